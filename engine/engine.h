@@ -1,0 +1,164 @@
+// The engine: global handler lists, screens, the main loop and small utilities for games.
+//
+// Everything here runs on the engine's thread, the one that calls engineStart. The scalar
+// state has no lock. See handler_list.h for the lock rule every handler must keep.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gfx.h"
+#include "handler_list.h"
+#include "rt.h"
+
+// ---- Screens ----
+
+// One state of a game: five handler lists that game code fills.
+struct Screen {
+  ActionList onShow;                   // every time this screen is made current
+  SwitchHandlerList onSwitch;          // before it is made current; target -1 when quitting
+  IntHandlerList intHandlers;          // for game code; the engine never invokes it
+  IntPairHandlerList intPairHandlers;  // for game code; the engine never invokes it
+  UpdateHandlerList onUpdate;          // once per main-loop pass while current
+};
+
+// The screens added so far, indexed from 0. A Screen keeps its address for the whole
+// process, so a list that is running stays valid when a handler adds a screen.
+class ScreenTable {
+ public:
+  ScreenTable() = default;
+  // Destroys the screens from the highest index down.
+  ~ScreenTable();
+  ScreenTable(const ScreenTable&) = delete;
+  ScreenTable& operator=(const ScreenTable&) = delete;
+
+  // index must be one that addScreen returned.
+  Screen& operator[](int32_t index) { return *slots_[index]; }
+  int32_t size() const { return size_; }
+
+  // Appends a new empty screen; returns false, changing nothing, when out of memory.
+  bool grow();
+
+ private:
+  Screen** slots_ = nullptr;
+  int32_t size_ = 0;
+  int32_t capacity_ = 0;
+};
+
+// ---- Engine state ----
+
+// The engine's module-wide state, one per process. Members are destroyed in reverse order at
+// process exit: the eight global lists from onFocusLost back to onInit, then the screens.
+struct EngineState {
+  int32_t initialized = 0;  // -1 once engineStart has opened the window
+  ScreenTable screens;
+  int32_t currentScreen = -1;  // -1 while no screen has been shown
+  int32_t screenCount = 0;
+  int32_t keepLooping = 0;  // the main loop goes on while nonzero
+  int32_t loopRunning = 0;  // -1 once the main loop has been entered
+
+  ActionList onInit;           // end of a successful engineStart
+  QuitQueryList onQuitQuery;   // a quit was requested: set veto bits to refuse it
+  ActionList onQuit;           // a quit was accepted
+  ActionList onLoopStart;      // the main loop starts (frame buffer not yet held)
+  ActionList onMouseEnter;     // the pointer entered the window
+  ActionList onMouseLeave;     // the pointer left the window
+  ActionList onFocusGained;    // the window gained the input focus
+  ActionList onFocusLost;      // the window lost the input focus
+};
+
+// Constructed before any ordinary static object of the game, so that games may register
+// handlers from their own static initialisers.
+extern EngineState engine;
+
+// Direct names for the state, as game code uses them.
+inline int32_t& initialized = engine.initialized;
+inline ScreenTable& screens = engine.screens;
+inline int32_t& currentScreen = engine.currentScreen;
+inline int32_t& screenCount = engine.screenCount;
+inline int32_t& keepLooping = engine.keepLooping;
+inline int32_t& loopRunning = engine.loopRunning;
+inline ActionList& onInit = engine.onInit;
+inline QuitQueryList& onQuitQuery = engine.onQuitQuery;
+inline ActionList& onQuit = engine.onQuit;
+inline ActionList& onLoopStart = engine.onLoopStart;
+inline ActionList& onMouseEnter = engine.onMouseEnter;
+inline ActionList& onMouseLeave = engine.onMouseLeave;
+inline ActionList& onFocusGained = engine.onFocusGained;
+inline ActionList& onFocusLost = engine.onFocusLost;
+
+// ---- Start-up ----
+
+// Opens the window (fullscreen nonzero adds WindowFlags::Fullscreen to extraFlags), centres
+// and hides the pointer, seeds the random generator from the clock, then invokes onInit.
+// Returns -1 when started (at once, doing nothing, if it already was) and 0 when no window
+// could be opened; then nothing else happens and a later call tries again.
+int32_t engineStart(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags);
+
+struct ScreenSize {
+  int32_t width;
+  int32_t height;
+};
+
+int32_t engineStartWithSize(const ScreenSize& size, int32_t fullscreen, int32_t extraFlags);
+
+// ---- Screens, switching and quitting ----
+
+// Adds a new empty screen and returns its index (0 for the first). Out of memory ends the
+// process with runtime error 4.
+int32_t addScreen();
+
+// Makes screens[index] current. Unless it already is, its onSwitch handlers are asked first
+// with (index, cancel flag); a nonzero flag after the last one cancels and nothing else
+// happens. Then its onShow handlers run. The first show that goes through runs the main loop
+// and returns only after the game has quit. An index that addScreen did not return does
+// nothing. Must not be called from a handler of that screen's own onSwitch or onShow.
+void showScreen(int32_t index);
+
+// Asks the onQuitQuery handlers; refused (returns 0) when they leave a veto bit that
+// allowMask does not hold. Accepted (returns -1): the current screen's onSwitch handlers get
+// target -1 (their cancel flag is ignored), onQuit runs, and the main loop ends after the
+// current pass. Must not be called from onQuitQuery, onQuit or the current onSwitch.
+int32_t requestQuit(int32_t allowMask);
+
+// ---- Main loop ----
+
+// Runs passes until a quit is accepted: each pass takes at most one event, dispatches the
+// window-level kinds (MouseEnter, MouseLeave, FocusGained, FocusLost to their global lists,
+// CloseRequest to requestQuit(0)), then invokes the current screen's onUpdate with
+//   elapsed: seconds since the previous pass (float, from double timer readings),
+//   kind:    the event's kind for 1 to 6 and 14, -1 for every other kind and for no event,
+//   event:   the loop's one record, which keeps the last event taken.
+// Handlers run with the frame buffer held (gfxLock); it is released only for the 1 ms
+// sleep at the end of each pass. showScreen calls this on the first show; it returns at
+// once when the loop has run before or no screen is current.
+void runMainLoop();
+
+// ---- Utilities ----
+
+// A list of sizes that owns its array (exactly count entries, from the general heap).
+// Release it with freeScreenSizeList. Empty: count 0, sizes null.
+struct ScreenSizeList {
+  int32_t count;
+  ScreenSize* sizes;
+};
+
+// The full-screen sizes at 32 bits per pixel, in the window services' order. The caller owns
+// the result.
+ScreenSizeList listDisplayModes();
+
+// Appends one size; out of memory ends the process with runtime error 4, the list intact.
+void appendScreenSize(ScreenSizeList* list, int32_t width, int32_t height);
+
+// Frees the list's array and leaves it empty.
+void freeScreenSizeList(ScreenSizeList* list);
+
+// "640x480".
+std::string sizeToText(const ScreenSize& size);
+
+// A uniformly drawn integer from low to high. high == low - 1 gives low; high further below
+// low gives high + 1 to low.
+int32_t randomInRange(int32_t low, int32_t high);
+
+// The generator's last value rounded to 0 or 1, without drawing.
+int32_t lastRandomRounded();

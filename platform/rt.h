@@ -1,0 +1,151 @@
+// Runtime services: clock, random generator, sleep, printing into the window's text layer,
+// text helpers, growable record arrays, mutexes, the fatal error report, process start and end.
+//
+// Thread rule: apart from the mutexes and rtReallocate/rtFree, these services keep unguarded
+// state and are called from the engine's thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// ---- Clock and sleep ----
+
+// Seconds from a monotonic high-resolution counter; only differences mean anything.
+double rtTimer();
+
+// Sleeps ms milliseconds. Mode 1 is a plain sleep that no input cuts short; it is the only
+// mode this runtime has, and other values behave the same.
+void rtSleep(int32_t ms, int32_t mode);
+
+// ---- Random generator ----
+
+// Seeds the generator. Algorithm 0 selects MT19937 (the only one): state word 0 is the seed
+// truncated toward zero, low 32 bits; word i = word(i-1) * 1664525 + 1013904223 (mod 2^32).
+// The first draw after seeding rebuilds the whole state.
+void rtRandomize(double seed, int32_t algorithm);
+
+// n != 0: the next tempered MT19937 word * 2^-32, so 0 <= r < 1.
+// n == 0: the last value again (0 before any draw).
+// Before any rtRandomize the generator runs from seed 0.
+double rtRandom(float n);
+
+// Rounds to the nearest int32, ties to even; values beyond int32 saturate, NaN gives 0.
+// Every floating-point to int32 conversion in the engine goes through this.
+int32_t rtRoundToInt(double value);
+
+// ---- Printing ----
+
+// Bits of the print mask.
+namespace PrintMask {
+enum : int32_t {
+  Newline = 1,  // end the item with "\r\n"
+  Pad = 2,      // pad with spaces to the next 14-column print zone
+};
+}  // namespace PrintMask
+
+// Width of one print zone: zones start at columns 1, 15, 29, ...
+inline constexpr int32_t kPrintZoneWidth = 14;
+
+// File 0 is the window's text layer; other files are not supported and print nothing.
+// Pad counts the columns written since the last CR or LF modulo the text width and pads to
+// the next zone, or writes "\r\n" instead when that zone would start beyond width - 14.
+void rtPrintText(int32_t file, std::string_view text, int32_t mask);
+
+// As rtPrintText with the number written as by "% d": a space before values >= 0.
+void rtPrintInt(int32_t file, int32_t value, int32_t mask);
+
+// Called by the window services when a window opens: the print column count starts at 0.
+void rtResetPrintColumn();
+
+// ---- Text ----
+
+// Decimal text, "-" before negative values, no leading space.
+std::string rtIntToText(int32_t value);
+
+// a followed by b.
+std::string rtConcat(std::string_view a, std::string_view b);
+
+// ---- Memory ----
+
+// Every allocation in the engine that can fail goes through here, so that tests can make it
+// fail (platform/rt_testing.h). realloc semantics: block may be null; on failure returns null
+// and block stays valid and unchanged. bytes 0 frees block and returns null.
+// Thread-safe.
+void* rtReallocate(void* block, std::size_t bytes) noexcept;
+
+// Releases a block from rtReallocate; null does nothing. Thread-safe.
+void rtFree(void* block) noexcept;
+
+// ---- Growable record arrays ----
+
+// An array of records with bounds lower..upper (count 0 when empty). Plain data: the
+// elements belong to whoever resizes and clears it.
+struct RtArray {
+  void* data = nullptr;
+  std::size_t elementSize = 0;
+  int32_t lower = 0;
+  int32_t count = 0;
+};
+
+using RtConstructRoutine = void (*)(void* element);
+using RtDestroyRoutine = void (*)(void* element);
+
+// Resizes array to the bounds lower..upper, keeping the elements that stay. Existing elements
+// move bytewise (neither copied nor destroyed), so earlier element addresses become invalid;
+// new elements are constructed in ascending order; elements cut off are destroyed, last
+// first. Returns 0, or 4 (out of memory) with the array unchanged.
+int32_t rtResizeArray(RtArray& array, std::size_t elementSize, RtConstructRoutine construct,
+                      RtDestroyRoutine destroy, int32_t lower, int32_t upper);
+
+// Destroys every element, last first, frees the storage and leaves the array empty.
+void rtClearArray(RtArray& array, RtDestroyRoutine destroy);
+
+// ---- Mutexes ----
+
+// A semaphore of count one: not recursive (locking it again on the holding thread waits for
+// ever) and not owned (any thread may unlock). Thread-safe.
+struct RtMutexObject;
+using RtMutex = RtMutexObject*;
+
+// Returns a new, unlocked mutex, or null when out of memory.
+RtMutex rtMutexCreate();
+// Waits without time-out.
+void rtMutexLock(RtMutex mutex);
+// Takes the mutex if it is free: -1 when taken, 0 when it is held.
+int32_t rtMutexTryLock(RtMutex mutex);
+void rtMutexUnlock(RtMutex mutex);
+// The mutex must not be held by anyone who will still unlock it.
+void rtMutexDestroy(RtMutex mutex);
+
+// Holds a runtime mutex for one scope.
+class RtMutexGuard {
+ public:
+  explicit RtMutexGuard(RtMutex mutex) : mutex_(mutex) { rtMutexLock(mutex_); }
+  ~RtMutexGuard() { rtMutexUnlock(mutex_); }
+  RtMutexGuard(const RtMutexGuard&) = delete;
+  RtMutexGuard& operator=(const RtMutexGuard&) = delete;
+
+ private:
+  RtMutex mutex_;
+};
+
+// ---- Errors and process ----
+
+// Runtime error codes the engine raises.
+inline constexpr int32_t kRtErrorOutOfMemory = 4;
+
+// Ends the process with the exit status code. As the last step of the exit sequence, after
+// the window is closed and the engine torn down, standard error receives
+// "\r\nAborting due to runtime error <code> (<message>) at line <line> of <module>()\r\n\r\n".
+[[noreturn]] void rtRaiseError(int32_t code, int32_t line, const char* module);
+
+// Records the program's arguments. Call first in main.
+void rtStart(int argc, char** argv);
+
+// The program file's name without folder and extension ("demo" for /usr/bin/demo.exe).
+std::string rtProgramName();
+
+// Ends the process with status through the normal exit sequence.
+[[noreturn]] void rtEnd(int32_t status);
