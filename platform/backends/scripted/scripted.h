@@ -1,0 +1,89 @@
+// The scripted back-end: every gfx* operation without a display, for the engine's tests and
+// for games that test their own screens. Link platform_scripted instead of platform_sdl.
+//
+// The frame buffer and text layer live in memory; events come only from postEvent (or the
+// poll hook); pointer, lock and unlock calls are recorded; display modes are whatever the
+// test sets. Everything here runs on the test's (the engine's) thread.
+//
+//   scripted::reset();
+//   scripted::postEvent({EventKind::MouseMove, {321, 240, 1, 0}});
+//   scripted::setPollHook([](int32_t poll) { if (poll == 10) requestQuit(-1); });
+//   ... engineStart(640, 480, 0, 0) ...
+//   EXPECT_EQ(scripted::textRow(0), "main screen shown");
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gfx.h"
+
+namespace scripted {
+
+// One gfxOpenWindow call, as the caller passed it.
+struct OpenCall {
+  int32_t width;
+  int32_t height;
+  int32_t depth;
+  int32_t pages;
+  int32_t flags;
+  int32_t refreshRate;
+};
+
+// One gfxSetPointer call, as the caller passed it.
+struct PointerCall {
+  int32_t x;
+  int32_t y;
+  int32_t visibility;
+  int32_t clip;
+};
+
+// One gfxUnlock call that released the lock, with the rows it marked changed after the
+// negative values were resolved.
+struct UnlockCall {
+  int32_t firstRow;
+  int32_t lastRow;
+};
+
+// Closes the window and forgets everything: events, records, modes, hooks, the failing open.
+// Call it at the start of each test.
+void reset();
+
+// Makes the next gfxOpenWindow fail (the one after it succeeds again).
+void failNextOpen();
+
+// Queues an event as the window thread would: a ring of 128, so at most 127 wait and a full
+// queue drops its oldest. Works with or without a window; gfxPollEvent returns events only
+// while a window is open.
+void postEvent(const InputEvent& event);
+
+// Number of events waiting.
+int32_t pendingEvents();
+
+// Called at the start of every gfxPollEvent with the number of polls before it (0, 1, ...),
+// before the queue is looked at, so a test can feed a main loop pass by pass or end it.
+void setPollHook(std::function<void(int32_t poll)> hook);
+
+// Sizes that gfxListModes reports at depth 32 (any order, duplicates allowed: the back-end
+// sorts and deduplicates as the real one does). Other depths report none.
+struct Mode {
+  int32_t width;
+  int32_t height;
+};
+void setDisplayModes(std::vector<Mode> modes);
+
+// What happened so far.
+const std::vector<OpenCall>& openCalls();
+const std::vector<PointerCall>& pointerCalls();
+int32_t lockCalls();  // gfxLock calls that took the lock
+const std::vector<UnlockCall>& unlockCalls();
+bool isLocked();
+bool windowOpen();
+
+// The text layer read back from the frame buffer with the glyph table: row 0 is the top
+// row, trailing blanks removed. Empty when no window is open.
+std::string textRow(int32_t row);
+std::vector<std::string> textRows();
+
+}  // namespace scripted
