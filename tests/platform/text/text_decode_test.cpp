@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,17 +20,12 @@ void paint(std::vector<uint32_t>& pixels, int32_t pitch, int32_t column, int32_t
   }
 }
 
-TEST(TextDecode, EveryGlyphReadsBackAsItsCodeOrAnIdenticalPrintableOne) {
+TEST(TextDecode, EveryGlyphReadsBackAsItsOwnCodeExceptTheBlanks) {
+  // Only 0x00, space and 0xFF share a shape, so screenshots decode without ambiguity.
   for (int32_t code = 0; code < kGlyphCount; ++code) {
-    const int32_t match = matchGlyph(kGlyphsCp437[code]);
-    ASSERT_GE(match, 0) << code;
-    EXPECT_EQ(std::memcmp(kGlyphsCp437[match], kGlyphsCp437[code], 8), 0) << code;
-    if (code >= 0x20 && code <= 0x7E) {
-      EXPECT_EQ(match, code);
-    }
+    const int32_t expected = code == 0x00 || code == 0xFF ? ' ' : code;
+    EXPECT_EQ(matchGlyph(kGlyphsCp437[code]), expected) << code;
   }
-  EXPECT_EQ(matchGlyph(kGlyphsCp437[0x00]), ' ');
-  EXPECT_EQ(matchGlyph(kGlyphsCp437[0xFF]), ' ');
 }
 
 TEST(TextDecode, PrintableAsciiRoundTripsThroughTheLayer) {
