@@ -194,9 +194,10 @@ std::string sizeToText(const ScreenSize& size);
 // An integer from low to high, from the generator that engineStart seeds. For ranges of up
 // to 2^31 - 1 values it draws one 32-bit word w and returns low + floor(w * n / 2^32), with
 // n = high - low + 1, exactly. high == low - 1 gives low; high further below low gives
-// high + 1 to low by the same formula. Wider ranges (n beyond int32, the full int32 range
-// among them) draw two words as one 64-bit fraction, so that every value stays within the
-// same 2^-32 relative bias as a narrow range. Engine's thread.
+// high + 1 to low by the same formula (low itself only for the word 0). Wider ranges (n
+// beyond int32, the full int32 range among them) draw two words as one 64-bit fraction, so
+// that no value is more than 2^-32 more likely than another, as for narrow ranges.
+// Engine's thread.
 int32_t randomInRange(int32_t low, int32_t high);
 
 // The generator's last value rounded to 0 or 1 (ties to even), without drawing.

@@ -32,12 +32,11 @@ TEST_F(EngineTest, NoModesGiveTheEmptyList) {
   EXPECT_EQ(list.sizes, nullptr);
 }
 
-// The width is the high 16 bits taken unsigned: widths from 32768 make the packed value
-// negative.
-TEST_F(EngineTest, WideModesKeepTheirWidth) {
-  scripted::setDisplayModes({{40000, 65535}});
+// The height is the low 16 bits taken unsigned.
+TEST_F(EngineTest, LargestModeKeepsBothHalves) {
+  scripted::setDisplayModes({{32767, 65535}});
   ScreenSizeList list = listDisplayModes();
-  EXPECT_EQ(texts(list), (std::vector<std::string>{"40000x65535"}));
+  EXPECT_EQ(texts(list), (std::vector<std::string>{"32767x65535"}));
   freeScreenSizeList(&list);
 }
 

@@ -50,7 +50,7 @@ const ListCase kListCases[] = {
     {"third add grows to four", "+A +B +C", "ABC", 3, 4},
     {"fifth add grows to six", "+A +B +C +A +B", "ABCAB", 5, 6},
     {"duplicates are each called", "+A +A", "AA", 2, 2},
-    {"remove takes the earlier duplicate", "+A +B +A -A", "BA", 2, 2},
+    {"remove takes the earlier duplicate", "+A +B +A -A", "BA", 2, 4},
     {"remove B from A B C B", "+A +B +C +B -B", "ACB", 3, 4},
     {"remove of a missing routine changes nothing", "+A +B -C", "AB", 2, 2},
     {"remove on an empty list changes nothing", "-A", "", 0, 0},
@@ -77,7 +77,9 @@ TEST_F(EngineTest, ListOperationsKeepOrderCountAndEvenCapacity) {
       EXPECT_LE(list.count(), list.capacity());
       EXPECT_EQ(list.routines() == nullptr, list.capacity() == 0);
       // The array moves only when the list grows; it never shrinks.
-      if (list.capacity() == capacityBefore) EXPECT_EQ(list.routines(), arrayBefore);
+      if (list.capacity() == capacityBefore) {
+        EXPECT_EQ(list.routines(), arrayBefore);
+      }
       EXPECT_GE(list.capacity(), capacityBefore);
     }
     list.invoke();

@@ -126,14 +126,14 @@ TEST_F(EngineTest, DispatchTableRoutesEachKindAndKeepsTheRecord) {
                      " locked");
   EXPECT_EQ(callLog, expected);
 
-  // One record for the whole loop; the frame buffer released for the whole screen after
-  // every pass and once more at the end, and taken before every pass.
+  // One record for the whole loop; the frame buffer taken before the first pass and again
+  // after every pass's sleep, released for the whole screen after every pass and at the end.
   const size_t passes = kDispatchCount + 2;
   ASSERT_EQ(recordsSeen.size(), passes);
   EXPECT_TRUE(std::all_of(recordsSeen.begin(), recordsSeen.end(),
                           [](const InputEvent* r) { return r == recordsSeen[0]; }));
-  EXPECT_EQ(scripted::lockCalls(), static_cast<int32_t>(passes));
-  ASSERT_EQ(scripted::unlockCalls().size(), passes);
+  EXPECT_EQ(scripted::lockCalls(), static_cast<int32_t>(passes + 1));
+  ASSERT_EQ(scripted::unlockCalls().size(), passes + 1);
   for (const scripted::UnlockCall& unlock : scripted::unlockCalls()) {
     EXPECT_EQ(unlock.firstRow, 0);
     EXPECT_EQ(unlock.lastRow, 479);

@@ -85,7 +85,8 @@ TEST_F(EngineTest, RandomInRangeReachesEveryValueAndNothingElse) {
   EXPECT_EQ(valuesDrawn(1, 6), (std::set<int32_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(valuesDrawn(-5, 5), (std::set<int32_t>{-5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(valuesDrawn(4, 3), (std::set<int32_t>{4}));
-  EXPECT_EQ(valuesDrawn(5, 1), (std::set<int32_t>{2, 3, 4, 5}));
+  // n -3: floor(r * -3) is 0 only for r = 0, so low itself needs the one zero word.
+  EXPECT_EQ(valuesDrawn(5, 1), (std::set<int32_t>{2, 3, 4}));
 }
 
 // The full range uses the first word of the pair as it is: every int32 equally likely.
