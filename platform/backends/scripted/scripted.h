@@ -21,6 +21,20 @@
 
 namespace scripted {
 
+// Error codes of this back-end's operations (callers only test for nonzero).
+inline constexpr int32_t kErrorOpenFailed = 1;   // failNextOpen, or no memory for the buffer
+inline constexpr int32_t kErrorBadSize = 2;      // width or height <= 0 or above kMaxWindowSide
+inline constexpr int32_t kErrorAlreadyOpen = 3;  // one window per process; the open one stays
+inline constexpr int32_t kErrorNoWindow = 4;     // gfxSetPointer with no window open
+
+// Largest drawing-area side accepted: beyond any display, and it keeps a runaway size in a
+// test from asking for gigabytes.
+inline constexpr int32_t kMaxWindowSide = 8192;
+
+// A second gfxOpenWindow while a window is open fails with kErrorAlreadyOpen and leaves the
+// window, its buffer and its text as they are: callers keep gfxScreenBuffer's pointer, which
+// a reopen would pull from under them.
+
 // One gfxOpenWindow call, as the caller passed it.
 struct OpenCall {
   int32_t width;
@@ -73,10 +87,10 @@ struct Mode {
 };
 void setDisplayModes(std::vector<Mode> modes);
 
-// What happened so far.
+// What happened so far. openCalls and pointerCalls hold every call, failed ones included.
 const std::vector<OpenCall>& openCalls();
 const std::vector<PointerCall>& pointerCalls();
-int32_t lockCalls();  // gfxLock calls that took the lock
+int32_t lockCalls();  // gfxLock calls that took the lock (text output's own locking is not one)
 const std::vector<UnlockCall>& unlockCalls();
 bool isLocked();
 bool windowOpen();

@@ -1,0 +1,74 @@
+// The text layer: 8 x 8 character cells drawn into a 32-bit frame buffer, shared by both
+// back-ends. Plain code over memory: it knows nothing of windows, locks or threads.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "glyphs_cp437.h"
+
+// Colours of every cell: glyphs are painted whole, ink and background alike.
+inline constexpr uint32_t kTextInk = 0x00FFFFFF;
+inline constexpr uint32_t kTextPaper = 0x00000000;
+
+// Frame-buffer pixel rows first..last, inclusive; empty when first > last.
+struct PixelRows {
+  int32_t first = 0;
+  int32_t last = -1;
+
+  constexpr bool empty() const { return first > last; }
+  // The smallest range covering both.
+  constexpr PixelRows merged(PixelRows other) const {
+    if (empty()) return other;
+    if (other.empty()) return *this;
+    return {first < other.first ? first : other.first, last > other.last ? last : other.last};
+  }
+};
+
+// Thread rule: none of its own. The caller serialises every call and holds whatever lock
+// guards the frame buffer (gfxLock's lock in the back-ends) for the whole call.
+class TextLayer {
+ public:
+  // pixels holds width x height pixels, 0x00RRGGBB, rows with no padding, and outlives the
+  // layer. Cells cover width / 8 columns by height / 8 rows from the top left; a remainder
+  // strip at the right or bottom is never touched by text. The buffer is not cleared here.
+  TextLayer(uint32_t* pixels, int32_t width, int32_t height);
+
+  // One cursor over one buffer: a copy would let two cursors fight over the same cells.
+  TextLayer(const TextLayer&) = delete;
+  TextLayer& operator=(const TextLayer&) = delete;
+
+  // Writes bytes at the cursor. CR moves to column 1, LF to column 1 of the next row, every
+  // other byte is drawn as its code page 437 glyph and advances the cursor, wrapping after
+  // the last column. Moving below the last row scrolls the text up one row (freed row
+  // black). When text exactly fills the last row the scroll waits for the next byte, so a
+  // full screen stays on view; that byte then acts as if the scroll had happened at once.
+  // Returns the pixel rows it changed.
+  PixelRows write(std::string_view bytes);
+
+  // Blackens the whole buffer and puts the cursor at row 1, column 1 with no scroll waiting.
+  // Returns every pixel row.
+  PixelRows reset();
+
+  int32_t columns() const { return columns_; }
+  int32_t rows() const { return rows_; }
+  // Cursor cell, counted from 0. While a scroll waits, cursorRow() is rows() (one below the
+  // last row) and cursorColumn() is 0.
+  int32_t cursorRow() const { return row_; }
+  int32_t cursorColumn() const { return column_; }
+  bool scrollWaiting() const { return row_ == rows_; }
+
+ private:
+  void drawGlyph(uint8_t code);
+  void scrollUp();
+  PixelRows cellRows(int32_t row) const { return {row * kGlyphSize, row * kGlyphSize + 7}; }
+  PixelRows allCellRows() const { return {0, rows_ * kGlyphSize - 1}; }
+
+  uint32_t* pixels_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t columns_ = 0;
+  int32_t rows_ = 0;
+  int32_t row_ = 0;
+  int32_t column_ = 0;
+};
