@@ -1,0 +1,96 @@
+// The bare reference program: one thread, a 640 x 480 SDL2 window drawn through its window
+// surface with SDL_UpdateWindowSurfaceRects, "main screen shown" in the same 8 x 8 text as
+// the engine's, and a loop that waits on SDL's events (SDL_WaitEventTimeout) and writes a
+// record of every mouse move and button event to standard output (probe_record.h).
+// The close button ends it with status 1, as it ends the demo.
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "gfx.h"
+#include "probe_record.h"
+#include "text_layer.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+// The wait's time-out: only bounds how late a missed wake-up could be noticed.
+constexpr int kWaitMs = 100;
+
+// Owns SDL and the window for the program's life.
+class Window {
+ public:
+  Window() {
+    // The X server's own framebuffer, as the engine's back-end uses, not a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    window_ = SDL_CreateWindow("bench_bare_sdl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kWidth, kHeight, SDL_WINDOW_SHOWN);
+  }
+  ~Window() {
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  SDL_Window* get() const { return window_; }
+
+ private:
+  SDL_Window* window_ = nullptr;
+};
+
+// Draws the text into a frame of our own and copies the rows it changed to the surface, as
+// the engine's window thread does, then presents only those rows.
+void present(SDL_Window* window, std::vector<uint32_t>& frame, PixelRows rows) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr || rows.empty()) return;
+  SDL_LockSurface(surface);
+  for (int32_t y = rows.first; y <= rows.last; ++y) {
+    std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch,
+                frame.data() + static_cast<ptrdiff_t>(y) * kWidth, kWidth * sizeof(uint32_t));
+  }
+  SDL_UnlockSurface(surface);
+  const SDL_Rect rect{0, rows.first, kWidth, rows.last - rows.first + 1};
+  SDL_UpdateWindowSurfaceRects(window, &rect, 1);
+}
+
+}  // namespace
+
+int main() {
+  Window window;
+  if (window.get() == nullptr) {
+    std::fprintf(stderr, "bench_bare_sdl: %s\n", SDL_GetError());
+    return 2;
+  }
+  std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0);
+  TextLayer text(frame.data(), kWidth, kHeight);
+  present(window.get(), frame, text.write("main screen shown\r\n"));
+
+  int32_t waits = 0;
+  for (;;) {
+    SDL_Event event;
+    ++waits;
+    if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) continue;
+    switch (event.type) {
+      case SDL_MOUSEMOTION:
+        bench::writeRecord({bench::monotonicNs(), EventKind::MouseMove, event.motion.x,
+                            event.motion.y, event.motion.xrel, event.motion.yrel, waits});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        bench::writeRecord(
+            {bench::monotonicNs(),
+             event.type == SDL_MOUSEBUTTONDOWN ? EventKind::ButtonDown : EventKind::ButtonUp,
+             event.button.x, event.button.y, 0, 0, waits});
+        break;
+      case SDL_QUIT:
+        return 1;
+      default:
+        break;
+    }
+  }
+}
