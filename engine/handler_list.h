@@ -8,10 +8,16 @@
 // any other list. Operations from other threads wait until an invocation ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gfx.h"
 #include "rt.h"
+
+namespace handler_list_detail {
+// Told of every list as its destruction begins; set only by tests (engine_testing.h).
+inline void (*destroyObserver)(const void* list) = nullptr;
+}  // namespace handler_list_detail
 
 template <int32_t OutOfMemoryLine, typename... Args>
 class HandlerList {
@@ -21,12 +27,16 @@ class HandlerList {
   // Source line that this kind's out-of-memory report names.
   static constexpr int32_t kOutOfMemoryLine = OutOfMemoryLine;
 
-  HandlerList() noexcept : lock_(rtMutexCreate()) {}
+  // A lock that cannot be created ends the process as a list that cannot grow does.
+  HandlerList() noexcept : lock_(rtMutexCreate()) {
+    if (lock_ == nullptr) rtRaiseError(kRtErrorOutOfMemory, OutOfMemoryLine, "engine");
+  }
 
   // Also completes when the process ends while this list is being invoked (a handler raised
   // a runtime error): the invocation's frame will never resume, so the held lock is not
   // waited for.
   ~HandlerList() {
+    if (handler_list_detail::destroyObserver != nullptr) handler_list_detail::destroyObserver(this);
     const bool taken = rtMutexTryLock(lock_) != 0;
     if (capacity_ > 0) rtFree(routines_);
     if (taken) rtMutexUnlock(lock_);
@@ -42,7 +52,11 @@ class HandlerList {
   void add(Routine routine) {
     rtMutexLock(lock_);
     if (count_ == capacity_) {
-      void* grown = rtReallocate(routines_, sizeof(Routine) * static_cast<std::size_t>(capacity_ + kGrowth));
+      void* grown =
+          capacity_ > kMaxCapacity - kGrowth
+              ? nullptr
+              : rtReallocate(routines_,
+                             sizeof(Routine) * static_cast<std::size_t>(capacity_ + kGrowth));
       if (grown == nullptr) {
         rtMutexUnlock(lock_);
         rtRaiseError(kRtErrorOutOfMemory, OutOfMemoryLine, "engine");
@@ -85,6 +99,7 @@ class HandlerList {
     return *this;
   }
 
+  // Unlocked reads for tests and diagnostics, on the engine's thread.
   int32_t count() const { return count_; }
   int32_t capacity() const { return capacity_; }
   // Null exactly while capacity() is 0.
@@ -93,6 +108,8 @@ class HandlerList {
  private:
   // Linear growth: lists are short and registered once.
   static constexpr int32_t kGrowth = 2;
+  // capacity is an int32; a list this long counts as out of memory.
+  static constexpr int32_t kMaxCapacity = INT32_MAX;
 
   RtMutex lock_ = nullptr;
   Routine* routines_ = nullptr;

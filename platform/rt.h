@@ -50,7 +50,10 @@ inline constexpr int32_t kPrintZoneWidth = 14;
 
 // File 0 is the window's text layer; other files are not supported and print nothing.
 // Pad counts the columns written since the last CR or LF modulo the text width and pads to
-// the next zone, or writes "\r\n" instead when that zone would start beyond width - 14.
+// the next zone, or writes "\r\n" instead when that zone would start beyond width - 14
+// (1-based zone column > width - 14; for 80 columns the zones at 1 to 57 are used).
+// The next zone is strictly after the current column. With Pad and Newline both set the
+// padding comes first. Without a window nothing is written but columns are still counted.
 void rtPrintText(int32_t file, std::string_view text, int32_t mask);
 
 // As rtPrintText with the number written as by "% d": a space before values >= 0.
@@ -95,7 +98,10 @@ using RtDestroyRoutine = void (*)(void* element);
 // Resizes array to the bounds lower..upper, keeping the elements that stay. Existing elements
 // move bytewise (neither copied nor destroyed), so earlier element addresses become invalid;
 // new elements are constructed in ascending order; elements cut off are destroyed, last
-// first. Returns 0, or 4 (out of memory) with the array unchanged.
+// first. New elements start as zero bytes; a null routine is skipped. Elements keep their
+// position from the start when lower changes. Returns 0, or 4 (out of memory) with the
+// array unchanged, or 1 (illegal function call), also unchanged, for elementSize 0 or one
+// that differs from the size of the elements the array holds.
 int32_t rtResizeArray(RtArray& array, std::size_t elementSize, RtConstructRoutine construct,
                       RtDestroyRoutine destroy, int32_t lower, int32_t upper);
 
@@ -115,8 +121,9 @@ RtMutex rtMutexCreate();
 void rtMutexLock(RtMutex mutex);
 // Takes the mutex if it is free: -1 when taken, 0 when it is held.
 int32_t rtMutexTryLock(RtMutex mutex);
+// The mutex must be held (by any thread).
 void rtMutexUnlock(RtMutex mutex);
-// The mutex must not be held by anyone who will still unlock it.
+// The mutex must not be held by anyone who will still unlock it. Null does nothing.
 void rtMutexDestroy(RtMutex mutex);
 
 // Holds a runtime mutex for one scope.
@@ -133,18 +140,22 @@ class RtMutexGuard {
 
 // ---- Errors and process ----
 
-// Runtime error codes the engine raises.
+// Runtime error codes.
+inline constexpr int32_t kRtErrorIllegalCall = 1;
 inline constexpr int32_t kRtErrorOutOfMemory = 4;
 
 // Ends the process with the exit status code. As the last step of the exit sequence, after
 // the window is closed and the engine torn down, standard error receives
 // "\r\nAborting due to runtime error <code> (<message>) at line <line> of <module>()\r\n\r\n".
+// Raised inside the exit sequence that rtEnd or rtRaiseError began, it writes the first report at
+// once and stops the process without the remaining exit steps.
 [[noreturn]] void rtRaiseError(int32_t code, int32_t line, const char* module);
 
 // Records the program's arguments. Call first in main.
 void rtStart(int argc, char** argv);
 
-// The program file's name without folder and extension ("demo" for /usr/bin/demo.exe).
+// The program file's name without folder and extension ("demo" for /usr/bin/demo.exe), from
+// argv[0] as rtStart recorded it, else from /proc/self/exe. A leading dot is kept.
 std::string rtProgramName();
 
 // Ends the process with status through the normal exit sequence.

@@ -1,0 +1,45 @@
+// Allocation with a failure countdown for tests.
+#include <atomic>
+#include <cstdlib>
+
+#include "rt.h"
+#include "rt_testing.h"
+
+namespace {
+
+constexpr int64_t kDisarmed = -1;
+
+// Allocations still allowed to succeed; negative while disarmed. Relaxed order suffices:
+// the count guards no other data.
+constinit std::atomic<int64_t> successesLeft{kDisarmed};
+
+// Takes one success from an armed countdown; false once it is used up.
+bool allocationAllowed() {
+  int64_t left = successesLeft.load(std::memory_order_relaxed);
+  while (left >= 0) {
+    if (left == 0) return false;
+    if (successesLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+      return true;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void* rtReallocate(void* block, std::size_t bytes) noexcept {
+  if (bytes == 0) {
+    std::free(block);
+    return nullptr;
+  }
+  if (!allocationAllowed()) return nullptr;
+  return std::realloc(block, bytes);
+}
+
+void rtFree(void* block) noexcept {
+  std::free(block);
+}
+
+void rtFailAllocationsAfter(int64_t successes) {
+  successesLeft.store(successes < 0 ? kDisarmed : successes, std::memory_order_relaxed);
+}

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "rt.h"
+#include "rt_testing.h"
+
+namespace {
+
+class Memory : public ::testing::Test {
+ protected:
+  void TearDown() override { rtFailAllocationsAfter(-1); }
+};
+
+TEST_F(Memory, CountdownFailsAfterItsSuccesses) {
+  rtFailAllocationsAfter(2);
+  void* a = rtReallocate(nullptr, 16);
+  ASSERT_NE(a, nullptr);
+  std::memcpy(a, "0123456789abcdef", 16);
+  void* b = rtReallocate(a, 32);  // growing counts as allocating
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(rtReallocate(b, 64), nullptr);
+  EXPECT_EQ(std::memcmp(b, "0123456789abcdef", 16), 0) << "a failed grow keeps the block";
+  EXPECT_EQ(rtReallocate(nullptr, 8), nullptr) << "stays failing";
+  rtFailAllocationsAfter(-1);
+  void* c = rtReallocate(b, 64);
+  ASSERT_NE(c, nullptr);
+  rtFree(c);
+}
+
+TEST_F(Memory, FreeingNeverFailsNorCounts) {
+  void* a = rtReallocate(nullptr, 8);
+  void* b = rtReallocate(nullptr, 8);
+  rtFailAllocationsAfter(1);
+  EXPECT_EQ(rtReallocate(a, 0), nullptr);
+  rtFree(b);
+  rtFree(nullptr);
+  void* c = rtReallocate(nullptr, 8);
+  EXPECT_NE(c, nullptr);
+  EXPECT_EQ(rtReallocate(nullptr, 8), nullptr);
+  rtFree(c);
+}
+
+TEST_F(Memory, CountdownIsExactAcrossThreads) {
+  constexpr int kThreads = 4;
+  constexpr int kTriesPerThread = 500;
+  constexpr int kSuccesses = 1000;
+  rtFailAllocationsAfter(kSuccesses);
+  std::atomic<int> succeeded{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&succeeded] {
+      for (int i = 0; i < kTriesPerThread; ++i) {
+        void* block = rtReallocate(nullptr, 8);
+        if (block != nullptr) succeeded.fetch_add(1);
+        rtFree(block);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(succeeded.load(), kSuccesses);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "rt.h"
+
+namespace {
+
+using ::testing::Eq;
+using ::testing::ExitedWithCode;
+
+const std::string kEngineReport =
+    "\r\nAborting due to runtime error 4 (out of memory) at line 293 of engine()\r\n\r\n";
+
+void writeToStderr(const char* text) {
+  const std::string bytes(text);
+  EXPECT_EQ(::write(STDERR_FILENO, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// Stands in for the window's close step: an atexit routine registered after start-up.
+void closeStep() {
+  writeToStderr("closed\n");
+}
+
+// Stands in for the engine's teardown: a static constructed after the runtime's own.
+struct TeardownProbe {
+  bool armed = false;
+  ~TeardownProbe() {
+    if (armed) writeToStderr("teardown\n");
+  }
+};
+TeardownProbe teardownProbe;
+
+void raiseDuringExit() {
+  rtRaiseError(4, 294, "engine");
+}
+
+TEST(ProcessDeathTest, ErrorReportIsTheLastExitStep) {
+  EXPECT_EXIT(
+      {
+        teardownProbe.armed = true;
+        std::atexit(closeStep);
+        rtRaiseError(kRtErrorOutOfMemory, 293, "engine");
+      },
+      ExitedWithCode(4), Eq("closed\nteardown\n" + kEngineReport));
+}
+
+TEST(ProcessDeathTest, UnknownCodeGetsTheGenericMessage) {
+  EXPECT_EXIT(
+      rtRaiseError(77, 5, "game"), ExitedWithCode(77),
+      Eq("\r\nAborting due to runtime error 77 (unknown error) at line 5 of game()\r\n\r\n"));
+}
+
+TEST(ProcessDeathTest, EndExitsQuietlyWithItsStatus) {
+  EXPECT_EXIT(
+      {
+        std::atexit(closeStep);
+        rtEnd(1);
+      },
+      ExitedWithCode(1), Eq("closed\n"));
+}
+
+TEST(ProcessDeathTest, ErrorInsideTheExitSequenceReportsAtOnce) {
+  EXPECT_EXIT(
+      {
+        std::atexit(raiseDuringExit);
+        rtEnd(1);
+      },
+      ExitedWithCode(4),
+      Eq("\r\nAborting due to runtime error 4 (out of memory) at line 294 of engine()\r\n\r\n"));
+}
+
+TEST(Process, ProgramNameWithoutStartComesFromTheExecutable) {
+  EXPECT_EQ(rtProgramName(), "runtime_test");
+}
+
+TEST(Process, ProgramNameDropsFolderAndExtension) {
+  const struct {
+    const char* argv0;
+    const char* expected;
+  } cases[] = {
+      {"/usr/bin/demo.exe", "demo"}, {"demo", "demo"},
+      {"./my.game.bin", "my.game"},  {"dir.d/prog", "prog"},
+      {"/opt/.hidden", ".hidden"},
+  };
+  for (const auto& c : cases) {
+    std::string arg = c.argv0;
+    char* argv[] = {arg.data(), nullptr};
+    rtStart(1, argv);
+    EXPECT_EQ(rtProgramName(), c.expected) << c.argv0;
+  }
+}
+
+}  // namespace
