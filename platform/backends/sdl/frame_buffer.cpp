@@ -1,0 +1,106 @@
+#include "frame_buffer.h"
+
+#include <algorithm>
+#include <new>
+
+bool FrameBuffer::allocate(int32_t width, int32_t height) {
+  try {
+    pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kTextPaper);
+  } catch (const std::bad_alloc&) {
+    pixels_ = {};
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  std::lock_guard lock(mutex_);
+  holder_ = Holder::None;
+  changed_ = {0, height - 1};
+  return true;
+}
+
+void FrameBuffer::release() {
+  {
+    std::lock_guard lock(mutex_);
+    holder_ = Holder::None;
+    changed_ = {};
+  }
+  pixels_ = {};
+  width_ = 0;
+  height_ = 0;
+}
+
+PixelRows FrameBuffer::clamped(PixelRows rows) const {
+  if (rows.empty() || height_ <= 0) {
+    return {};
+  }
+  return {std::max(rows.first, 0), std::min(rows.last, height_ - 1)};
+}
+
+void FrameBuffer::lockForEngine() {
+  std::unique_lock lock(mutex_);
+  if (holder_ == Holder::Engine) {
+    return;
+  }
+  released_.wait(lock, [this] { return holder_ == Holder::None; });
+  holder_ = Holder::Engine;
+}
+
+void FrameBuffer::unlockForEngine(PixelRows changed) {
+  {
+    std::lock_guard lock(mutex_);
+    if (holder_ != Holder::Engine) {
+      return;
+    }
+    changed_ = changed_.merged(clamped(changed));
+    holder_ = Holder::None;
+  }
+  released_.notify_all();
+}
+
+void FrameBuffer::markChanged(PixelRows changed) {
+  std::lock_guard lock(mutex_);
+  changed_ = changed_.merged(clamped(changed));
+}
+
+bool FrameBuffer::heldByEngine() const {
+  std::lock_guard lock(mutex_);
+  return holder_ == Holder::Engine;
+}
+
+bool FrameBuffer::lockForWindow(const std::function<bool()>& interrupted) {
+  std::unique_lock lock(mutex_);
+  released_.wait(lock, [&] { return holder_ == Holder::None || interrupted(); });
+  if (holder_ != Holder::None) {
+    return false;
+  }
+  holder_ = Holder::Window;
+  return true;
+}
+
+PixelRows FrameBuffer::takeChangedRows() {
+  std::lock_guard lock(mutex_);
+  const PixelRows rows = changed_;
+  changed_ = {};
+  return rows;
+}
+
+void FrameBuffer::unlockForWindow() {
+  {
+    std::lock_guard lock(mutex_);
+    if (holder_ != Holder::Window) {
+      return;
+    }
+    holder_ = Holder::None;
+  }
+  released_.notify_all();
+}
+
+bool FrameBuffer::hasChangedRows() const {
+  std::lock_guard lock(mutex_);
+  return !changed_.empty();
+}
+
+void FrameBuffer::wake() {
+  { std::lock_guard lock(mutex_); }
+  released_.notify_all();
+}

@@ -1,0 +1,26 @@
+// Key translation: SDL's scancodes to PC set 1 make codes, and the characters keys type.
+// Pure functions over tables: any thread.
+#pragma once
+
+#include <SDL_keycode.h>
+#include <SDL_scancode.h>
+
+#include <cstdint>
+#include <string_view>
+
+// The PC set 1 make code of a key, 0 for keys that have none. Keys that set 1 sends with an
+// E0 prefix (arrows, the block above them, right Ctrl and Alt, keypad Enter and /, the
+// Windows and menu keys) report the code after the prefix, so the arrows read as the keypad
+// keys they share it with, as in the classic key tables games index.
+int32_t pcScancode(SDL_Scancode scancode);
+
+// Keys that post no key events: F10 and both Alt keys (they belong to the window menu).
+bool isSilentKey(SDL_Scancode scancode);
+
+// The character a key types by itself when no text input comes with it: 13 for Enter, 8 for
+// Backspace, 9 for Tab, 27 for Escape; 0 for every other key.
+int32_t controlCharacter(SDL_Keycode key);
+
+// The code page 437 byte of the first character of UTF-8 text, 0 when the text is empty,
+// malformed or its first character has no code page 437 form.
+int32_t cp437FromUtf8(std::string_view text);

@@ -1,0 +1,90 @@
+#include "sdl_video.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// Drivers that succeed without any display ("evdev" is the dummy display with evdev input).
+bool isHeadlessDriver(std::string_view name) {
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+// Without either variable the Wayland client library has no socket to try, and says so on
+// standard error itself, which would add a second, stray line to the reason we print.
+bool waylandUnreachable(std::string_view name) {
+  return name == "wayland" && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+         std::getenv("XDG_RUNTIME_DIR") == nullptr;
+}
+
+std::string describeFailure(std::string_view driver, std::string_view error) {
+  // SDL's reason usually names the driver already ("x11 not available").
+  if (error.substr(0, driver.size()) == driver) {
+    return std::string(error);
+  }
+  return std::string(driver) + ": " + std::string(error.empty() ? "failed" : error);
+}
+
+// Two clicks count as a double click within this time (ms), as on common desktops.
+constexpr const char* kDoubleClickTimeMs = "500";
+// ... and this many pixels of each other, so a shaky hand still double-clicks.
+constexpr const char* kDoubleClickRadius = "4";
+
+void setHints() {
+  // The process ends only through the engine: SDL must not turn a signal or the last
+  // window closing into a quit of its own.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The window surface path: a renderer on software OpenGL costs far more when idle.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A full-screen window stays when it loses the focus.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, kDoubleClickTimeMs);
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, kDoubleClickRadius);
+}
+
+}  // namespace
+
+SdlVideo::SdlVideo() {
+  setHints();
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (named != nullptr && *named != '\0') {
+    ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!ok_) {
+      error_ = std::string("video driver \"") + named + "\": " + SDL_GetError();
+    }
+    return;
+  }
+  std::string reasons;
+  const int drivers = SDL_GetNumVideoDrivers();
+  for (int i = 0; i < drivers && !ok_; ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (name == nullptr || isHeadlessDriver(name)) {
+      continue;
+    }
+    std::string failure;
+    if (waylandUnreachable(name)) {
+      failure = "wayland: neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR is set";
+    } else {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        ok_ = true;
+        break;
+      }
+      failure = describeFailure(name, SDL_GetError());
+    }
+    reasons += (reasons.empty() ? "" : "; ") + failure;
+  }
+  if (!ok_) {
+    const char* display = std::getenv("DISPLAY");
+    error_ = std::string("no display available (DISPLAY=") +
+             (display != nullptr ? "\"" + std::string(display) + "\"" : "unset") + "; " +
+             (reasons.empty() ? std::string("no video driver") : reasons) + ")";
+  }
+}
+
+SdlVideo::~SdlVideo() {
+  SDL_Quit();
+}

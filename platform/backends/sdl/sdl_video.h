@@ -1,0 +1,37 @@
+// Owners of SDL's video subsystem and of the window.
+//
+// Thread rule: an SdlVideo and every handle made while it lives belong to the one thread
+// that created it (the window thread, or the short-lived thread that lists display modes
+// when no window is open); only one SdlVideo exists at a time in the process.
+#pragma once
+
+#include <SDL_video.h>
+
+#include <memory>
+#include <string>
+
+class SdlVideo {
+ public:
+  // Sets the process-wide hints (no signal handlers, no quit on the last window closing,
+  // the window surface without acceleration), then starts the video subsystem. Without
+  // SDL_VIDEODRIVER naming one, the "offscreen" and "dummy" drivers are refused: they
+  // "open" windows nobody sees, so with no display there must be no window.
+  SdlVideo();
+  // Shuts SDL down entirely.
+  ~SdlVideo();
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+
+  bool ok() const { return ok_; }
+  // Why the video subsystem did not start, SDL's reasons included; empty when it did.
+  const std::string& error() const { return error_; }
+
+ private:
+  bool ok_ = false;
+  std::string error_;
+};
+
+struct SdlWindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+using SdlWindowHandle = std::unique_ptr<SDL_Window, SdlWindowDeleter>;

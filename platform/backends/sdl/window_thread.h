@@ -1,0 +1,74 @@
+// The window thread: it makes every SDL call while a window exists. It creates the window,
+// pumps SDL's events into the event queue, copies changed frame-buffer rows to the window
+// and runs the engine's requests (pointer, display modes), which the engine's thread hands
+// over and waits for.
+#pragma once
+
+#include <SDL_video.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "event_queue.h"
+#include "frame_buffer.h"
+
+struct WindowSettings {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t flags = 0;  // WindowFlags bits
+  std::string title;
+};
+
+class WindowThread {
+ public:
+  // The buffer and queue outlive the thread; the buffer is allocated before open().
+  WindowThread(FrameBuffer& frame, EventQueue& events) : frame_(frame), events_(events) {}
+  ~WindowThread() { close(); }
+  WindowThread(const WindowThread&) = delete;
+  WindowThread& operator=(const WindowThread&) = delete;
+
+  // Engine's thread, while no window thread runs. Starts the thread and returns once the
+  // window is on screen (empty result) or has failed (the reason, with SDL's; the thread
+  // has ended then).
+  std::string open(const WindowSettings& settings);
+
+  // Any thread but the window thread. Ends the thread, which closes the window and shuts
+  // SDL down; waits for it. Does not need the frame-buffer lock, so it finishes even when
+  // the engine's thread holds it for good. Nothing when no thread runs.
+  void close();
+
+  // Engine's thread: whether a window thread runs (a window is open).
+  bool running() const { return thread_.joinable(); }
+  // Whether the caller is the window thread.
+  bool isWindowThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+  // Engine's thread. Runs task on the window thread with the window and waits until it has
+  // run; false, task not run, when no window thread runs. The frame-buffer lock plays no
+  // part: tasks run whether or not the engine holds it.
+  bool call(const std::function<void(SDL_Window*)>& task);
+
+ private:
+  class Loop;
+
+  void run(std::stop_token stop, WindowSettings settings, std::promise<std::string> opened);
+  // Window thread: runs the waiting request, if any, and reports it done.
+  void serveRequest(SDL_Window* window);
+
+  FrameBuffer& frame_;
+  EventQueue& events_;
+
+  std::mutex requestMutex_;  // guards request_ and the handshake
+  std::condition_variable requestDone_;
+  const std::function<void(SDL_Window*)>* request_ = nullptr;
+  // Read by the frame buffer's wait without requestMutex_, so it can break that wait.
+  std::atomic<bool> requestPending_ = false;
+
+  std::jthread thread_;
+};

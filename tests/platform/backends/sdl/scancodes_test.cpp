@@ -1,0 +1,42 @@
+#include "scancodes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScancodesTest, Set1CodesForMainBlockExtendedKeysAndNone) {
+  const struct {
+    SDL_Scancode key;
+    int32_t code;
+  } cases[] = {
+      {SDL_SCANCODE_ESCAPE, 0x01},
+      {SDL_SCANCODE_A, 0x1E},
+      {SDL_SCANCODE_Z, 0x2C},
+      {SDL_SCANCODE_0, 0x0B},
+      {SDL_SCANCODE_F1, 0x3B},
+      {SDL_SCANCODE_F12, 0x58},
+      {SDL_SCANCODE_UP, 0x48},
+      {SDL_SCANCODE_KP_8, 0x48},
+      {SDL_SCANCODE_RCTRL, 0x1D},
+      {SDL_SCANCODE_KP_ENTER, 0x1C},
+      {SDL_SCANCODE_UNKNOWN, 0},
+      {SDL_SCANCODE_F13, 0},
+      {static_cast<SDL_Scancode>(SDL_NUM_SCANCODES), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pcScancode(c.key), c.code) << "scancode " << c.key;
+  }
+}
+
+TEST(ScancodesTest, TextToCodePage437) {
+  EXPECT_EQ(cp437FromUtf8("a"), 'a');
+  EXPECT_EQ(cp437FromUtf8("\xC3\xBC"), 0x81);   // u with diaeresis
+  EXPECT_EQ(cp437FromUtf8("\xCE\xB1"), 0xE0);   // alpha
+  EXPECT_EQ(cp437FromUtf8("\xC2\xA0"), 0xFF);   // no-break space
+  EXPECT_EQ(cp437FromUtf8("\xE2\x82\xAC"), 0);  // euro sign: none
+  EXPECT_EQ(cp437FromUtf8("\xC3"), 0);          // cut short
+  EXPECT_EQ(cp437FromUtf8("\xFF"), 0);          // not UTF-8
+  EXPECT_EQ(cp437FromUtf8(""), 0);
+}
+
+}  // namespace

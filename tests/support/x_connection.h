@@ -1,0 +1,85 @@
+// A test's own connection to the X server, reading back what a window shows and acting as a
+// window manager would. Used by window tests, the demo's end-to-end test and benchmarks.
+//
+//   x11::XConnection x;                          // connects to $DISPLAY
+//   auto window = x.waitForWindow("demo");       // by WM_NAME or _NET_WM_NAME
+//   auto box = x.geometry(*window);              // position on the screen, size
+//   auto pixels = x.pixels(*window);             // 0x00RRGGBB, row after row
+//   x.sendDeleteWindow(*window);                 // the close button
+//
+// Thread rule: one thread at a time per connection (Xlib is not made thread-safe here).
+// Not copyable: it owns the connection.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace x11 {
+
+// How long waitFor... calls wait by default: a window appears within a second even on a
+// loaded machine.
+inline constexpr std::chrono::milliseconds kDefaultWait{5000};
+
+struct Rect {
+  int32_t x = 0;  // on the root window (the screen)
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+class XConnection {
+ public:
+  // Connects to $DISPLAY; connected() tells whether it worked.
+  XConnection();
+  ~XConnection();
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+
+  bool connected() const { return display_ != nullptr; }
+  ::Display* display() const { return display_; }
+  ::Window root() const;
+  Point screenSize() const;
+
+  // The first mapped window, searched depth first from the root, whose WM_NAME or
+  // _NET_WM_NAME is title; polled until it appears or timeout passes.
+  std::optional<::Window> waitForWindow(const std::string& title,
+                                        std::chrono::milliseconds timeout = kDefaultWait);
+  std::optional<::Window> findWindow(const std::string& title);
+
+  // WM_NAME, or _NET_WM_NAME when WM_NAME is missing.
+  std::string title(::Window window);
+  // The window's inside (without border) on the screen.
+  Rect geometry(::Window window);
+  bool isMapped(::Window window);
+  // The pointer on the screen.
+  Point pointer();
+  // Pixels of the window's inside, 0x00RRGGBB, width x height with no padding.
+  std::vector<uint32_t> pixels(::Window window);
+
+  // What a window manager sends for the close button.
+  void sendDeleteWindow(::Window window);
+  // Gives the window the keyboard focus, as a window manager would on a click; bare Xvfb
+  // has no manager to do it.
+  void focus(::Window window);
+  // Takes the focus away from every window (to the root).
+  void unfocus();
+
+  // Waits until the server has handled every request sent so far.
+  void sync();
+
+ private:
+  ::Display* display_ = nullptr;
+};
+
+}  // namespace x11
