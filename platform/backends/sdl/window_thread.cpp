@@ -19,7 +19,8 @@ constexpr auto kRefreshPeriod = std::chrono::milliseconds(10);
 constexpr uint32_t kFrameFormat = SDL_PIXELFORMAT_RGB888;
 
 int waitMilliseconds(Clock::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+  // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
   // Bounded by the refresh period, so requests never wait longer than one tick.
   return static_cast<int>(std::clamp<int64_t>(left.count(), 0, kRefreshPeriod.count()));
 }
