@@ -121,6 +121,12 @@ class WindowThread::Loop {
       if (event.key.repeat == 0) {
         setFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
       }
+      swallowEnterUp_ = true;
+      return;
+    } else if (event.type == SDL_KEYUP && swallowEnterUp_ &&
+               event.key.keysym.scancode == SDL_SCANCODE_RETURN) {
+      // The switch's own Enter posts nothing, its release included.
+      swallowEnterUp_ = false;
       return;
     } else if (event.type == SDL_QUIT) {
       // Only the engine ends the process; the close button already came as a window event.
@@ -186,6 +192,7 @@ class WindowThread::Loop {
   InputTranslator translator_;
   SDL_Surface* surface_ = nullptr;  // owned by the window; null when it must be fetched again
   bool presentAll_ = false;         // the window lost its picture (exposed, new surface)
+  bool swallowEnterUp_ = false;     // Enter went down as the full-screen switch
 };
 
 std::string WindowThread::open(const WindowSettings& settings) {
