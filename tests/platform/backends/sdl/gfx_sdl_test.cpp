@@ -20,20 +20,6 @@
 #include "x_connection.h"
 #include "xtest_input.h"
 
-// Stand-ins until the runtime's process services are linked in; the runtime's own
-// definitions replace them.
-namespace {
-std::string gProgramPath;
-}
-__attribute__((weak)) void rtStart(int, char** argv) {
-  gProgramPath = argv[0];
-}
-__attribute__((weak)) std::string rtProgramName() {
-  std::string name = gProgramPath.substr(gProgramPath.find_last_of('/') + 1);
-  return name.substr(0, name.find('.'));
-}
-__attribute__((weak)) void rtResetPrintColumn() {}
-
 namespace {
 
 using namespace std::chrono_literals;
