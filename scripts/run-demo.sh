@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the demo in build/ and runs it.
 #   With a display (DISPLAY or WAYLAND_DISPLAY set): opens the demo's window there; move the
-#   mouse to see its lines, close the window to end it.
+#   mouse to see its lines, close the window to end it. The script's status is the demo's.
 #   Without one: a short tour on a private X server (Xvfb). The pointer moves along a short
 #   path, the window is saved to build/demo.png, closed with the close message
-#   (WM_DELETE_WINDOW), and the demo's exit status is printed.
+#   (WM_DELETE_WINDOW), and the demo's exit status is printed. The script's status is 0 when
+#   all of that worked and the demo ended with its normal status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
@@ -13,19 +14,14 @@ scripts/ensure-packages.sh
 max_jobs=6
 jobs=$(nproc)
 (( jobs > max_jobs )) && jobs=$max_jobs
-# The demo's normal end: the window was closed.
-quit_status=1
 
 # Configured as scripts/test.sh does, so both share build/.
 cmake -S . -B build -G Ninja -DENGINE_SANITIZE= >/dev/null
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   cmake --build build -j "$jobs" --target demo >/dev/null
-  status=0
-  build/demo/demo || status=$?
-  echo "demo ended with exit status $status"
-  (( status == quit_status )) && exit 0
-  exit "$status"
+  # Its exit status is 1 after a normal close, as after a failed start (which says why).
+  exec build/demo/demo
 fi
 
 echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running the demo on a virtual one."
