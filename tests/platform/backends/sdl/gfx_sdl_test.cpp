@@ -353,9 +353,12 @@ TEST_F(SdlWindowTest, ModesListedWithAndWithoutWindow) {
 }
 
 TEST_F(SdlWindowTest, ExitWhileTheEngineHoldsTheLockDoesNotHang) {
+  // The child must not touch the fixture's X connection: its socket is shared with us.
   EXPECT_EXIT(
       {
-        openWindow();
+        if (gfxOpenWindow(kWidth, kHeight, 32, 1, WindowFlags::NoSwitch, 0) != 0) {
+          std::exit(1);
+        }
         gfxLock();
         gfxWriteText("in a pass");
         std::exit(4);
