@@ -15,6 +15,11 @@
 namespace {
 
 constexpr int32_t kTextRows = 480 / 8;
+// Columns of a print zone: numbers start at columns 1, 15, 29 and 43.
+constexpr size_t kZoneWidth = 14;
+// Display numbers are searched downwards from here for one without a server; nothing on a
+// test machine numbers its displays this high.
+constexpr int kHighDisplayNumber = 59999;
 
 std::string numberText(int32_t n) {
   return (n < 0 ? "" : " ") + std::to_string(n);
@@ -25,7 +30,7 @@ std::string moveLine(int32_t x, int32_t y, int32_t dx, int32_t dy) {
   std::string row;
   const int32_t numbers[] = {x, y, dx, dy};
   for (size_t i = 0; i < 4; ++i) {
-    row.resize(i * 14, ' ');
+    row.resize(i * kZoneWidth, ' ');
     row += numberText(numbers[i]);
   }
   return row;
@@ -118,12 +123,13 @@ TEST(DemoEndToEndTest, PrintsEveryMoveAndNothingElseThenClosesWithStatusOne) {
 
 // A display number that no server serves: no socket for it.
 std::string unservedDisplay() {
-  for (int n = 59999;; --n) {
-    struct stat info {};
+  int n = kHighDisplayNumber;
+  for (struct stat info{}; n > 0; --n) {
     if (stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &info) != 0) {
-      return ":" + std::to_string(n);
+      break;
     }
   }
+  return ":" + std::to_string(n);
 }
 
 TEST(DemoEndToEndTest, WithoutADisplayEndsWithStatusOneAndOneDiagnosticLine) {
