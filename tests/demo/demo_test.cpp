@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int32_t kTextRows = 480 / 8;
+// Columns of a print zone: numbers start at columns 1, 15, 29 and 43.
+constexpr size_t kZoneWidth = 14;
 // A runaway loop in a broken case ends here instead of at the test's timeout.
 constexpr int32_t kMaxPolls = 1000;
 
@@ -21,7 +23,7 @@ constexpr int32_t kMaxPolls = 1000;
 std::string zones(std::vector<std::string> texts) {
   std::string row;
   for (size_t i = 0; i < texts.size(); ++i) {
-    row.resize(i * 14, ' ');
+    row.resize(i * kZoneWidth, ' ');
     row += texts[i];
   }
   return row;
