@@ -2,7 +2,9 @@
 
 int32_t mainScreen = 0;
 
-void demoRegister() { onInit += demoInit; }
+void demoRegister() {
+  onInit += demoInit;
+}
 
 // Static initialisers run before main; the engine's lists are constructed before them.
 static const bool kRegistered = (demoRegister(), true);
@@ -14,7 +16,9 @@ void demoInit() {
   showScreen(mainScreen);
 }
 
-void mainScreenShown() { rtPrintText(0, "main screen shown", PrintMask::Newline); }
+void mainScreenShown() {
+  rtPrintText(0, "main screen shown", PrintMask::Newline);
+}
 
 void mainScreenUpdate(float /*elapsedSeconds*/, int32_t kind, InputEvent* event) {
   if (kind != EventKind::MouseMove) return;

@@ -56,7 +56,7 @@ class TextLayer {
   // last row) and cursorColumn() is 0.
   int32_t cursorRow() const { return row_; }
   int32_t cursorColumn() const { return column_; }
-  bool scrollWaiting() const { return row_ == rows_; }
+  bool scrollWaiting() const { return rows_ > 0 && row_ == rows_; }
 
  private:
   void drawGlyph(uint8_t code);

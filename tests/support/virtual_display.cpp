@@ -26,7 +26,7 @@ constexpr auto kStopGrace = std::chrono::seconds(2);
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay(ScreenGeometry screen) : screen_(screen) {
+VirtualDisplay::VirtualDisplay(ScreenGeometry screen) : screen_(screen), owner_(getpid()) {
   int fds[2] = {-1, -1};
   if (pipe(fds) != 0) {
     error_ = std::string("pipe: ") + std::strerror(errno);
@@ -96,6 +96,9 @@ VirtualDisplay::VirtualDisplay(ScreenGeometry screen) : screen_(screen) {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+  if (getpid() != owner_) {
+    return;
+  }
   stop();
   if (hadDisplay_) {
     setenv("DISPLAY", previousDisplay_.c_str(), 1);

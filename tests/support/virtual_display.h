@@ -25,7 +25,8 @@ class VirtualDisplay {
   // Starts Xvfb with one screen of the given size at 24 bits per pixel, lets it pick a free
   // display number (-displayfd), waits until it is ready and sets DISPLAY for this process.
   explicit VirtualDisplay(ScreenGeometry screen = {});
-  // Ends the server by its process id and restores DISPLAY.
+  // Ends the server by its process id and restores DISPLAY; in a forked child (a death
+  // test) it does nothing, the server belongs to the parent.
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -42,6 +43,7 @@ class VirtualDisplay {
 
   ScreenGeometry screen_;
   pid_t pid_ = -1;
+  pid_t owner_ = -1;  // the process that started the server; forked children leave it be
   bool ready_ = false;
   std::string name_;
   std::string error_;

@@ -2,8 +2,16 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace x11 {
 namespace {
+
+// Key events closer together than the server's millisecond clock share a timestamp, and
+// SDL's X11 input then takes some of them for duplicates and drops them; no typist is that
+// fast, so the driver is not either.
+constexpr auto kKeyGap = std::chrono::milliseconds(2);
 
 constexpr uint32_t kWheelForward = 4;
 constexpr uint32_t kWheelBack = 5;
@@ -58,12 +66,14 @@ void XTestInput::horizontalWheel(int32_t notches) {
 }
 
 void XTestInput::keyDown(KeySym key) {
+  std::this_thread::sleep_for(kKeyGap);
   XTestFakeKeyEvent(connection_.display(), XKeysymToKeycode(connection_.display(), key), True,
                     CurrentTime);
   flush();
 }
 
 void XTestInput::keyUp(KeySym key) {
+  std::this_thread::sleep_for(kKeyGap);
   XTestFakeKeyEvent(connection_.display(), XKeysymToKeycode(connection_.display(), key), False,
                     CurrentTime);
   flush();

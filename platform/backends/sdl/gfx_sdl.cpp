@@ -218,3 +218,17 @@ int32_t gfxTextColumns() {
   Backend& b = backend();
   return b.open ? b.text->columns() : 0;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leak checking: SDL starts libdbus (screen saver, input methods) and leaves its one-time
+// allocations behind at SDL_Quit, on purpose, since other libraries may share it. Only
+// those are exempt; it lives here because every program with a window links this file.
+// The list of suppressions used is not printed: a program's standard error carries only
+// real reports.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+#endif

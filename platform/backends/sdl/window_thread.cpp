@@ -19,7 +19,8 @@ constexpr auto kRefreshPeriod = std::chrono::milliseconds(10);
 constexpr uint32_t kFrameFormat = SDL_PIXELFORMAT_RGB888;
 
 int waitMilliseconds(Clock::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+  // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
   // Bounded by the refresh period, so requests never wait longer than one tick.
   return static_cast<int>(std::clamp<int64_t>(left.count(), 0, kRefreshPeriod.count()));
 }
@@ -120,6 +121,12 @@ class WindowThread::Loop {
       if (event.key.repeat == 0) {
         setFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
       }
+      swallowEnterUp_ = true;
+      return;
+    } else if (event.type == SDL_KEYUP && swallowEnterUp_ &&
+               event.key.keysym.scancode == SDL_SCANCODE_RETURN) {
+      // The switch's own Enter posts nothing, its release included.
+      swallowEnterUp_ = false;
       return;
     } else if (event.type == SDL_QUIT) {
       // Only the engine ends the process; the close button already came as a window event.
@@ -185,6 +192,7 @@ class WindowThread::Loop {
   InputTranslator translator_;
   SDL_Surface* surface_ = nullptr;  // owned by the window; null when it must be fetched again
   bool presentAll_ = false;         // the window lost its picture (exposed, new surface)
+  bool swallowEnterUp_ = false;     // Enter went down as the full-screen switch
 };
 
 std::string WindowThread::open(const WindowSettings& settings) {

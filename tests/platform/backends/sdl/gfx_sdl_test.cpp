@@ -20,20 +20,6 @@
 #include "x_connection.h"
 #include "xtest_input.h"
 
-// Stand-ins until the runtime's process services are linked in; the runtime's own
-// definitions replace them.
-namespace {
-std::string gProgramPath;
-}
-__attribute__((weak)) void rtStart(int, char** argv) {
-  gProgramPath = argv[0];
-}
-__attribute__((weak)) std::string rtProgramName() {
-  std::string name = gProgramPath.substr(gProgramPath.find_last_of('/') + 1);
-  return name.substr(0, name.find('.'));
-}
-__attribute__((weak)) void rtResetPrintColumn() {}
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -164,6 +150,33 @@ TEST_F(SdlWindowTest, SetPointerMovesClampsAndCentres) {
   EXPECT_EQ(x.pointer(), (x11::Point{box.x + kWidth - 1, box.y}));
   EXPECT_EQ(gfxSetPointer(-1, 50, 1, 0), 0);
   EXPECT_EQ(x.pointer(), (x11::Point{box.x + kWidth - 1, box.y}));
+  // Handlers run with the frame buffer held: the window thread must still serve them.
+  gfxLock();
+  EXPECT_EQ(gfxSetPointer(10, 20, 0, -1), 0);
+  gfxUnlock(0, -1);
+  EXPECT_EQ(x.pointer(), (x11::Point{box.x + 10, box.y + 20}));
+}
+
+// Full screen itself needs a window manager to act on it, which bare Xvfb lacks: this checks
+// that Alt+Enter is taken as the switch, not passed on as a key.
+TEST_F(SdlWindowTest, AltEnterIsTheFullScreenSwitchWithoutNoSwitch) {
+  openWindow(0);
+  input.keyDown(XK_Alt_L);
+  input.tap(XK_Return);
+  input.keyUp(XK_Alt_L);
+  input.tap(XK_1);
+  EXPECT_EQ(next(3),
+            (std::vector{E{EventKind::KeyDown, {0x02, '1'}}, E{EventKind::KeyUp, {0x02, 0}}}));
+}
+
+TEST_F(SdlWindowTest, AltEnterIsAPlainKeyWithNoSwitch) {
+  openWindow(WindowFlags::NoSwitch);
+  input.keyDown(XK_Alt_L);
+  input.tap(XK_Return);
+  input.keyUp(XK_Alt_L);
+  EXPECT_EQ(next(3),
+            (std::vector{E{EventKind::KeyDown, {0x1C, 13}}, E{EventKind::KeyUp, {0x1C, 0}}}));
+  EXPECT_EQ(x.geometry(window).width, kWidth);
 }
 
 TEST_F(SdlWindowTest, InjectedInputArrivesAsInputEvents) {
@@ -353,9 +366,12 @@ TEST_F(SdlWindowTest, ModesListedWithAndWithoutWindow) {
 }
 
 TEST_F(SdlWindowTest, ExitWhileTheEngineHoldsTheLockDoesNotHang) {
+  // The child must not touch the fixture's X connection: its socket is shared with us.
   EXPECT_EXIT(
       {
-        openWindow();
+        if (gfxOpenWindow(kWidth, kHeight, 32, 1, WindowFlags::NoSwitch, 0) != 0) {
+          std::exit(1);
+        }
         gfxLock();
         gfxWriteText("in a pass");
         std::exit(4);

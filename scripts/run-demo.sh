@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the demo in build/ and runs it.
+#   With a display (DISPLAY or WAYLAND_DISPLAY set): opens the demo's window there; move the
+#   mouse to see its lines, close the window to end it. The script's status is the demo's.
+#   Without one: a short tour on a private X server (Xvfb). The pointer moves along a short
+#   path, the window is saved to build/demo.png, closed with the close message
+#   (WM_DELETE_WINDOW), and the demo's exit status is printed. The script's status is 0 when
+#   all of that worked and the demo ended with its normal status 1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh
+
+# Build machines are often shared; six jobs build the demo quickly enough.
+max_jobs=6
+jobs=$(nproc)
+(( jobs > max_jobs )) && jobs=$max_jobs
+
+# Configured as scripts/test.sh does, so both share build/.
+cmake -S . -B build -G Ninja -DENGINE_SANITIZE= >/dev/null
+
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  cmake --build build -j "$jobs" --target demo >/dev/null
+  # Its exit status is 1 after a normal close, as after a failed start (which says why).
+  exec build/demo/demo
+fi
+
+echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running the demo on a virtual one."
+cmake --build build -j "$jobs" --target demo demo_tour >/dev/null
+exec build/tools/demo_tour/demo_tour build/demo/demo "$PWD/build/demo.png"

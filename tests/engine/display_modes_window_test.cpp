@@ -1,0 +1,41 @@
+// listDisplayModes on the real back-end, against a private Xvfb whose one screen size is
+// known.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "virtual_display.h"
+
+namespace {
+
+std::vector<std::string> texts(const ScreenSizeList& list) {
+  std::vector<std::string> result;
+  for (int32_t i = 0; i < list.count; ++i) result.push_back(sizeToText(list.sizes[i]));
+  return result;
+}
+
+TEST(DisplayModesWindowTest, ListsTheServersSizeTwiceInSeparateLists) {
+  x11::VirtualDisplay display({1280, 1024});
+  ASSERT_TRUE(display.ready()) << display.error();
+
+  ScreenSizeList first = listDisplayModes();
+  ScreenSizeList second = listDisplayModes();
+  const std::vector<std::string> listed = texts(first);
+  EXPECT_EQ(listed, texts(second));
+  EXPECT_NE(first.sizes, second.sizes);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "1280x1024"), listed.end())
+      << ::testing::PrintToString(listed);
+  for (int32_t i = 1; i < first.count; ++i) {
+    const ScreenSize& a = first.sizes[i - 1];
+    const ScreenSize& b = first.sizes[i];
+    EXPECT_TRUE(a.width < b.width || (a.width == b.width && a.height < b.height))
+        << ::testing::PrintToString(listed);
+  }
+  freeScreenSizeList(&first);
+  freeScreenSizeList(&second);
+}
+
+}  // namespace
