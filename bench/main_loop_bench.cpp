@@ -3,6 +3,7 @@
 // sleep_for(1 ms) loop with the timer slack at its minimum, in the same process. Also shows
 // that the runtime gave the engine's thread the minimal slack, and what the default would cost.
 #include <sys/prctl.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdint>
@@ -26,16 +27,29 @@ constexpr unsigned long kDefaultSlackNs = 50'000;
 constexpr unsigned long kMinimalSlackNs = 1;
 constexpr double kPeriodGoal = 1.02;
 
+// CPU time of the calling thread, in seconds.
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 struct LoopRun {
   int64_t passes = 0;
   Clock::duration time{};
+  double cpuSeconds = 0;
+  // Share of one core that the loop's thread used.
+  double cpuPercent() const {
+    const double seconds = std::chrono::duration<double>(time).count();
+    return seconds > 0 ? cpuSeconds / seconds * 100 : 0;
+  }
   double periodUs() const {
     return passes == 0 ? 0
                        : std::chrono::duration<double, std::micro>(time).count() /
                              static_cast<double>(passes);
   }
   LoopRun operator+(const LoopRun& other) const {
-    return {passes + other.passes, time + other.time};
+    return {passes + other.passes, time + other.time, cpuSeconds + other.cpuSeconds};
   }
 };
 
@@ -45,6 +59,7 @@ LoopRun bareLoop(Clock::duration length, unsigned long slackNs) {
   LoopRun run;
   std::thread([&] {
     prctl(PR_SET_TIMERSLACK, slackNs);
+    const double cpuStart = threadCpuSeconds();
     const Clock::time_point start = Clock::now();
     Clock::time_point now = start;
     while (now - start < length) {
@@ -53,6 +68,7 @@ LoopRun bareLoop(Clock::duration length, unsigned long slackNs) {
       now = Clock::now();
     }
     run.time = now - start;
+    run.cpuSeconds = threadCpuSeconds() - cpuStart;
   }).join();
   return run;
 }
@@ -61,6 +77,7 @@ LoopRun bareLoop(Clock::duration length, unsigned long slackNs) {
 struct EngineRun {
   LoopRun loop;
   Clock::time_point first{};
+  double firstCpu = 0;
   long slackNs = -1;  // as the engine's thread had it in its first pass
 };
 EngineRun engineRun;
@@ -70,10 +87,12 @@ void countPass(float /*elapsed*/, int32_t /*kind*/, InputEvent* /*event*/) {
   if (engineRun.slackNs < 0) {
     engineRun.slackNs = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
     engineRun.first = now;
+    engineRun.firstCpu = threadCpuSeconds();
     return;
   }
   ++engineRun.loop.passes;
   engineRun.loop.time = now - engineRun.first;
+  engineRun.loop.cpuSeconds = threadCpuSeconds() - engineRun.firstCpu;
   if (engineRun.loop.time >= kEngineRun) requestQuit(0);
 }
 
@@ -114,6 +133,11 @@ int main(int argc, char** argv) {
                    "sleep_for(1 ms) loop, slack 1 ns", bench::format("%.1f", bare.periodUs()),
                    bench::format("%.3fx", ratio), bench::format("<= %.2fx", kPeriodGoal),
                    bench::verdictFor(ratio <= kPeriodGoal)});
+  bench::printRow({"idle main loop CPU, scripted back-end (% of one core)",
+                   bench::format("%.2f", engineRun.loop.cpuPercent()),
+                   "sleep_for(1 ms) loop, slack 1 ns", bench::format("%.2f", bare.cpuPercent()),
+                   bench::format("%.2fx", engineRun.loop.cpuPercent() / bare.cpuPercent()), "-",
+                   bench::Verdict::Info});
   bench::printRow({"bare sleep_for(1 ms) period at default slack (us)",
                    bench::format("%.1f", bareDefault.periodUs()), "same loop, slack 1 ns",
                    bench::format("%.1f", bare.periodUs()),

@@ -17,13 +17,13 @@ soak() {  # <build dir> <sanitizer or empty> <label>
   local build=$1 sanitize=$2 label=$3
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_BENCH=ON \
     -DENGINE_BUILD_TESTS=OFF -DENGINE_SANITIZE="$sanitize" >/dev/null
-  cmake --build "$build" -j "$jobs" --target bench_demo bench_soak >/dev/null
+  cmake --build "$build" -j "$jobs" --target demo bench_soak >/dev/null
   local log
   log=$(mktemp)
   echo "== $label: $seconds s"
   local status=0
   TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1" \
-    "$build/bench/bench_soak" "$build/bench/sdl_demo/demo" "$seconds" 2>"$log" || status=$?
+    "$build/bench/bench_soak" "$build/demo/demo" "$seconds" 2>"$log" || status=$?
   if grep -qE 'WARNING: ThreadSanitizer|ERROR: (Address|Leak)Sanitizer|runtime error:' "$log"; then
     echo "$label: sanitizer report:"
     cat "$log"
