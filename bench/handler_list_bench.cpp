@@ -119,6 +119,8 @@ void growVector(benchmark::State& state) {
 // the usual output.
 class MedianCollector : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the table lines that follow must start at the beginning of a line.
+  MedianCollector() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {

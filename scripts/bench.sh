@@ -22,7 +22,7 @@ run() {
   "$@" | tee -a "$results" | grep -v '^RESULT|' >&2
 }
 if (( $# == 0 )); then
-  run "$build/bench/bench_handler_list" --benchmark_color=false
+  run "$build/bench/bench_handler_list"
   run "$build/bench/bench_main_loop"
 fi
 run "$build/bench/bench_window" "$@"
@@ -30,5 +30,5 @@ run "$build/bench/bench_window" "$@"
 echo
 echo "| figure | engine | reference | reference value | ratio | goal | met |"
 echo "|---|---|---|---|---|---|---|"
-grep '^RESULT|' "$results" | sed -e 's/^RESULT|/| /' -e 's/|/ | /g' -e 's/  */ /g' -e 's/$/ |/' \
-  | sed -e 's/^|  */| /'
+grep '^RESULT|' "$results" | awk -F'|' '{
+  line = "|"; for (i = 2; i <= NF; ++i) line = line " " $i " |"; print line }'
