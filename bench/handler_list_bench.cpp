@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -63,39 +62,6 @@ void invokeVector(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The lock the runtime's mutex could be: a word that is 0 free, 1 held, 2 held with waiters,
-// so that an unlock without waiters makes no system call. Measured beside the list to show
-// what its own lock costs it.
-class WaiterCountingLock {
- public:
-  void lock() {
-    int32_t expected = 0;
-    if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
-    while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2);
-  }
-  void unlock() {
-    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
-  }
-
- private:
-  std::atomic<int32_t> state_ = 0;
-};
-
-void invokeVectorWithLock(benchmark::State& state) {
-  std::vector<Update> routines;
-  for (int64_t i = 0; i < state.range(0); ++i) routines.push_back(handlerAt(i));
-  WaiterCountingLock lock;
-  InputEvent event{};
-  for (auto _ : state) {
-    lock.lock();
-    benchmark::DoNotOptimize(routines.data());
-    for (Update routine : routines) routine(0.001f, 4, &event);
-    lock.unlock();
-    benchmark::DoNotOptimize(event);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 // Construction and destruction (the lock, the array) are spread over the adds.
 void growList(benchmark::State& state) {
   for (auto _ : state) {
@@ -142,7 +108,6 @@ int main(int argc, char** argv) {
   for (int64_t n : kInvokeSizes) {
     configure(benchmark::RegisterBenchmark("invokeList", invokeList), n);
     configure(benchmark::RegisterBenchmark("invokeVector", invokeVector), n);
-    configure(benchmark::RegisterBenchmark("invokeVectorWithLock", invokeVectorWithLock), n);
   }
   for (int64_t n : kGrowSizes) {
     configure(benchmark::RegisterBenchmark("growList", growList), n);
@@ -170,17 +135,6 @@ int main(int argc, char** argv) {
          withGoal ? bench::verdictFor(ratio <= kInvokeGoal) : bench::Verdict::Info});
   };
   for (int64_t n : kInvokeSizes) row("invoke", "invokeList", "invokeVector", n, n == kGoalSize);
-  for (int64_t n : kInvokeSizes) {
-    const double measured = figure("invokeVectorWithLock", n);
-    const double base = figure("invokeVector", n);
-    if (measured <= 0 || base <= 0) continue;
-    bench::printRow({bench::format("vector loop under a waiter-counting lock, %lld handlers (ns "
-                                   "per handler)",
-                                   static_cast<long long>(n)),
-                     bench::format("%.2f", measured), "std::vector loop",
-                     bench::format("%.2f", base), bench::format("%.2fx", measured / base), "-",
-                     bench::Verdict::Info});
-  }
   for (int64_t n : kGrowSizes) {
     const double measured = figure("growList", n);
     const double base = figure("growVector", n);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "rt.h"
 #include "rt_testing.h"
@@ -39,6 +40,27 @@ TEST(Mutex, LockWaitsForTheHolder) {
   rtMutexUnlock(mutex);
   waiter.join();
   EXPECT_TRUE(taken.load());
+  rtMutexDestroy(mutex);
+}
+
+// Mutual exclusion and no lost wake-up under contention: a wake-up lost would hang here.
+TEST(Mutex, ContendedLockKeepsEveryIncrement) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  RtMutex mutex = rtMutexCreate();
+  int counter = 0;  // guarded by mutex only
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        rtMutexLock(mutex);
+        ++counter;
+        rtMutexUnlock(mutex);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(counter, kThreads * kRounds);
   rtMutexDestroy(mutex);
 }
 
