@@ -125,8 +125,8 @@ inline ActionList& onFocusLost = engine.onFocusLost;
 int32_t engineStart(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags);
 
 struct ScreenSize {
-  int32_t width;
-  int32_t height;
+  int32_t width = 0;
+  int32_t height = 0;
 };
 
 // engineStart with size's width and height.
@@ -173,8 +173,8 @@ void runMainLoop();
 // holder of the value owns the array: release it with freeScreenSizeList, once, and do not
 // copy a list that is still in use. Empty: count 0, sizes null.
 struct ScreenSizeList {
-  int32_t count;
-  ScreenSize* sizes;
+  int32_t count = 0;
+  ScreenSize* sizes = nullptr;
 };
 
 // The full-screen sizes at 32 bits per pixel, in the window services' order. The caller owns
