@@ -45,7 +45,8 @@ struct Backend {
   void close() {
     if (window.isWindowThread()) {
       // The process is ending on the window thread itself (an X connection lost inside
-      // SDL): it cannot wait for itself, and nothing else can race it any more.
+      // SDL): it cannot wait for itself. The engine's thread is not stopped by that and may
+      // still be inside a pass while the engine's teardown runs here.
       return;
     }
     window.close();
