@@ -50,6 +50,7 @@ struct Screen {
 
 // The screens added so far, indexed from 0. A Screen keeps its address for the whole
 // process, so a list that is running stays valid when a handler adds a screen.
+// Engine's thread only, without a lock of its own.
 class ScreenTable {
  public:
   ScreenTable() = default;
@@ -125,11 +126,11 @@ inline ActionList& onFocusLost = engine.onFocusLost;
 int32_t engineStart(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags);
 
 struct ScreenSize {
-  int32_t width;
-  int32_t height;
+  int32_t width = 0;
+  int32_t height = 0;
 };
 
-// engineStart with size's width and height.
+// engineStart with size's width and height. Engine's thread, as engineStart.
 int32_t engineStartWithSize(const ScreenSize& size, int32_t fullscreen, int32_t extraFlags);
 
 // ---- Screens, switching and quitting ----
@@ -143,13 +144,15 @@ int32_t addScreen();
 // with (index, cancel flag); a nonzero flag after the last one cancels and nothing else
 // happens. Then its onShow handlers run. The first show that goes through runs the main loop
 // and returns only after the game has quit. An index that addScreen did not return does
-// nothing. Must not be called from a handler of that screen's own onSwitch or onShow.
+// nothing. Engine's thread; takes the target's onSwitch and onShow locks while they run,
+// so it must not be called from a handler of that screen's own onSwitch or onShow.
 void showScreen(int32_t index);
 
 // Asks the onQuitQuery handlers; refused (returns 0) when they leave a veto bit that
 // allowMask does not hold. Accepted (returns -1): the current screen's onSwitch handlers get
 // target -1 (their cancel flag is ignored), onQuit runs, and the main loop ends after the
-// current pass. Must not be called from onQuitQuery, onQuit or the current onSwitch.
+// current pass. Engine's thread; takes the locks of the lists it invokes while they run, so
+// it must not be called from onQuitQuery, onQuit or the current screen's onSwitch.
 int32_t requestQuit(int32_t allowMask);
 
 // ---- Main loop ----
@@ -173,8 +176,8 @@ void runMainLoop();
 // holder of the value owns the array: release it with freeScreenSizeList, once, and do not
 // copy a list that is still in use. Empty: count 0, sizes null.
 struct ScreenSizeList {
-  int32_t count;
-  ScreenSize* sizes;
+  int32_t count = 0;
+  ScreenSize* sizes = nullptr;
 };
 
 // The full-screen sizes at 32 bits per pixel, in the window services' order. The caller owns
@@ -183,12 +186,14 @@ ScreenSizeList listDisplayModes();
 
 // Appends one size, growing the array to exactly the new count. Out of memory ends the
 // process with runtime error 4 at kAppendScreenSizeOutOfMemoryLine, the list intact.
+// Engine's thread.
 void appendScreenSize(ScreenSizeList* list, int32_t width, int32_t height);
 
-// Frees the list's array and leaves it empty (count 0, sizes null).
+// Frees the list's array and leaves it empty (count 0, sizes null). Engine's thread.
 void freeScreenSizeList(ScreenSizeList* list);
 
 // "640x480": width, "x", height, as rtIntToText writes them ("-3x-4" for negatives).
+// Engine's thread, as the runtime's text services.
 std::string sizeToText(const ScreenSize& size);
 
 // An integer from low to high, from the generator that engineStart seeds. For ranges of up
@@ -200,5 +205,6 @@ std::string sizeToText(const ScreenSize& size);
 // Engine's thread.
 int32_t randomInRange(int32_t low, int32_t high);
 
-// The generator's last value rounded to 0 or 1 (ties to even), without drawing.
+// The generator's last value rounded to 0 or 1 (ties to even), without drawing. Engine's
+// thread.
 int32_t lastRandomRounded();

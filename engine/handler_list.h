@@ -50,7 +50,7 @@ class HandlerList {
   // Appends routine; duplicates and null are not checked. Grows two slots at a time. Out of
   // memory releases the lock, then ends the process with runtime error 4.
   void add(Routine routine) {
-    rtMutexLock(lock_);
+    RtMutexGuard guard(lock_);
     if (count_ == capacity_) {
       void* grown =
           capacity_ > kMaxCapacity - kGrowth
@@ -58,7 +58,8 @@ class HandlerList {
               : rtReallocate(routines_,
                              sizeof(Routine) * static_cast<std::size_t>(capacity_ + kGrowth));
       if (grown == nullptr) {
-        rtMutexUnlock(lock_);
+        // The teardown at exit must find the lock free.
+        guard.unlock();
         rtRaiseError(kRtErrorOutOfMemory, OutOfMemoryLine, "engine");
       }
       routines_ = static_cast<Routine*>(grown);
@@ -66,7 +67,6 @@ class HandlerList {
     }
     ++count_;
     routines_[count_ - 1] = routine;
-    rtMutexUnlock(lock_);
   }
 
   // Takes out the first (earliest added) entry equal to routine; later duplicates stay.

@@ -48,8 +48,8 @@ enum : int32_t { Left = 1, Right = 2, Middle = 4, Extra1 = 8, Extra2 = 16 };
 // One input event: the kind and four data words whose meaning depends on the kind.
 // Words a kind does not name are 0. Plain data: copy it freely.
 struct InputEvent {
-  int32_t kind;
-  int32_t data[4];
+  int32_t kind = 0;
+  int32_t data[4] = {};
 
   // KeyDown, KeyUp, KeyRepeat: PC set 1 scancode (0 when the key has none), character code
   // (code page 437, 0 when the key types none).

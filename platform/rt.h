@@ -126,16 +126,24 @@ void rtMutexUnlock(RtMutex mutex);
 // The mutex must not be held by anyone who will still unlock it. Null does nothing.
 void rtMutexDestroy(RtMutex mutex);
 
-// Holds a runtime mutex for one scope.
+// Holds a runtime mutex for one scope, or until unlock(). Same thread rule as the mutex.
 class RtMutexGuard {
  public:
   explicit RtMutexGuard(RtMutex mutex) : mutex_(mutex) { rtMutexLock(mutex_); }
-  ~RtMutexGuard() { rtMutexUnlock(mutex_); }
+  ~RtMutexGuard() { unlock(); }
   RtMutexGuard(const RtMutexGuard&) = delete;
   RtMutexGuard& operator=(const RtMutexGuard&) = delete;
 
+  // Releases the mutex early, before a call that never returns (rtRaiseError); the scope's
+  // end then releases nothing.
+  void unlock() {
+    if (mutex_ == nullptr) return;
+    rtMutexUnlock(mutex_);
+    mutex_ = nullptr;
+  }
+
  private:
-  RtMutex mutex_;
+  RtMutex mutex_ = nullptr;
 };
 
 // ---- Errors and process ----

@@ -22,8 +22,8 @@
 namespace {
 
 struct ErrorMessage {
-  int32_t code;
-  const char* text;
+  int32_t code = 0;
+  const char* text = "";
 };
 
 constexpr std::array kErrorMessages{
@@ -38,6 +38,9 @@ constexpr const char* kUnknownErrorMessage = "unknown error";
 
 // The longest report with a module name of a few hundred characters; longer names are cut.
 constexpr std::size_t kReportCapacity = 512;
+
+// Longest program path read back from /proc/self/exe: Linux's PATH_MAX. Longer ones are cut.
+constexpr std::size_t kExecutablePathCapacity = 4096;
 
 // Kernel timer slack in nanoseconds for the engine's thread: the least the kernel grants,
 // so that the main loop's 1 ms sleep lasts 1 ms and not ~1.07 ms.
@@ -106,7 +109,7 @@ class RuntimeLifetime {
 __attribute__((init_priority(101))) RuntimeLifetime runtimeLifetime;
 
 std::string executablePath() {
-  std::array<char, 4096> path{};
+  std::array<char, kExecutablePathCapacity> path{};
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
   return n > 0 ? std::string(path.data(), static_cast<std::size_t>(n)) : std::string();
 }

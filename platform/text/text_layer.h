@@ -61,7 +61,7 @@ class TextLayer {
  private:
   void drawGlyph(uint8_t code);
   void scrollUp();
-  PixelRows cellRows(int32_t row) const { return {row * kGlyphSize, row * kGlyphSize + 7}; }
+  PixelRows cellRows(int32_t row) const { return {row * kGlyphSize, (row + 1) * kGlyphSize - 1}; }
   PixelRows allCellRows() const { return {0, rows_ * kGlyphSize - 1}; }
 
   uint32_t* pixels_ = nullptr;

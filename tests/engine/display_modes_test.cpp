@@ -2,27 +2,22 @@
 #include <cstdlib>
 
 #include "engine_test_support.h"
+#include "size_list_texts.h"
 
 namespace {
-
-std::vector<std::string> texts(const ScreenSizeList& list) {
-  std::vector<std::string> result;
-  for (int32_t i = 0; i < list.count; ++i) result.push_back(sizeToText(list.sizes[i]));
-  return result;
-}
 
 TEST_F(EngineTest, ListedTwiceGivesEqualSeparateLists) {
   scripted::setDisplayModes({{1024, 768}, {640, 480}, {800, 600}, {640, 480}});
   ScreenSizeList first = listDisplayModes();
   ScreenSizeList second = listDisplayModes();
   const std::vector<std::string> expected = {"640x480", "800x600", "1024x768"};
-  EXPECT_EQ(texts(first), expected);
-  EXPECT_EQ(texts(second), expected);
+  EXPECT_EQ(sizeListTexts(first), expected);
+  EXPECT_EQ(sizeListTexts(second), expected);
   EXPECT_NE(first.sizes, second.sizes);
   freeScreenSizeList(&first);
   EXPECT_EQ(first.count, 0);
   EXPECT_EQ(first.sizes, nullptr);
-  EXPECT_EQ(texts(second), expected);
+  EXPECT_EQ(sizeListTexts(second), expected);
   freeScreenSizeList(&second);
 }
 
@@ -36,14 +31,15 @@ TEST_F(EngineTest, NoModesGiveTheEmptyList) {
 TEST_F(EngineTest, LargestModeKeepsBothHalves) {
   scripted::setDisplayModes({{32767, 65535}});
   ScreenSizeList list = listDisplayModes();
-  EXPECT_EQ(texts(list), (std::vector<std::string>{"32767x65535"}));
+  EXPECT_EQ(sizeListTexts(list), (std::vector<std::string>{"32767x65535"}));
   freeScreenSizeList(&list);
 }
 
 TEST_F(EngineTest, AppendKeepsEarlierSizes) {
   ScreenSizeList list{0, nullptr};
   for (int32_t i = 1; i <= 5; ++i) appendScreenSize(&list, i, -i);
-  EXPECT_EQ(texts(list), (std::vector<std::string>{"1x-1", "2x-2", "3x-3", "4x-4", "5x-5"}));
+  EXPECT_EQ(sizeListTexts(list),
+            (std::vector<std::string>{"1x-1", "2x-2", "3x-3", "4x-4", "5x-5"}));
   freeScreenSizeList(&list);
   freeScreenSizeList(&list);  // an empty list frees nothing
 }

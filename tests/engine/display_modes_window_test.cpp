@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "engine.h"
+#include "size_list_texts.h"
 #include "virtual_display.h"
 
 namespace {
-
-std::vector<std::string> texts(const ScreenSizeList& list) {
-  std::vector<std::string> result;
-  for (int32_t i = 0; i < list.count; ++i) result.push_back(sizeToText(list.sizes[i]));
-  return result;
-}
 
 TEST(DisplayModesWindowTest, ListsTheServersSizeTwiceInSeparateLists) {
   x11::VirtualDisplay display({1280, 1024});
@@ -23,8 +18,8 @@ TEST(DisplayModesWindowTest, ListsTheServersSizeTwiceInSeparateLists) {
 
   ScreenSizeList first = listDisplayModes();
   ScreenSizeList second = listDisplayModes();
-  const std::vector<std::string> listed = texts(first);
-  EXPECT_EQ(listed, texts(second));
+  const std::vector<std::string> listed = sizeListTexts(first);
+  EXPECT_EQ(listed, sizeListTexts(second));
   EXPECT_NE(first.sizes, second.sizes);
   EXPECT_NE(std::find(listed.begin(), listed.end(), "1280x1024"), listed.end())
       << ::testing::PrintToString(listed);

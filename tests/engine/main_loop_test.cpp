@@ -142,6 +142,33 @@ TEST_F(EngineTest, DispatchTableRoutesEachKindAndKeepsTheRecord) {
   EXPECT_EQ(loopRunning, -1);
 }
 
+// The current screen is read after the dispatch: a switch made by a window-event handler
+// already gets this pass's update call.
+void showSecondScreen() {
+  showScreen(1);
+}
+void updateOfFirst(float, int32_t kind, InputEvent*) {
+  callLog.push_back("first " + std::to_string(kind));
+}
+void updateOfSecond(float, int32_t kind, InputEvent*) {
+  callLog.push_back("second " + std::to_string(kind));
+  keepLooping = 0;
+}
+
+TEST_F(EngineTest, SwitchFromAWindowEventHandlerCountsInThatPass) {
+  ASSERT_EQ(engineStart(640, 480, 0, 0), -1);
+  onFocusGained.add(showSecondScreen);
+  addScreen();
+  addScreen();
+  screens[0].onUpdate.add(updateOfFirst);
+  screens[1].onUpdate.add(updateOfSecond);
+  scripted::setPollHook([](int32_t poll) {
+    if (poll == 1) scripted::postEvent(eventOfKind(EventKind::FocusGained));
+  });
+  showScreen(0);
+  EXPECT_EQ(callLog, (std::vector<std::string>{"first -1", "second -1"}));
+}
+
 void closeAtPassTwo(int32_t poll) {
   if (poll == 2) scripted::postEvent(eventOfKind(EventKind::CloseRequest));
   // A loop that failed to end would be stopped here, and the pass count would show it.

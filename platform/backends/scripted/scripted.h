@@ -37,27 +37,27 @@ inline constexpr int32_t kMaxWindowSide = 8192;
 
 // One gfxOpenWindow call, as the caller passed it.
 struct OpenCall {
-  int32_t width;
-  int32_t height;
-  int32_t depth;
-  int32_t pages;
-  int32_t flags;
-  int32_t refreshRate;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t depth = 0;
+  int32_t pages = 0;
+  int32_t flags = 0;
+  int32_t refreshRate = 0;
 };
 
 // One gfxSetPointer call, as the caller passed it.
 struct PointerCall {
-  int32_t x;
-  int32_t y;
-  int32_t visibility;
-  int32_t clip;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t visibility = 0;
+  int32_t clip = 0;
 };
 
 // One gfxUnlock call that released the lock, with the rows it marked changed after the
 // negative values were resolved.
 struct UnlockCall {
-  int32_t firstRow;
-  int32_t lastRow;
+  int32_t firstRow = 0;
+  int32_t lastRow = 0;
 };
 
 // Closes the window and forgets everything: events, records, modes, hooks, the failing open.
@@ -82,8 +82,8 @@ void setPollHook(std::function<void(int32_t poll)> hook);
 // Sizes that gfxListModes reports at depth 32 (any order, duplicates allowed: the back-end
 // sorts and deduplicates as the real one does). Other depths report none.
 struct Mode {
-  int32_t width;
-  int32_t height;
+  int32_t width = 0;
+  int32_t height = 0;
 };
 void setDisplayModes(std::vector<Mode> modes);
 

@@ -1,23 +1,12 @@
 #include "scripted_state.h"
 
-#include <memory>
+#include "immortal.h"
 
 namespace scripted {
 
-namespace {
-
-// Storage for the state without a destructor that runs at exit.
-union Immortal {
-  Immortal() { std::construct_at(&value); }
-  ~Immortal() {}
-  State value;
-};
-
-}  // namespace
-
 State& state() {
-  static Immortal immortal;
-  return immortal.value;
+  static Immortal<State> immortal;
+  return immortal.get();
 }
 
 void closeWindow(State& s) {

@@ -16,6 +16,7 @@
 #include "event_queue.h"
 #include "frame_buffer.h"
 #include "gfx.h"
+#include "immortal.h"
 #include "rt.h"
 #include "text_layer.h"
 #include "window_thread.h"
@@ -33,8 +34,7 @@ constexpr int32_t kFrameDepth = 32;
 // X servers and SDL surfaces refuse windows larger than this on a side.
 constexpr int32_t kMaxWindowSide = 16384;
 
-// The process's window services. Never destroyed (see Backend below), so that gfx* calls
-// made after the window closed at exit, by static destructors, still find valid state.
+// The process's window services. Never destroyed (immortal.h).
 struct Backend {
   Backend() = default;
   Backend(const Backend&) = delete;
@@ -45,7 +45,8 @@ struct Backend {
   void close() {
     if (window.isWindowThread()) {
       // The process is ending on the window thread itself (an X connection lost inside
-      // SDL): it cannot wait for itself, and nothing else can race it any more.
+      // SDL): it cannot wait for itself. The engine's thread is not stopped by that and may
+      // still be inside a pass while the engine's teardown runs here.
       return;
     }
     window.close();
@@ -62,23 +63,6 @@ struct Backend {
 
   std::vector<int32_t> listedModes;  // the list gfxListModes walks
   size_t nextListedMode = 0;
-};
-
-// Keeps its object alive to the very end of the process: a union member is never destroyed
-// implicitly.
-template <typename T>
-class Immortal {
- public:
-  Immortal() : value_() {}
-  ~Immortal() {}
-  Immortal(const Immortal&) = delete;
-  Immortal& operator=(const Immortal&) = delete;
-  T& get() { return value_; }
-
- private:
-  union {
-    T value_;
-  };
 };
 
 Backend& backend() {

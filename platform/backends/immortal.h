@@ -1,0 +1,23 @@
+// Storage for a back-end's process-wide state that is never destroyed, so that gfx* calls
+// made by static destructors after the window closed at exit still find valid state (with no
+// window). A union member is never destroyed implicitly.
+//
+// Thread rule: none of its own; construct it as a function-local static, which C++ makes
+// thread-safe, and guard the object as its own type says.
+#pragma once
+
+template <typename T>
+class Immortal {
+ public:
+  Immortal() : value_() {}
+  ~Immortal() {}
+  Immortal(const Immortal&) = delete;
+  Immortal& operator=(const Immortal&) = delete;
+
+  T& get() { return value_; }
+
+ private:
+  union {
+    T value_;
+  };
+};
