@@ -1,4 +1,5 @@
-// The window thread: it makes every SDL call while a window exists. It creates the window,
+// The window thread: it makes every SDL call while a window exists (but for wake(), which
+// only queues an event for it from another thread). It creates the window,
 // pumps SDL's events into the event queue, copies changed frame-buffer rows to the window
 // and runs the engine's requests (pointer, display modes), which the engine's thread hands
 // over and waits for.
