@@ -15,6 +15,7 @@ bool FrameBuffer::allocate(int32_t width, int32_t height) {
   std::lock_guard lock(mutex_);
   holder_ = Holder::None;
   changed_ = {0, height - 1};
+  refresh_ = Refresh::AtTick;
   return true;
 }
 
@@ -23,6 +24,7 @@ void FrameBuffer::release() {
     std::lock_guard lock(mutex_);
     holder_ = Holder::None;
     changed_ = {};
+    refresh_ = Refresh::AtTick;
   }
   pixels_ = {};
   width_ = 0;
@@ -45,16 +47,22 @@ void FrameBuffer::lockForEngine() {
   holder_ = Holder::Engine;
 }
 
-void FrameBuffer::unlockForEngine(PixelRows changed) {
+bool FrameBuffer::unlockForEngine(PixelRows changed) {
+  bool wakeWindow = false;
   {
     std::lock_guard lock(mutex_);
     if (holder_ != Holder::Engine) {
-      return;
+      return false;
     }
     changed_ = changed_.merged(clamped(changed));
     holder_ = Holder::None;
+    if (refresh_ == Refresh::WaitingForChanges && !changed_.empty()) {
+      refresh_ = Refresh::Woken;
+      wakeWindow = true;
+    }
   }
   released_.notify_all();
+  return wakeWindow;
 }
 
 void FrameBuffer::markChanged(PixelRows changed) {
@@ -95,9 +103,21 @@ void FrameBuffer::unlockForWindow() {
   released_.notify_all();
 }
 
-bool FrameBuffer::hasChangedRows() const {
+bool FrameBuffer::refreshDue(bool tick) {
   std::lock_guard lock(mutex_);
-  return !changed_.empty();
+  if (refresh_ == Refresh::Woken) {
+    refresh_ = Refresh::AtTick;
+    return true;
+  }
+  if (!tick) {
+    return false;
+  }
+  if (changed_.empty()) {
+    refresh_ = Refresh::WaitingForChanges;
+    return false;
+  }
+  refresh_ = Refresh::AtTick;
+  return true;
 }
 
 void FrameBuffer::wake() {

@@ -40,7 +40,10 @@ class FrameBuffer {
   void lockForEngine();
   // Marks rows changed and releases the engine's hold; the rows are clamped into the buffer
   // and an empty range marks nothing. Does nothing when the engine does not hold the lock.
-  void unlockForEngine(PixelRows changed);
+  // True when the window waits for changes (refreshDue) and now has some: the caller wakes
+  // the window thread so they show at once. At most once per window tick, so never in the
+  // steady state of a loop that marks rows on every pass.
+  [[nodiscard]] bool unlockForEngine(PixelRows changed);
   // Marks rows changed without touching the lock; the caller holds it.
   void markChanged(PixelRows changed);
   bool heldByEngine() const;
@@ -55,21 +58,26 @@ class FrameBuffer {
   // forgets them.
   PixelRows takeChangedRows();
   void unlockForWindow();
-  // Any thread: whether rows wait to be copied.
-  bool hasChangedRows() const;
+  // Whether the window should refresh now. At its tick (tick true): whether rows wait to be
+  // copied; when none do, the window waits for changes and the engine's next release of
+  // changed rows asks for a wake. Off the tick: true once after such a wake.
+  bool refreshDue(bool tick);
 
   // Any thread: re-checks the interruption of a waiting lockForWindow.
   void wake();
 
  private:
   enum class Holder { None, Engine, Window };
+  // How the window learns of changes: at its next tick, or by a wake when it waits for them.
+  enum class Refresh { AtTick, WaitingForChanges, Woken };
 
   PixelRows clamped(PixelRows rows) const;
 
-  mutable std::mutex mutex_;  // guards holder_ and changed_
+  mutable std::mutex mutex_;  // guards holder_, changed_ and refresh_
   std::condition_variable released_;
   Holder holder_ = Holder::None;
   PixelRows changed_;
+  Refresh refresh_ = Refresh::AtTick;
 
   // Written only while no window thread runs; the pixels themselves belong to the holder.
   std::vector<uint32_t> pixels_;

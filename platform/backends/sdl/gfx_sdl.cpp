@@ -1,6 +1,7 @@
 // The gfx* operations of the SDL2 back-end. Everything here runs on the engine's thread;
 // SDL itself is only ever called on the window thread (window_thread.h) or, for display
-// modes while no window exists, on a short-lived thread of its own (display_modes.h).
+// modes while no window exists, on a short-lived thread of its own (display_modes.h); the
+// one exception is the window thread's wake-up (WindowThread::wake).
 #include <SDL_events.h>
 #include <SDL_mouse.h>
 
@@ -132,7 +133,10 @@ void gfxUnlock(int32_t firstRow, int32_t lastRow) {
     return;
   }
   const int32_t lastPixelRow = b.frame.height() - 1;
-  b.frame.unlockForEngine({firstRow < 0 ? 0 : firstRow, lastRow < 0 ? lastPixelRow : lastRow});
+  if (b.frame.unlockForEngine(
+          {firstRow < 0 ? 0 : firstRow, lastRow < 0 ? lastPixelRow : lastRow})) {
+    b.window.wake();
+  }
 }
 
 int32_t gfxPollEvent(InputEvent* event) {
@@ -193,8 +197,8 @@ void gfxWriteText(std::string_view bytes) {
   const PixelRows changed = b.text->write(bytes);
   if (held) {
     b.frame.markChanged(changed);
-  } else {
-    b.frame.unlockForEngine(changed);
+  } else if (b.frame.unlockForEngine(changed)) {
+    b.window.wake();
   }
 }
 

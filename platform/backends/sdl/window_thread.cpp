@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <optional>
 
 #include "input_translation.h"
@@ -17,6 +19,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(10);
 // The frame buffer's pixels: 0x00RRGGBB in 32 bits.
 constexpr uint32_t kFrameFormat = SDL_PIXELFORMAT_RGB888;
+// Rectangles sent per refresh: each is a request to the window system; past this many, the
+// rest of the changed rows go as one.
+constexpr size_t kMaxUpdateRects = 32;
 
 int waitMilliseconds(Clock::time_point until) {
   // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
@@ -27,13 +32,35 @@ int waitMilliseconds(Clock::time_point until) {
 
 }  // namespace
 
+// Makes the window thread's wake event known to wake() while SDL's event queue exists.
+// Window thread.
+class WindowThread::WakeRegistration {
+ public:
+  // SDL runs. A type of 0 (none left to register) leaves wake() without effect: requests and
+  // changes then wait for the next tick.
+  WakeRegistration(WindowThread& owner, Uint32 type) : owner_(owner) {
+    std::lock_guard lock(owner_.wakeMutex_);
+    owner_.wakeEvent_ = type;
+  }
+  ~WakeRegistration() {
+    std::lock_guard lock(owner_.wakeMutex_);
+    owner_.wakeEvent_ = 0;
+  }
+  WakeRegistration(const WakeRegistration&) = delete;
+  WakeRegistration& operator=(const WakeRegistration&) = delete;
+
+ private:
+  WindowThread& owner_;
+};
+
 // What the window thread keeps while the window exists. Window thread only.
 class WindowThread::Loop {
  public:
-  Loop(WindowThread& owner, SDL_Window* window, const WindowSettings& settings)
+  Loop(WindowThread& owner, SDL_Window* window, const WindowSettings& settings, Uint32 wakeEvent)
       : owner_(owner),
         window_(window),
         canSwitch_((settings.flags & WindowFlags::NoSwitch) == 0),
+        wakeEvent_(wakeEvent),
         translator_(owner.events_) {
     int x = 0;
     int y = 0;
@@ -50,8 +77,10 @@ class WindowThread::Loop {
       return false;
     }
     SDL_FillRect(surface_, nullptr, 0);
-    copyRows(owner_.frame_.takeChangedRows());
+    convertRows(owner_.frame_.takeChangedRows());
     SDL_UpdateWindowSurface(window_);
+    // Nothing is left to show: the engine's first drawing wakes the window at once.
+    owner_.frame_.refreshDue(true);
     return true;
   }
 
@@ -64,14 +93,16 @@ class WindowThread::Loop {
       if (!held) {
         // Wakes as soon as an event arrives, so events are posted without waiting for a tick.
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, waitMilliseconds(nextTick)) != 0) {
+        if (SDL_WaitEventTimeout(&event, waitMilliseconds(nextTick)) != 0 &&
+            event.type != wakeEvent_) {
           held = event;
         }
       }
-      bool refreshDue = false;
-      if (Clock::now() >= nextTick) {
+      const bool tick = Clock::now() >= nextTick;
+      // Checked on every turn: a wake for changes is served between ticks.
+      const bool refreshDue = owner_.frame_.refreshDue(tick) || (tick && presentAll_);
+      if (tick || refreshDue) {
         nextTick = Clock::now() + kRefreshPeriod;
-        refreshDue = owner_.frame_.hasChangedRows() || presentAll_;
       }
       if (!held && !refreshDue) {
         continue;
@@ -97,6 +128,9 @@ class WindowThread::Loop {
  private:
   // The window holds the frame-buffer lock.
   void handle(const SDL_Event& event) {
+    if (event.type == wakeEvent_) {
+      return;
+    }
     if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -141,7 +175,7 @@ class WindowThread::Loop {
   }
 
   // The window holds the frame-buffer lock. Copies changed rows and shows them; a new
-  // surface (first use, size change) gets every row.
+  // surface (first use, size change) gets every row, an exposed window its whole surface.
   void refresh() {
     PixelRows rows = owner_.frame_.takeChangedRows();
     if (surface_ == nullptr) {
@@ -153,16 +187,64 @@ class WindowThread::Loop {
       rows = {0, owner_.frame_.height() - 1};
       presentAll_ = true;
     }
-    const SDL_Rect copied = copyRows(rows);
+    size_t count = 0;
+    if (surface_->format->format == kFrameFormat) {
+      count = copyDifferingRows(rows);
+    } else {
+      rects_[0] = convertRows(rows);
+      count = rects_[0].h > 0 ? 1 : 0;
+    }
     if (presentAll_) {
       SDL_UpdateWindowSurface(window_);
       presentAll_ = false;
-    } else if (copied.h > 0) {
-      SDL_UpdateWindowSurfaceRects(window_, &copied, 1);
+    } else if (count > 0) {
+      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(count));
     }
   }
 
-  SDL_Rect copyRows(PixelRows rows) {
+  // The surface has the frame's format, so it holds exactly what the window shows. The
+  // engine marks every row on each pass, so most marked rows are unchanged: only rows that
+  // differ from the surface are copied, as runs of rows in rects_; returns how many.
+  size_t copyDifferingRows(PixelRows rows) {
+    const FrameBuffer& frame = owner_.frame_;
+    const int32_t width = std::min(frame.width(), surface_->w);
+    const int32_t last = std::min({rows.last, frame.height() - 1, surface_->h - 1});
+    if (rows.empty() || rows.first > last || width <= 0) {
+      return 0;
+    }
+    const bool mustLock = SDL_MUSTLOCK(surface_);
+    if (mustLock && SDL_LockSurface(surface_) != 0) {
+      return 0;
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    size_t count = 0;
+    bool inRun = false;
+    for (int32_t y = rows.first; y <= last; ++y) {
+      const uint32_t* from = frame.pixels() + static_cast<size_t>(y) * frame.width();
+      uint8_t* to =
+          static_cast<uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
+      if (std::memcmp(from, to, rowBytes) == 0) {
+        inRun = false;
+        continue;
+      }
+      std::memcpy(to, from, rowBytes);
+      if (inRun) {
+        ++rects_[count - 1].h;
+      } else if (count < kMaxUpdateRects) {
+        rects_[count++] = {0, y, width, 1};
+      } else {
+        // Out of rectangles: the last one stretches over the unchanged rows up to here.
+        rects_[count - 1].h = y - rects_[count - 1].y + 1;
+      }
+      inRun = true;
+    }
+    if (mustLock) {
+      SDL_UnlockSurface(surface_);
+    }
+    return count;
+  }
+
+  SDL_Rect convertRows(PixelRows rows) {
     const FrameBuffer& frame = owner_.frame_;
     const int32_t width = std::min(frame.width(), surface_->w);
     const int32_t last = std::min({rows.last, frame.height() - 1, surface_->h - 1});
@@ -189,10 +271,12 @@ class WindowThread::Loop {
   WindowThread& owner_;
   SDL_Window* window_;
   const bool canSwitch_;
+  const Uint32 wakeEvent_;  // events of this type only end a wait
   InputTranslator translator_;
   SDL_Surface* surface_ = nullptr;  // owned by the window; null when it must be fetched again
   bool presentAll_ = false;         // the window lost its picture (exposed, new surface)
   bool swallowEnterUp_ = false;     // Enter went down as the full-screen switch
+  std::array<SDL_Rect, kMaxUpdateRects> rects_{};  // the rows a refresh sends
 };
 
 std::string WindowThread::open(const WindowSettings& settings) {
@@ -228,8 +312,21 @@ bool WindowThread::call(const std::function<void(SDL_Window*)>& task) {
   request_ = &task;
   requestPending_ = true;
   frame_.wake();
+  wake();
   requestDone_.wait(lock, [this] { return !requestPending_.load(); });
   return true;
+}
+
+void WindowThread::wake() {
+  std::lock_guard lock(wakeMutex_);
+  if (wakeEvent_ == 0) {
+    return;
+  }
+  // The one SDL call made off the window thread, and no window work: SDL_PushEvent is safe
+  // from any thread; it only queues the event and wakes the thread waiting on SDL's events.
+  SDL_Event event{};
+  event.type = wakeEvent_;
+  SDL_PushEvent(&event);
 }
 
 void WindowThread::serveRequest(SDL_Window* window) {
@@ -252,6 +349,9 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     opened.set_value(video.error());
     return;
   }
+  const Uint32 registered = SDL_RegisterEvents(1);
+  const Uint32 wakeEvent = registered == static_cast<Uint32>(-1) ? 0 : registered;
+  const WakeRegistration wake(*this, wakeEvent);
   Uint32 windowFlags = SDL_WINDOW_SHOWN;
   if ((settings.flags & WindowFlags::Fullscreen) != 0) {
     windowFlags |= SDL_WINDOW_FULLSCREEN;
@@ -271,7 +371,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   // Without a window manager nobody else gives the new window the focus.
   SDL_SetWindowInputFocus(window.get());
   SDL_StartTextInput();
-  Loop loop(*this, window.get(), settings);
+  Loop loop(*this, window.get(), settings, wakeEvent);
   if (!loop.showFirstFrame()) {
     opened.set_value(std::string("SDL_GetWindowSurface: ") + SDL_GetError());
     return;

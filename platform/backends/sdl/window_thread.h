@@ -1,9 +1,11 @@
-// The window thread: it makes every SDL call while a window exists. It creates the window,
+// The window thread: it makes every SDL call while a window exists (but for wake(), which
+// only queues an event for it from another thread). It creates the window,
 // pumps SDL's events into the event queue, copies changed frame-buffer rows to the window
 // and runs the engine's requests (pointer, display modes), which the engine's thread hands
 // over and waits for.
 #pragma once
 
+#include <SDL_stdinc.h>
 #include <SDL_video.h>
 
 #include <atomic>
@@ -54,8 +56,13 @@ class WindowThread {
   // part: tasks run whether or not the engine holds it.
   bool call(const std::function<void(SDL_Window*)>& task);
 
+  // Any thread; nothing when no window thread runs. Breaks its wait on SDL's events, so it
+  // serves a request or shows changes now rather than at its next tick. Posts no InputEvent.
+  void wake();
+
  private:
   class Loop;
+  class WakeRegistration;
 
   void run(std::stop_token stop, WindowSettings settings, std::promise<std::string> opened);
   // Window thread: runs the waiting request, if any, and reports it done.
@@ -69,6 +76,10 @@ class WindowThread {
   const std::function<void(SDL_Window*)>* request_ = nullptr;
   // Read by the frame buffer's wait without requestMutex_, so it can break that wait.
   std::atomic<bool> requestPending_ = false;
+  // SDL event type that only wakes the window thread; the window thread sets it while SDL
+  // runs (WakeRegistration).
+  std::mutex wakeMutex_;  // guards wakeEvent_, so no wake reaches SDL as it shuts down
+  Uint32 wakeEvent_ = 0;  // 0 while SDL's event queue is not there
 
   std::jthread thread_;
 };

@@ -355,6 +355,71 @@ TEST_F(SdlWindowTest, TextAndLockedDrawingShowAfterRefresh) {
   EXPECT_EQ(pixels[150 * kWidth + 5], 0u) << "an unmarked row was copied";
 }
 
+// The engine marks every row on each pass; the window sends only rows that differ from what
+// it shows, so a row changed and changed back must still show each state, and separate runs
+// of changed rows (more than one refresh sends as rectangles) must all arrive.
+TEST_F(SdlWindowTest, RowsChangedBackAndForthShowEachTime) {
+  openWindow();
+  constexpr uint32_t kRed = 0x00FF0000;
+  constexpr uint32_t kGreen = 0x0000FF00;
+  const struct Step {
+    const char* name;
+    std::vector<int32_t> rows;  // painted whole in colour, or only their last pixel
+    uint32_t colour;
+    bool lastPixelOnly;
+  } steps[] = {
+      {"two runs", {10, 11, 50}, kRed, false},
+      {"back to black", {10, 11, 50}, 0, false},
+      {"red again", {10, 11, 50}, kRed, false},
+      {"last pixel of a row", {120}, kGreen, true},
+      {"every other row",
+       [] {
+         std::vector<int32_t> rows;
+         for (int32_t y = 0; y < kHeight; y += 2) rows.push_back(y);
+         return rows;
+       }(),
+       kGreen, false},
+      {"all back to black",
+       [] {
+         std::vector<int32_t> rows;
+         for (int32_t y = 0; y < kHeight; ++y) rows.push_back(y);
+         return rows;
+       }(),
+       0, false},
+  };
+  std::vector<uint32_t> expected(static_cast<size_t>(kWidth) * kHeight, 0);
+  for (const Step& step : steps) {
+    gfxLock();
+    uint32_t* frame = gfxScreenBuffer();
+    for (int32_t y : step.rows) {
+      for (int32_t x0 = step.lastPixelOnly ? kWidth - 1 : 0; x0 < kWidth; ++x0) {
+        frame[y * kWidth + x0] = step.colour;
+        expected[static_cast<size_t>(y * kWidth + x0)] = step.colour;
+      }
+    }
+    gfxUnlock(0, -1);
+    const std::vector<uint32_t> pixels = shown();
+    ASSERT_EQ(pixels.size(), expected.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      ASSERT_EQ(pixels[i], expected[i])
+          << step.name << ", row " << i / kWidth << ", column " << i % kWidth;
+    }
+  }
+}
+
+// Requests and the wake for fresh drawing break the window thread's wait through SDL's
+// event queue; none of that may reach the engine as input.
+TEST_F(SdlWindowTest, WakesPostNoInputEvents) {
+  openWindow();
+  for (int32_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(gfxSetPointer(-1, 0, 1, -1), 0);
+    EXPECT_NE(gfxListModes(32), 0);
+    std::this_thread::sleep_for(30ms);  // a quiet tick, so the next drawing wakes the window
+    gfxWriteText("x");
+  }
+  EXPECT_EQ(next(1), std::vector<InputEvent>{});
+}
+
 TEST_F(SdlWindowTest, ModesListedWithAndWithoutWindow) {
   const int32_t screen = (kScreen.width << 16) | kScreen.height;
   EXPECT_EQ(gfxListModes(32), screen);
