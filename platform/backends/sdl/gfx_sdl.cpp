@@ -32,6 +32,8 @@ constexpr int32_t kErrorNoWindow = 4;
 
 // The frame buffer is always 32 bits per pixel; other depths are refused.
 constexpr int32_t kFrameDepth = 32;
+// Exit status when the display goes away under the window: what the X library exits with.
+constexpr int kLostDisplayStatus = 1;
 // X servers and SDL surfaces refuse windows larger than this on a side.
 constexpr int32_t kMaxWindowSide = 16384;
 
@@ -45,10 +47,11 @@ struct Backend {
   // held for good (the process ending inside a pass) and does not stop it.
   void close() {
     if (window.isWindowThread()) {
-      // The process is ending on the window thread itself (an X connection lost inside
-      // SDL): it cannot wait for itself. The engine's thread is not stopped by that and may
-      // still be inside a pass while the engine's teardown runs here.
-      return;
+      // The process is ending on the window thread itself: the X library does that when the
+      // connection to the server is lost. The engine's thread goes on running its pass, so
+      // the rest of the exit sequence would tear the engine down under it. End at once, with
+      // the status the X library asked for.
+      std::_Exit(kLostDisplayStatus);
     }
     window.close();
     text.reset();

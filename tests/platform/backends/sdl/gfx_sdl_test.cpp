@@ -1,6 +1,7 @@
 // The SDL back-end with real windows under a private Xvfb: what X shows and what input
 // arrives. Each test runs in its own process, so each gets a fresh window (and server).
 #include <X11/keysym.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "input_event_matchers.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -473,6 +475,35 @@ TEST(SdlNoDisplayTest, HeadlessDriverOnlyWhenNamed) {
   startRuntime();
   EXPECT_EQ(gfxOpenWindow(kWidth, kHeight, 32, 1, 4, 0), 0);
   EXPECT_NE(gfxScreenBuffer(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The X server going away under a live window: the X library ends the process from the
+// window thread. That must end it at once: running the exit sequence would destroy what the
+// engine's thread, still inside a pass, is using (here a static the passes write to; under
+// the sanitizers that shows as a use after free or a race).
+TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessAtOnce) {
+  EXPECT_EXIT(
+      {
+        std::optional<x11::VirtualDisplay> display(std::in_place);
+        if (!display->ready()) std::exit(2);
+        startRuntime();
+        if (gfxOpenWindow(kWidth, kHeight, 32, 1, WindowFlags::NoSwitch, 0) != 0) std::exit(3);
+        static std::vector<char> passState(1 << 16);
+        display.reset();  // this child started the server, so this ends it
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+          gfxLock();
+          std::memset(passState.data(), 1, passState.size());
+          gfxUnlock(-1, -1);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::exit(4);
+      },
+      ::testing::ExitedWithCode(1), ::testing::Not(::testing::HasSubstr("Sanitizer")));
 }
 
 }  // namespace
