@@ -128,11 +128,12 @@ int main(int argc, char** argv) {
     const double base = figure(reference, n);
     if (measured <= 0 || base <= 0) return;  // filtered out on the command line
     const double ratio = measured / base;
-    bench::printRow(
-        {bench::format("%s, %lld handlers (ns per handler)", what, static_cast<long long>(n)),
-         bench::format("%.2f", measured), "std::vector loop", bench::format("%.2f", base),
-         bench::format("%.2fx", ratio), withGoal ? bench::format("<= %.1fx", kInvokeGoal) : "-",
-         withGoal ? bench::verdictFor(ratio <= kInvokeGoal) : bench::Verdict::Info});
+    bench::printRow({bench::format("%s, %lld handler%s (ns per handler)", what,
+                                   static_cast<long long>(n), n == 1 ? "" : "s"),
+                     bench::format("%.2f", measured), "std::vector loop",
+                     bench::format("%.2f", base), bench::format("%.2fx", ratio),
+                     withGoal ? bench::format("<= %.1fx", kInvokeGoal) : "-",
+                     withGoal ? bench::verdictFor(ratio <= kInvokeGoal) : bench::Verdict::Info});
   };
   for (int64_t n : kInvokeSizes) row("invoke", "invokeList", "invokeVector", n, n == kGoalSize);
   for (int64_t n : kGrowSizes) {
