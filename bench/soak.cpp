@@ -66,13 +66,14 @@ int main(int argc, char** argv) {
   XSetErrorHandler(ignoreXError);
   x11::XConnection x;
   x11::XTestInput input(x);
-  bench::ChildProcess process(demo);
+  // Its standard error stays ours: scripts/soak.sh looks there for sanitizer reports.
+  ChildProcess process(demo, {.pipeOutput = false, .shareError = true});
   const auto window = x.waitForWindow("demo", 30s);
   if (!process.started() || !window) {
     std::fprintf(stderr, "soak: the demo showed no window\n");
     return 1;
   }
-  // Nothing reads the demo's standard output; it prints nothing there.
+  // Nothing reads the demo's standard output, a memory file; it prints nothing there.
   const x11::Rect box = x.geometry(*window);
   x.focus(*window);
 
@@ -125,7 +126,9 @@ int main(int argc, char** argv) {
   }
 
   x.sendDeleteWindow(*window);
-  const int status = process.wait(kExitTimeout);
+  const auto end = process.waitForExit(kExitTimeout);
+  // -1 when it did not end in time or was killed by a signal.
+  const int status = end && end->exited ? end->status : -1;
 
   const size_t settled = std::min(samples.size() - 1, static_cast<size_t>(settle));
   const int64_t base = samples.empty() ? 0 : samples[settled];

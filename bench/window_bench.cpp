@@ -65,6 +65,9 @@ constexpr int kStartupRuns = 7;
 constexpr auto kStartupTimeout = 10s;
 // Time for a program to take the close button and end.
 constexpr auto kExitTimeout = 3000ms;
+// The programs send their records through standard output, read as they come; their
+// standard error stays ours, so their complaints show beside the figures.
+constexpr ChildOptions kProgramStreams{.pipeOutput = true, .shareError = true};
 // After a window shows, before input: lets the engine centre its pointer and settle.
 constexpr auto kWindowSettle = 300ms;
 // After the last send, for the receivers to catch up.
@@ -153,14 +156,15 @@ std::string firstTextRow(x11::XConnection& x, ::Window window) {
 
 // A benchmarked program with its window up and showing its text.
 struct Running {
-  bench::ChildProcess process;
+  ChildProcess process;
   std::optional<RecordReader> reader;
   ::Window window = 0;
   x11::Rect box;
 
-  Running(x11::XConnection& x, const std::string& path, const std::string& title) : process(path) {
+  Running(x11::XConnection& x, const std::string& path, const std::string& title)
+      : process(path, kProgramStreams) {
     if (!process.started()) return;
-    reader.emplace(process.output());
+    reader.emplace(process.outputPipe());
     const auto found = x.waitForWindow(title);
     if (!found) return;
     const auto until = Clock::now() + kStartupTimeout;
@@ -171,14 +175,20 @@ struct Running {
     window = *found;
     box = x.geometry(window);
   }
+  // The reader ends only when the program does, so a program left running (its window never
+  // showed the text) is ended before the reader is joined.
+  ~Running() { process.kill(); }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
   bool ready() const { return window != 0; }
 
   // Presses the close button and waits for the program to end; its exit status.
   int close(x11::XConnection& x) {
     if (window != 0) x.sendDeleteWindow(window);
-    const int status = process.wait(kExitTimeout);
+    const auto end = process.waitForExit(kExitTimeout);
     process.kill();
-    return status;
+    return end && end->exited ? end->status : -1;
   }
 };
 
@@ -411,9 +421,9 @@ void idle(x11::XConnection& x, const std::string& demo, const std::string& bare)
 std::optional<double> startupMs(x11::XConnection& x, const std::string& path,
                                 const std::string& title) {
   const int64_t start = bench::monotonicNs();
-  bench::ChildProcess process(path);
+  ChildProcess process(path, kProgramStreams);
   if (!process.started()) return std::nullopt;
-  RecordReader reader(process.output());
+  RecordReader reader(process.outputPipe());
   std::optional<double> shown;
   std::optional<::Window> window;
   const auto until = Clock::now() + kStartupTimeout;
@@ -425,7 +435,7 @@ std::optional<double> startupMs(x11::XConnection& x, const std::string& path,
     }
   }
   if (window) x.sendDeleteWindow(*window);
-  process.wait(kExitTimeout);
+  process.waitForExit(kExitTimeout);
   process.kill();
   return shown;
 }
