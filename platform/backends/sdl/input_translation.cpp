@@ -145,7 +145,8 @@ void InputTranslator::onMotion(const SDL_MouseMotionEvent& motion) {
   if (!pointerInside_ && buttonsHeld_ == 0) {
     return;
   }
-  if (!first && dx == 0 && dy == 0) {
+  // A move needs motion; the first position seen (a drag from outside) has none yet.
+  if (dx == 0 && dy == 0) {
     return;
   }
   queue_.postCoalescingMotion(InputEvent{EventKind::MouseMove, {motion.x, motion.y, dx, dy}});

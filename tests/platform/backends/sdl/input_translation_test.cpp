@@ -124,6 +124,19 @@ TEST_F(InputTranslationTest, LeavingPostsLeaveAndDragOutsideStillMoves) {
             (std::vector<InputEvent>{K{EventKind::MouseEnter, {2, 3, 14, -19}}}));
 }
 
+// The first position the window learns, with a button held outside it, is only where the
+// pointer is: no motion to report yet.
+TEST_F(InputTranslationTest, FirstDragPositionOutsideIsNoMove) {
+  translator.setWindowPosition(100, 50);
+  EXPECT_EQ(feed({windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+                  button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1), motion(-7, 20),
+                  button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1), motion(-5, 21)}),
+            (std::vector<InputEvent>{K{EventKind::FocusGained, {}},
+                                     K{EventKind::ButtonDown, {MouseButton::Left}},
+                                     K{EventKind::ButtonDown, {MouseButton::Right}},
+                                     K{EventKind::MouseMove, {-5, 21, 2, 1}}}));
+}
+
 TEST_F(InputTranslationTest, MotionCoalescesButNothingElseDoes) {
   activeWithPointerAt10x20();
   for (const SDL_Event& e : {motion(11, 20), motion(12, 21), motion(15, 25)}) {
