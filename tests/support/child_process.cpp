@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -85,10 +86,15 @@ ChildProcess::ChildProcess(const std::string& program, ChildOptions options) {
   if (!options.shareError) {
     posix_spawn_file_actions_adddup2(&actions, errFd_, STDERR_FILENO);
   }
-  std::string name = program;
-  char* argv[] = {name.data(), nullptr};
+  std::vector<std::string> words{program};
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   // Only the child writes to the pipe, so the reader sees end of file when it ends.
   if (pipeWrite >= 0) {
@@ -99,10 +105,13 @@ ChildProcess::ChildProcess(const std::string& program, ChildOptions options) {
     return;
   }
   pid_ = pid;
+  owner_ = getpid();
 }
 
 ChildProcess::~ChildProcess() {
-  kill();
+  if (getpid() == owner_) {
+    kill();
+  }
   for (const int fd : {outFd_, errFd_, pipeFd_}) {
     if (fd >= 0) {
       close(fd);
