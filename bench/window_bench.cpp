@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "gfx.h"
+#include <engine/gfx.h>
 #include "probe_record.h"
 #include "result_row.h"
 #include "text_decode.h"
