@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx.h"
+#include <engine/gfx.h>
 #include "probe_record.h"
 #include "text_layer.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "handler_list.h"
+#include <engine/handler_list.h>
 #include "result_row.h"
 
 namespace {

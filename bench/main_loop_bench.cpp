@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "engine.h"
+#include <engine/engine.h>
 #include "result_row.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The engine probe: the demo's screen, but its update handler writes a timestamped record of
 // every mouse move and button event it receives to standard output (probe_record.h), for
 // the latency and flood benchmarks. Runs on platform_sdl.
-#include "engine.h"
+#include <engine/engine.h>
 #include "probe_record.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine.h"
+#include <engine/engine.h>
 
 // Index of the demo's one screen; set by demoInit.
 extern int32_t mainScreen;

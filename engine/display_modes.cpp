@@ -1,5 +1,5 @@
 // The full-screen display sizes as an owned list of exactly as many entries as it holds.
-#include "engine.h"
+#include <engine/engine.h>
 
 namespace {
 constexpr int32_t kModeDepth = 32;   // the engine's only frame-buffer depth

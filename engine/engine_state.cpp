@@ -1,5 +1,5 @@
 // The engine's one state object and the order in which it is built and torn down.
-#include "engine.h"
+#include <engine/engine.h>
 
 namespace {
 // Static initialisation priority of the engine's state: after the runtime's own state (101),

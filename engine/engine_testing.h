@@ -1,7 +1,7 @@
 // Test hooks of the engine, for the engine's tests and for games' own tests.
 #pragma once
 
-#include "handler_list.h"
+#include <engine/handler_list.h>
 
 // Calls observer(list) as the destruction of every handler list begins, the engine's global
 // lists and the screens' lists among them; null stops it. For watching the teardown order at

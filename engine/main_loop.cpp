@@ -1,6 +1,6 @@
 // The main loop: one event per pass, window-level events to the global lists, the current
 // screen's onUpdate on every pass, the frame buffer held except for the sleep.
-#include "engine.h"
+#include <engine/engine.h>
 
 namespace {
 // Kind argument for passes without an event and for kinds update handlers do not see.

@@ -2,7 +2,7 @@
 // gives the same result for the same generator state.
 #include <cstdint>
 
-#include "engine.h"
+#include <engine/engine.h>
 
 namespace {
 constexpr double kTwoTo32 = 4294967296.0;  // rtRandom returns a 32-bit word * 2^-32

@@ -1,5 +1,5 @@
 // Making a screen current (the cancellable switch) and the vetoable quit request.
-#include "engine.h"
+#include <engine/engine.h>
 
 void showScreen(int32_t index) {
   // Any other index would reach outside the table.

@@ -3,7 +3,7 @@
 // pointers to them grows.
 #include <memory>
 
-#include "engine.h"
+#include <engine/engine.h>
 
 namespace {
 // Pointer slots added per growth of the table; games have a handful of screens.

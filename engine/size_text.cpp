@@ -1,5 +1,5 @@
 // A size as text: "640x480".
-#include "engine.h"
+#include <engine/engine.h>
 
 std::string sizeToText(const ScreenSize& size) {
   return rtConcat(rtConcat(rtIntToText(size.width), "x"), rtIntToText(size.height));

@@ -1,6 +1,6 @@
 // engineStart: opens the window, centres and hides the pointer, seeds the generator and hands
 // control to the game through onInit.
-#include "engine.h"
+#include <engine/engine.h>
 
 namespace {
 constexpr int32_t kWindowDepth = 32;      // bits per pixel of the one frame buffer
@@ -14,9 +14,10 @@ constexpr int32_t kMersenneTwister = 0;   // rtRandomize algorithm
 int32_t engineStart(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags) {
   if (initialized != 0) return -1;
   const int32_t flags = fullscreen != 0 ? (extraFlags | WindowFlags::Fullscreen) : extraFlags;
-  // The frame buffer, not the result, tells whether a window is open.
+  // The window services, not the result, tell whether a window is open; asking them does not
+  // hand the frame buffer out, so the window keeps showing only what changed.
   static_cast<void>(gfxOpenWindow(width, height, kWindowDepth, kWindowPages, flags, kRefreshRate));
-  if (gfxScreenBuffer() == nullptr) return 0;
+  if (gfxWindowIsOpen() == 0) return 0;
   static_cast<void>(gfxSetPointer(rtRoundToInt(width / 2.0), rtRoundToInt(height / 2.0),
                                   kPointerHidden, kKeepPointerClip));
   rtRandomize(rtTimer(), kMersenneTwister);

@@ -18,7 +18,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
-#include "handler_list.h"
+#include <engine/handler_list.h>
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "glyphs_cp437.h"
-#include "rt.h"
+#include <engine/rt.h>
 #include "text_decode.h"
 #include "text_layer.h"
 #include "text_window_fake.h"

@@ -1,6 +1,6 @@
 #include "text_window_fake.h"
 
-#include "gfx.h"
+#include <engine/gfx.h>
 
 namespace {
 

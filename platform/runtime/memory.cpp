@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "rt.h"
+#include <engine/rt.h>
 #include "rt_testing.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "rt.h"
+#include <engine/rt.h>
 
 namespace {
 // States of the lock word.

@@ -13,8 +13,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "gfx.h"
-#include "rt.h"
+#include <engine/gfx.h>
+#include <engine/rt.h>
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "rt.h"
+#include <engine/rt.h>
 #include "rt_testing.h"
 
 namespace {

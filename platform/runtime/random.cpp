@@ -2,7 +2,7 @@
 #include <array>
 #include <cmath>
 
-#include "rt.h"
+#include <engine/rt.h>
 #include "rt_testing.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "rt.h"
+#include <engine/rt.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "rt.h"
+#include <engine/rt.h>
 
 // Ties go to even because the runtime's start-up selects round-to-nearest (process.cpp).
 int32_t rtRoundToInt(double value) {

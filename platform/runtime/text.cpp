@@ -1,7 +1,7 @@
 // Integer-to-text and concatenation.
 #include <string>
 
-#include "rt.h"
+#include <engine/rt.h>
 
 std::string rtIntToText(int32_t value) {
   return std::to_string(value);

@@ -2,7 +2,7 @@
 #include <chrono>
 #include <thread>
 
-#include "rt.h"
+#include <engine/rt.h>
 
 double rtTimer() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "demo.h"
-#include "scripted.h"
+#include <engine/scripted.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include <engine/engine.h>
 #include "size_list_texts.h"
 #include "virtual_display.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include <engine/engine.h>
 #include "rt_testing.h"
-#include "scripted.h"
+#include <engine/scripted.h>
 
 // Standard error of a process ended by the runtime's out-of-memory report for line.
 inline std::string outOfMemoryReport(int32_t line) {

@@ -1,4 +1,4 @@
-#include "handler_list.h"
+#include <engine/handler_list.h>
 
 #include <cstdio>
 #include <cstdlib>

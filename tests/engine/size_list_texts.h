@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include <engine/engine.h>
 
 inline std::vector<std::string> sizeListTexts(const ScreenSizeList& list) {
   std::vector<std::string> texts;

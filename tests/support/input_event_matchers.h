@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "gfx.h"
+#include <engine/gfx.h>
 
 inline bool operator==(const InputEvent& a, const InputEvent& b) {
   return a.kind == b.kind && std::memcmp(a.data, b.data, sizeof a.data) == 0;

@@ -1,6 +1,6 @@
 #include "fake_text_layer.h"
 
-#include "gfx.h"
+#include <engine/gfx.h>
 
 namespace {
 std::string bytesWritten;

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "rt.h"
+#include <engine/rt.h>
 #include "rt_testing.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fake_text_layer.h"
-#include "rt.h"
+#include <engine/rt.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "rt.h"
+#include <engine/rt.h>
 
 namespace {
 

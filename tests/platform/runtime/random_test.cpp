@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "rt.h"
+#include <engine/rt.h>
 #include "rt_testing.h"
 
 namespace {

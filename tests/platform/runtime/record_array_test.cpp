@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "rt.h"
+#include <engine/rt.h>
 #include "rt_testing.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "rt.h"
+#include <engine/rt.h>
 
 namespace {
 

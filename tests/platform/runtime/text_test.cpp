@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "rt.h"
+#include <engine/rt.h>
 
 namespace {
 

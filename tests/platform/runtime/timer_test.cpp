@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "rt.h"
+#include <engine/rt.h>
 
 namespace {
 

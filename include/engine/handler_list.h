@@ -1,0 +1,128 @@
+// Handler lists: the engine's one callback mechanism. A list holds plain routine addresses
+// of one signature and calls them all, in the order they were added, with the same
+// arguments; there is no early stop and nothing a handler returns is looked at.
+//
+// Lock rule: every operation holds the list's own lock for its whole run, handler calls
+// included, and the lock is not re-entrant. So a handler must not add to, remove from,
+// invoke or destroy the list that is running it, nor call anything that does; it may use
+// any other list. Operations from other threads wait until an invocation ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <engine/gfx.h>
+#include <engine/rt.h>
+
+namespace handler_list_detail {
+// Told of every list as its destruction begins; set only by tests (engine_testing.h).
+inline void (*destroyObserver)(const void* list) = nullptr;
+}  // namespace handler_list_detail
+
+template <int32_t OutOfMemoryLine, typename... Args>
+class HandlerList {
+ public:
+  using Routine = void (*)(Args...);
+
+  // Source line that this kind's out-of-memory report names.
+  static constexpr int32_t kOutOfMemoryLine = OutOfMemoryLine;
+
+  // A lock that cannot be created ends the process as a list that cannot grow does.
+  HandlerList() noexcept : lock_(rtMutexCreate()) {
+    if (lock_ == nullptr) rtRaiseError(kRtErrorOutOfMemory, OutOfMemoryLine, "engine");
+  }
+
+  // Also completes when the process ends while this list is being invoked (a handler raised
+  // a runtime error): the invocation's frame will never resume, so the held lock is not
+  // waited for.
+  ~HandlerList() {
+    if (handler_list_detail::destroyObserver != nullptr) handler_list_detail::destroyObserver(this);
+    const bool taken = rtMutexTryLock(lock_) != 0;
+    if (capacity_ > 0) rtFree(routines_);
+    if (taken) rtMutexUnlock(lock_);
+    rtMutexDestroy(lock_);
+  }
+
+  // A copy would share the lock and the array, and both would free them.
+  HandlerList(const HandlerList&) = delete;
+  HandlerList& operator=(const HandlerList&) = delete;
+
+  // Appends routine; duplicates and null are not checked. Grows two slots at a time. Out of
+  // memory releases the lock, then ends the process with runtime error 4.
+  void add(Routine routine) {
+    RtMutexGuard guard(lock_);
+    if (count_ == capacity_) {
+      void* grown =
+          capacity_ > kMaxCapacity - kGrowth
+              ? nullptr
+              : rtReallocate(routines_,
+                             sizeof(Routine) * static_cast<std::size_t>(capacity_ + kGrowth));
+      if (grown == nullptr) {
+        // The teardown at exit must find the lock free.
+        guard.unlock();
+        rtRaiseError(kRtErrorOutOfMemory, OutOfMemoryLine, "engine");
+      }
+      routines_ = static_cast<Routine*>(grown);
+      capacity_ += kGrowth;
+    }
+    ++count_;
+    routines_[count_ - 1] = routine;
+  }
+
+  // Takes out the first (earliest added) entry equal to routine; later duplicates stay.
+  // The array never shrinks.
+  void remove(Routine routine) {
+    RtMutexGuard guard(lock_);
+    const int32_t n = count_;
+    for (int32_t i = 0; i < n; ++i) {
+      if (routines_[i] != routine) continue;
+      --count_;
+      for (int32_t j = i; j < count_; ++j) routines_[j] = routines_[j + 1];
+      return;
+    }
+  }
+
+  // Calls every routine with args. The number of calls is fixed when the call starts.
+  // Allocates nothing and copies nothing.
+  void invoke(Args... args) {
+    RtMutexGuard guard(lock_);
+    const int32_t n = count_;
+    for (int32_t i = 0; i < n; ++i) routines_[i](args...);
+  }
+
+  HandlerList& operator+=(Routine routine) {
+    add(routine);
+    return *this;
+  }
+  HandlerList& operator-=(Routine routine) {
+    remove(routine);
+    return *this;
+  }
+
+  // Unlocked reads for tests and diagnostics, on the engine's thread.
+  int32_t count() const { return count_; }
+  int32_t capacity() const { return capacity_; }
+  // Null exactly while capacity() is 0.
+  const Routine* routines() const { return routines_; }
+
+ private:
+  // Linear growth: lists are short and registered once.
+  static constexpr int32_t kGrowth = 2;
+  // capacity is an int32; a list this long counts as out of memory.
+  static constexpr int32_t kMaxCapacity = INT32_MAX;
+
+  RtMutex lock_ = nullptr;
+  Routine* routines_ = nullptr;
+  int32_t count_ = 0;
+  int32_t capacity_ = 0;
+};
+
+using ActionList = HandlerList<293>;
+// (target screen index, cancel flag shared by all handlers)
+using SwitchHandlerList = HandlerList<294, int32_t, int32_t*>;
+using IntHandlerList = HandlerList<295, int32_t>;
+using IntPairHandlerList = HandlerList<296, int32_t, int32_t>;
+// (elapsed seconds, kind argument, the main loop's event record)
+using UpdateHandlerList = HandlerList<297, float, int32_t, InputEvent*>;
+// (veto bits shared by all handlers)
+using QuitQueryList = HandlerList<327, int32_t*>;

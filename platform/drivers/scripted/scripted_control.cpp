@@ -1,0 +1,75 @@
+// The scripted:: controls and records that tests use to drive the scripted driver.
+#include <engine/scripted.h>
+
+#include "scripted_driver.h"
+#include "text_decode.h"
+#include "window_services.h"
+
+namespace scripted {
+
+void reset() {
+  window_services::reset();
+  scriptedDriver().forget();
+}
+
+void failNextOpen() {
+  scriptedDriver().failNextOpen = true;
+}
+
+void postEvent(const InputEvent& event) {
+  window_services::host().post(event);
+}
+
+int32_t pendingEvents() {
+  return window_services::pendingEvents();
+}
+
+void setPollHook(std::function<void(int32_t poll)> hook) {
+  scriptedDriver().pollHook = std::move(hook);
+}
+
+void setDisplayModes(std::vector<Mode> modes) {
+  scriptedDriver().modes = std::move(modes);
+}
+
+const std::vector<OpenCall>& openCalls() {
+  return scriptedDriver().openCalls;
+}
+
+const std::vector<PointerCall>& pointerCalls() {
+  return scriptedDriver().pointerCalls;
+}
+
+int32_t lockCalls() {
+  return scriptedDriver().lockCalls;
+}
+
+const std::vector<UnlockCall>& unlockCalls() {
+  return scriptedDriver().unlockCalls;
+}
+
+bool isLocked() {
+  return window_services::frame().heldByEngine();
+}
+
+bool windowOpen() {
+  return gfxWindowIsOpen() != 0;
+}
+
+std::string textRow(int32_t row) {
+  const FrameBuffer& frame = window_services::frame();
+  if (gfxWindowIsOpen() == 0) {
+    return {};
+  }
+  return decodeTextRow(frame.pixels(), frame.width(), frame.height(), frame.width(), row);
+}
+
+std::vector<std::string> textRows() {
+  const FrameBuffer& frame = window_services::frame();
+  if (gfxWindowIsOpen() == 0) {
+    return {};
+  }
+  return decodeText(frame.pixels(), frame.width(), frame.height());
+}
+
+}  // namespace scripted

@@ -1,0 +1,74 @@
+#include "scripted_driver.h"
+
+#include "immortal.h"
+
+namespace {
+
+// The depth the scripted display's modes have, as on common desktops.
+constexpr int32_t kModeDepth = 32;
+
+}  // namespace
+
+ScriptedDriver& scriptedDriver() {
+  static Immortal<ScriptedDriver> instance;
+  return instance.get();
+}
+
+Driver& activeDriver() {
+  return scriptedDriver();
+}
+
+// Marks this object as the program's driver; a second driver library defines the same name,
+// and the link fails there (driver_guard.h).
+#include "driver_guard.h"
+ENGINE_DRIVER_DEFINITION(scripted)
+
+std::string ScriptedDriver::open(const WindowRequest&, WindowHost&) {
+  if (failNextOpen) {
+    failNextOpen = false;
+    return "scripted open failure (scripted::failNextOpen)";
+  }
+  return {};
+}
+
+std::vector<DisplayMode> ScriptedDriver::listModes() {
+  std::vector<DisplayMode> listed;
+  listed.reserve(modes.size());
+  for (const scripted::Mode& mode : modes) {
+    listed.push_back({mode.width, mode.height, kModeDepth});
+  }
+  return listed;
+}
+
+void ScriptedDriver::openCalled(int32_t width, int32_t height, int32_t depth, int32_t pages,
+                                int32_t flags, int32_t refreshRate) {
+  openCalls.push_back({width, height, depth, pages, flags, refreshRate});
+}
+
+void ScriptedDriver::pointerCalled(int32_t x, int32_t y, int32_t visibility, int32_t clip) {
+  pointerCalls.push_back({x, y, visibility, clip});
+}
+
+void ScriptedDriver::unlockCalled(int32_t firstRow, int32_t lastRow) {
+  unlockCalls.push_back({firstRow, lastRow});
+}
+
+void ScriptedDriver::pollStarting() {
+  // A copy: the hook may replace itself (setPollHook, reset) while it runs.
+  if (const auto hook = pollHook) {
+    hook(polls++);
+  } else {
+    ++polls;
+  }
+}
+
+void ScriptedDriver::forget() {
+  pollHook = nullptr;
+  polls = 0;
+  failNextOpen = false;
+  modes.clear();
+  openCalls.clear();
+  pointerCalls.clear();
+  lockCalls = 0;
+  unlockCalls.clear();
+}

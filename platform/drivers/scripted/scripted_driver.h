@@ -1,0 +1,53 @@
+// The scripted driver: no display and no window side of its own. The front end runs as for
+// any other driver; events come from scripted::postEvent, and the engine's gfx* calls are
+// recorded for tests (scripted.h).
+//
+// Thread rule: the engine's (the test's) thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <engine/scripted.h>
+
+#include "driver.h"
+#include "gfx_observer.h"
+
+class ScriptedDriver final : public Driver, public GfxObserver {
+ public:
+  ScriptedDriver() = default;
+
+  // Driver
+  std::string open(const WindowRequest& request, WindowHost& host) override;
+  void close() override {}
+  void setPointer(const PointerRequest&) override {}
+  std::vector<DisplayMode> listModes() override;
+  void wake() override {}
+  GfxObserver* observer() override { return this; }
+
+  // GfxObserver
+  void openCalled(int32_t width, int32_t height, int32_t depth, int32_t pages, int32_t flags,
+                  int32_t refreshRate) override;
+  void pointerCalled(int32_t x, int32_t y, int32_t visibility, int32_t clip) override;
+  void lockTaken() override { ++lockCalls; }
+  void unlockCalled(int32_t firstRow, int32_t lastRow) override;
+  void pollStarting() override;
+
+  // Forgets every record, hook and setting.
+  void forget();
+
+  std::function<void(int32_t poll)> pollHook;
+  int32_t polls = 0;
+  bool failNextOpen = false;
+  std::vector<scripted::Mode> modes;
+
+  std::vector<scripted::OpenCall> openCalls;
+  std::vector<scripted::PointerCall> pointerCalls;
+  int32_t lockCalls = 0;
+  std::vector<scripted::UnlockCall> unlockCalls;
+};
+
+// The process's scripted driver, never destroyed.
+ScriptedDriver& scriptedDriver();

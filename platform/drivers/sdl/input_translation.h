@@ -1,0 +1,50 @@
+// SDL input events to what they mean for the front end's input rules (input_state.h): key
+// codes and characters, buttons and double clicks, wheel steps, pointer positions, crossings,
+// focus and the close button.
+//
+// Thread rule: the window thread only (it owns the translator), holding the frame-buffer
+// lock, since posting is only allowed while the window holds it. The translator makes no SDL
+// calls, so it can be driven from hand-made events.
+#pragma once
+
+#include <SDL_events.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "driver.h"
+
+class InputTranslator {
+ public:
+  explicit InputTranslator(WindowHost& host) : input_(host.input()) {}
+  InputTranslator(const InputTranslator&) = delete;
+  InputTranslator& operator=(const InputTranslator&) = delete;
+
+  // The drawing area's top left corner on the screen; motion is measured from screen
+  // positions, so the window's own moves must not read as pointer motion.
+  void setWindowPosition(int32_t x, int32_t y);
+
+  // Translates one event and hands what it means to the front end's input rules. A key
+  // press is held back until the next event, which may be the text that it typed; flush()
+  // ends a batch.
+  void translate(const SDL_Event& event);
+  // Passes on a key press still waiting for its text. Call after the last event of a batch.
+  void flush();
+
+ private:
+  struct PendingKey {
+    int32_t kind = 0;
+    int32_t scancode = 0;
+    SDL_Keycode key = 0;
+  };
+
+  void onWindowEvent(const SDL_WindowEvent& window);
+  void onButton(const SDL_MouseButtonEvent& button);
+  void onWheel(const SDL_MouseWheelEvent& wheel);
+  void onKey(const SDL_KeyboardEvent& key);
+
+  InputState& input_;
+  std::optional<PendingKey> pendingKey_;
+  int32_t windowX_ = 0;
+  int32_t windowY_ = 0;
+};

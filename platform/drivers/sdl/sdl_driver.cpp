@@ -1,0 +1,76 @@
+// The SDL2 driver. Everything here runs on the engine's thread; SDL itself is only ever
+// called on the window thread (window_thread.h) or, for display modes while no window
+// exists, on a short-lived thread of its own (sdl_display_modes.h); the one exception is the
+// window thread's wake-up (WindowThread::wake).
+#include <SDL_events.h>
+#include <SDL_mouse.h>
+
+#include "sdl_display_modes.h"
+#include "driver.h"
+#include "driver_guard.h"
+#include "immortal.h"
+#include "window_thread.h"
+
+namespace {
+
+class SdlDriver final : public Driver {
+ public:
+  SdlDriver() = default;
+
+  std::string open(const WindowRequest& request, WindowHost& host) override {
+    return window_.open({request.width, request.height, request.flags, request.title}, host);
+  }
+
+  void close() override { window_.close(); }
+
+  void setPointer(const PointerRequest& request) override {
+    window_.call([&](SDL_Window* window) {
+      if (request.move) {
+        SDL_WarpMouseInWindow(window, request.x, request.y);
+      }
+      // A hidden cursor is hidden over the window only: SDL shows it elsewhere.
+      SDL_ShowCursor(request.visible ? SDL_ENABLE : SDL_DISABLE);
+      if (request.clip >= 0) {
+        SDL_SetWindowMouseGrab(window, request.clip > 0 ? SDL_TRUE : SDL_FALSE);
+      }
+    });
+  }
+
+  std::vector<DisplayMode> listModes() override {
+    std::vector<DisplayMode> modes;
+    if (!window_.call([&](SDL_Window*) { modes = sdlDisplayModes(); })) {
+      modes = sdlDisplayModesWithoutWindow();
+    }
+    return modes;
+  }
+
+  void wake() override { window_.wake(); }
+
+  bool onWindowThread() const override { return window_.isWindowThread(); }
+
+ private:
+  WindowThread window_;
+};
+
+}  // namespace
+
+Driver& activeDriver() {
+  static Immortal<SdlDriver> instance;
+  return instance.get();
+}
+
+ENGINE_DRIVER_DEFINITION(sdl)
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leak checking: SDL starts libdbus (screen saver, input methods) and leaves its one-time
+// allocations behind at SDL_Quit, on purpose, since other libraries may share it. Only
+// those are exempt; it lives here because every program with a window links this file.
+// The list of suppressions used is not printed: a program's standard error carries only
+// real reports.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+#endif

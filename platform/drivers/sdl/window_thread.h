@@ -1,0 +1,79 @@
+// The SDL driver's window thread: it makes every SDL call while a window exists (but for
+// wake(), which only queues an event for it from another thread). It creates the window,
+// turns SDL's events into InputEvents for the front end, copies changed frame-buffer rows to
+// the window and runs the engine's requests (pointer, display modes), which the engine's
+// thread hands over and waits for (request_channel.h). While nothing changes and no event
+// comes it sleeps without a tick.
+#pragma once
+
+#include <SDL_stdinc.h>
+#include <SDL_video.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "driver.h"
+#include "request_channel.h"
+
+struct WindowSettings {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t flags = 0;  // WindowFlags bits
+  std::string title;
+};
+
+class WindowThread {
+ public:
+  WindowThread() = default;
+  ~WindowThread() { close(); }
+  WindowThread(const WindowThread&) = delete;
+  WindowThread& operator=(const WindowThread&) = delete;
+
+  // Engine's thread, while no window thread runs. Starts the thread and returns once the
+  // window is on screen (empty result) or has failed (the reason, with SDL's; the thread
+  // has ended then, or could not be started). host outlives the thread; its frame is
+  // allocated.
+  std::string open(const WindowSettings& settings, WindowHost& host);
+
+  // Any thread but the window thread. Ends the thread, which closes the window and shuts
+  // SDL down; waits for it. Does not need the frame-buffer lock, so it finishes even when
+  // the engine's thread holds it for good. Nothing when no thread runs.
+  void close();
+
+  // Engine's thread: whether a window thread runs (a window is open).
+  bool running() const { return thread_.joinable(); }
+  // Whether the caller is the window thread.
+  bool isWindowThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+  // Engine's thread. Runs task on the window thread with the window and waits until it has
+  // run; false, task not run, when no window thread runs. The frame-buffer lock plays no
+  // part: tasks run whether or not the engine holds it.
+  bool call(const std::function<void(SDL_Window*)>& task);
+
+  // Any thread; nothing when no window thread runs. Breaks its wait on SDL's events, so it
+  // serves a request or shows changes now rather than at its next tick. Posts no InputEvent.
+  void wake();
+
+ private:
+  class Loop;
+  class WakeRegistration;
+
+  void run(std::stop_token stop, WindowSettings settings, std::promise<std::string> opened);
+
+  WindowHost* host_ = nullptr;  // set by open() before the thread starts
+  RequestChannel requests_;
+  SDL_Window* window_ = nullptr;  // the window thread's, for the tasks it serves
+  // SDL event type that only wakes the window thread; the window thread sets it while SDL
+  // runs (WakeRegistration).
+  std::mutex wakeMutex_;  // guards wakeEvent_, so no wake reaches SDL as it shuts down
+  Uint32 wakeEvent_ = 0;  // 0 while SDL's event queue is not there
+
+  std::jthread thread_;
+};

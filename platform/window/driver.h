@@ -1,0 +1,121 @@
+// What a window driver implements. The front end (window_services.cpp) implements every gfx*
+// operation once: argument checks and result codes, the frame buffer with its lock and
+// changed rows, the text layer, the event queue and its posting policy, the display-mode
+// list, the close at process exit. A driver only translates and presents:
+//
+//   open        create the platform window and whatever serves it (a thread of its own, or
+//               a loop that belongs to someone else, such as a browser's main thread)
+//   close       end all of that again
+//   setPointer  move, show or hide and confine the platform pointer
+//   listModes   the platform's raw full-screen modes, in any order, duplicates allowed
+//   wake        make the window side look at the frame and its requests now
+//
+// and, on its window side, waits for platform events and tells the front end what they
+// mean (WindowHost::input, whose rules make the InputEvents), and copies changed rows to the
+// platform window (WindowHost::frame). A program links exactly one driver, which defines
+// activeDriver().
+//
+// Threads: the "window side" is whatever thread the driver serves its window from: SDL's
+// window thread, a browser's main thread, or the engine's own thread for a driver with no
+// display. It posts events and reads the frame only while it holds the frame's window lock
+// (FrameBuffer::lockForWindow or tryLockForWindow), never calls engine code, and never
+// blocks the engine's thread for longer than one batch of events and one copy of rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "event_queue.h"
+#include "frame_buffer.h"
+#include "gfx_observer.h"
+#include "input_state.h"
+
+// What gfxOpenWindow asks of a driver, after the front end has checked it.
+struct WindowRequest {
+  int32_t width = 0;   // drawing-area pixels, 1 to kMaxWindowSide
+  int32_t height = 0;
+  int32_t flags = 0;   // WindowFlags bits
+  std::string title;   // the program file's name
+};
+
+// One raw display mode, as the platform lists it.
+struct DisplayMode {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t depth = 0;  // bits per pixel as callers count them (32 for 8-bit RGB in 4 bytes)
+};
+
+// One gfxSetPointer call after the front end's checks: position clamped into the frame.
+struct PointerRequest {
+  bool move = false;  // x and y are meant
+  int32_t x = 0;      // frame pixels, 0 to width - 1
+  int32_t y = 0;      // frame pixels, 0 to height - 1
+  bool visible = false;
+  int32_t clip = -1;  // > 0 confine to the window, 0 free, < 0 leave as it is
+};
+
+// The front end as a driver's window side sees it. Outlives the window.
+class WindowHost {
+ public:
+  WindowHost(FrameBuffer& frame, EventQueue& events)
+      : frame_(frame), events_(events), input_([this](const InputEvent& e) { post(e); }) {}
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // The frame, its lock and its changed rows (frame_buffer.h gives the window side's part).
+  FrameBuffer& frame() { return frame_; }
+
+  // Window side, holding the frame's window lock: the pointer, focus, button, wheel and key
+  // rules (input_state.h). Reset by the front end before each open.
+  InputState& input() { return input_; }
+
+  // Window side, holding the frame's window lock (a driver with no window side: any time).
+  // Queues one event under the front end's posting policy (pointer motion is coalesced).
+  void post(const InputEvent& event) { events_.postCoalescingMotion(event); }
+
+ private:
+  FrameBuffer& frame_;
+  EventQueue& events_;
+  InputState input_;
+};
+
+class Driver {
+ public:
+  Driver() = default;
+  virtual ~Driver() = default;
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+
+  // Engine's thread, no window open; the frame is allocated and black, every row marked
+  // changed. Creates the window and returns once it exists and shows the frame: an empty
+  // result. Otherwise the reason, in a few words with the platform's own; nothing may be left
+  // running then. host outlives the window.
+  virtual std::string open(const WindowRequest& request, WindowHost& host) = 0;
+
+  // Engine's thread or the exit step, never the window side. Closes the window and ends what
+  // open started; returns when that is done. Must not need the frame lock: the engine's
+  // thread may hold it for good (the process ending inside a pass). Nothing when closed.
+  virtual void close() = 0;
+
+  // Engine's thread, window open.
+  virtual void setPointer(const PointerRequest& request) = 0;
+
+  // Engine's thread, window open or not. The front end filters by depth, sorts and removes
+  // duplicates. Empty when the platform has no display.
+  virtual std::vector<DisplayMode> listModes() = 0;
+
+  // Any thread, window open. The frame has rows to show that the window side was waiting
+  // for (FrameBuffer::refreshDue): it should look now, not at its next tick.
+  virtual void wake() = 0;
+
+  // Whether the caller is the driver's own window thread (one the driver started). The exit
+  // step uses it: a process ended from there must not wait for that thread.
+  virtual bool onWindowThread() const { return false; }
+
+  // A watcher of the engine's gfx* calls, asked once; it lives as long as the driver.
+  virtual GfxObserver* observer() { return nullptr; }
+};
+
+// The one driver of this program. Defined by the driver library the program links.
+Driver& activeDriver();

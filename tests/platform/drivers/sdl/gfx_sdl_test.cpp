@@ -1,0 +1,515 @@
+// The SDL back-end with real windows under a private Xvfb: what X shows and what input
+// arrives. Each test runs in its own process, so each gets a fresh window (and server).
+#include <X11/keysym.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "input_event_matchers.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <engine/gfx.h>
+#include <engine/rt.h>
+#include "open_cases_check.h"
+#include "text_decode.h"
+#include "window_services.h"
+#include "virtual_display.h"
+#include "x_connection.h"
+#include "xtest_input.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough for a loaded machine (and the sanitizers) to deliver injected input.
+constexpr auto kEventWait = 3s;
+// No further event for this long counts as "the input has been handled".
+constexpr auto kQuiet = 300ms;
+constexpr int32_t kWidth = 320;
+constexpr int32_t kHeight = 200;
+constexpr x11::ScreenGeometry kScreen{1024, 768};
+constexpr const char* kTitle = "window_probe";
+
+// Started on first use and ended at exit after the window has closed (its exit step is
+// registered later, so it runs first): the window never loses its server while open.
+x11::VirtualDisplay& display() {
+  static x11::VirtualDisplay server(kScreen);
+  return server;
+}
+
+void startRuntime() {
+  static char path[] = "/opt/games/window_probe.exe";
+  static char* argv[] = {path, nullptr};
+  rtStart(1, argv);
+}
+
+std::vector<InputEvent> pollFor(std::chrono::milliseconds quiet, size_t atMost = SIZE_MAX,
+                                std::chrono::milliseconds total = kEventWait) {
+  std::vector<InputEvent> events;
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  while (events.size() < atMost) {
+    InputEvent e{};
+    if (gfxPollEvent(&e) != 0) {
+      events.push_back(e);
+      last = std::chrono::steady_clock::now();
+      continue;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last > quiet || now - start > total) {
+      break;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return events;
+}
+
+class SdlWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.ready()) << server.error();
+    ASSERT_TRUE(x.connected());
+    ASSERT_TRUE(input.available());
+    startRuntime();
+  }
+
+  // Opens the window with the pointer parked over its middle; waits for the window to be
+  // focused and entered, then for quiet.
+  void openWindow(int32_t flags = WindowFlags::NoSwitch) {
+    input.moveTo(kScreen.width / 2, kScreen.height / 2);
+    ASSERT_EQ(gfxOpenWindow(kWidth, kHeight, 32, 1, flags, 0), 0);
+    auto found = x.waitForWindow(kTitle);
+    ASSERT_TRUE(found) << "no window titled " << kTitle;
+    window = *found;
+    box = x.geometry(window);
+    x.focus(window);
+    opening = pollFor(kQuiet);
+  }
+
+  // Events until quiet, or exactly count of them.
+  std::vector<InputEvent> next(size_t count) { return pollFor(kQuiet, count); }
+
+  // The window's pixels as X shows them, once refresh had its chance.
+  std::vector<uint32_t> shown() {
+    std::this_thread::sleep_for(100ms);
+    return x.pixels(window);
+  }
+
+  x11::VirtualDisplay& server = display();  // first: the connection below needs it
+  x11::XConnection x;
+  x11::XTestInput input{x};
+  ::Window window = 0;
+  x11::Rect box;
+  std::vector<InputEvent> opening;
+};
+
+using E = InputEvent;
+
+TEST_F(SdlWindowTest, OpensCentredTitledWindowOfTheDrawingAreaSize) {
+  openWindow();
+  EXPECT_EQ(x.title(window), kTitle);
+  EXPECT_EQ(box.width, kWidth);
+  EXPECT_EQ(box.height, kHeight);
+  EXPECT_EQ(box.x, (kScreen.width - kWidth) / 2);
+  EXPECT_EQ(box.y, (kScreen.height - kHeight) / 2);
+  EXPECT_NE(gfxScreenBuffer(), nullptr);
+  EXPECT_EQ(gfxTextColumns(), kWidth / 8);
+  EXPECT_NE(gfxOpenWindow(kWidth, kHeight, 32, 1, 0, 0), 0) << "a second window opened";
+  // Black from the start.
+  for (uint32_t pixel : shown()) {
+    ASSERT_EQ(pixel, 0u);
+  }
+}
+
+TEST_F(SdlWindowTest, OpenAnswersAsEveryDriver) {
+  checkOpenCases([] { window_services::reset(); });
+}
+
+TEST_F(SdlWindowTest, BadSizesOpenNothing) {
+  for (auto [w, h] : {std::pair{0, 100}, {100, 0}, {-5, 100}, {100, -1}}) {
+    EXPECT_NE(gfxOpenWindow(w, h, 32, 1, 0, 0), 0) << w << " x " << h;
+    EXPECT_EQ(gfxScreenBuffer(), nullptr);
+  }
+  EXPECT_FALSE(x.findWindow(kTitle));
+}
+
+TEST_F(SdlWindowTest, FirstMoveEntersWithoutMotionAndActivationIsReported) {
+  openWindow();
+  ASSERT_FALSE(opening.empty());
+  EXPECT_EQ(opening.front().kind, EventKind::FocusGained);
+  const int32_t cx = kScreen.width / 2 - box.x;
+  const int32_t cy = kScreen.height / 2 - box.y;
+  EXPECT_NE(std::find(opening.begin(), opening.end(), E{EventKind::MouseEnter, {cx, cy, 0, 0}}),
+            opening.end());
+}
+
+TEST_F(SdlWindowTest, SetPointerMovesClampsAndCentres) {
+  openWindow();
+  EXPECT_EQ(gfxSetPointer(kWidth / 2, kHeight / 2, 0, -1), 0);
+  EXPECT_EQ(x.pointer(), (x11::Point{box.x + kWidth / 2, box.y + kHeight / 2}));
+  EXPECT_EQ(gfxSetPointer(5000, -7, 1, -1), 0);
+  EXPECT_EQ(x.pointer(), (x11::Point{box.x + kWidth - 1, box.y}));
+  EXPECT_EQ(gfxSetPointer(-1, 50, 1, 0), 0);
+  EXPECT_EQ(x.pointer(), (x11::Point{box.x + kWidth - 1, box.y}));
+  // Handlers run with the frame buffer held: the window thread must still serve them.
+  gfxLock();
+  EXPECT_EQ(gfxSetPointer(10, 20, 0, -1), 0);
+  gfxUnlock(0, -1);
+  EXPECT_EQ(x.pointer(), (x11::Point{box.x + 10, box.y + 20}));
+}
+
+// Full screen itself needs a window manager to act on it, which bare Xvfb lacks: this checks
+// that Alt+Enter is taken as the switch, not passed on as a key.
+TEST_F(SdlWindowTest, AltEnterIsTheFullScreenSwitchWithoutNoSwitch) {
+  openWindow(0);
+  input.keyDown(XK_Alt_L);
+  input.tap(XK_Return);
+  input.keyUp(XK_Alt_L);
+  input.tap(XK_1);
+  EXPECT_EQ(next(3),
+            (std::vector{E{EventKind::KeyDown, {0x02, '1'}}, E{EventKind::KeyUp, {0x02, 0}}}));
+}
+
+TEST_F(SdlWindowTest, AltEnterIsAPlainKeyWithNoSwitch) {
+  openWindow(WindowFlags::NoSwitch);
+  input.keyDown(XK_Alt_L);
+  input.tap(XK_Return);
+  input.keyUp(XK_Alt_L);
+  EXPECT_EQ(next(3),
+            (std::vector{E{EventKind::KeyDown, {0x1C, 13}}, E{EventKind::KeyUp, {0x1C, 0}}}));
+  EXPECT_EQ(x.geometry(window).width, kWidth);
+}
+
+TEST_F(SdlWindowTest, InjectedInputArrivesAsInputEvents) {
+  openWindow();
+  const struct Case {
+    const char* name;
+    std::function<void(x11::XTestInput&)> inject;
+    std::vector<InputEvent> expected;
+  } cases[] = {
+      {"key with character",
+       [](auto& in) { in.tap(XK_a); },
+       {E{EventKind::KeyDown, {0x1E, 'a'}}, E{EventKind::KeyUp, {0x1E, 0}}}},
+      {"shifted key",
+       [](auto& in) {
+         in.keyDown(XK_Shift_L);
+         in.tap(XK_b);
+         in.keyUp(XK_Shift_L);
+       },
+       {E{EventKind::KeyDown, {0x2A, 0}}, E{EventKind::KeyDown, {0x30, 'B'}},
+        E{EventKind::KeyUp, {0x30, 0}}, E{EventKind::KeyUp, {0x2A, 0}}}},
+      {"enter",
+       [](auto& in) { in.tap(XK_Return); },
+       {E{EventKind::KeyDown, {0x1C, 13}}, E{EventKind::KeyUp, {0x1C, 0}}}},
+      {"arrow",
+       [](auto& in) { in.tap(XK_Up); },
+       {E{EventKind::KeyDown, {0x48, 0}}, E{EventKind::KeyUp, {0x48, 0}}}},
+      {"F10 and Alt post nothing",
+       [](auto& in) {
+         in.tap(XK_F10);
+         in.tap(XK_Alt_L);
+         in.tap(XK_1);
+       },
+       {E{EventKind::KeyDown, {0x02, '1'}}, E{EventKind::KeyUp, {0x02, 0}}}},
+      {"double click",
+       [](auto& in) {
+         in.click(1);
+         in.click(1);
+       },
+       {E{EventKind::ButtonDown, {MouseButton::Left}}, E{EventKind::ButtonUp, {MouseButton::Left}},
+        E{EventKind::DoubleClick, {MouseButton::Left}},
+        E{EventKind::ButtonUp, {MouseButton::Left}}}},
+      {"third click is a click again",
+       [](auto& in) { in.click(1); },
+       {E{EventKind::ButtonDown, {MouseButton::Left}},
+        E{EventKind::ButtonUp, {MouseButton::Left}}}},
+      {"right button",
+       [](auto& in) { in.click(3); },
+       {E{EventKind::ButtonDown, {MouseButton::Right}},
+        E{EventKind::ButtonUp, {MouseButton::Right}}}},
+      {"middle button",
+       [](auto& in) { in.click(2); },
+       {E{EventKind::ButtonDown, {MouseButton::Middle}},
+        E{EventKind::ButtonUp, {MouseButton::Middle}}}},
+      {"wheel forward", [](auto& in) { in.wheel(1); }, {E{EventKind::Wheel, {1}}}},
+      {"wheel back",
+       [](auto& in) { in.wheel(-2); },
+       {E{EventKind::Wheel, {0}}, E{EventKind::Wheel, {-1}}}},
+      {"wheel right",
+       [](auto& in) { in.horizontalWheel(1); },
+       {E{EventKind::HorizontalWheel, {1}}}},
+      {"wheel left",
+       [](auto& in) { in.horizontalWheel(-2); },
+       {E{EventKind::HorizontalWheel, {0}}, E{EventKind::HorizontalWheel, {-1}}}},
+  };
+  for (const Case& c : cases) {
+    c.inject(input);
+    EXPECT_EQ(next(c.expected.size() + 1), c.expected) << c.name;
+  }
+}
+
+TEST_F(SdlWindowTest, MovesCarryPositionAndScreenMotion) {
+  openWindow();
+  const int32_t x0 = box.x + 100;
+  const int32_t y0 = box.y + 80;
+  input.moveTo(x0, y0);
+  next(1);
+  input.moveTo(x0 + 10, y0 + 5);
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::MouseMove, {110, 85, 10, 5}}}));
+  input.moveTo(x0 - 3, y0 - 7);
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::MouseMove, {97, 73, -13, -12}}}));
+}
+
+TEST_F(SdlWindowTest, CrossingAndFocusChangesEnterAndLeave) {
+  openWindow();
+  input.moveTo(box.x + 10, box.y + 10);
+  next(1);
+  input.moveTo(box.x - 20, box.y + 10);
+  // SDL reports the crossing as a last move to the edge, and motion counts from there.
+  EXPECT_EQ(next(3),
+            (std::vector{E{EventKind::MouseMove, {0, 10, -10, 0}}, E{EventKind::MouseLeave, {}}}));
+  input.moveTo(box.x + 5, box.y + 12);
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::MouseEnter, {5, 12, 5, 2}}}));
+  x.unfocus();
+  EXPECT_EQ(next(3), (std::vector{E{EventKind::MouseLeave, {}}, E{EventKind::FocusLost, {}}}));
+  input.moveTo(box.x + 6, box.y + 12);
+  EXPECT_EQ(next(1), std::vector<InputEvent>{}) << "moves while inactive";
+  x.focus(window);
+  EXPECT_EQ(next(3),
+            (std::vector{E{EventKind::FocusGained, {}}, E{EventKind::MouseEnter, {6, 12, 0, 0}}}));
+}
+
+TEST_F(SdlWindowTest, CloseButtonIsARequestAndTheWindowStays) {
+  openWindow();
+  x.sendDeleteWindow(window);
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::CloseRequest, {}}}));
+  EXPECT_TRUE(x.isMapped(window));
+  EXPECT_NE(gfxScreenBuffer(), nullptr);
+}
+
+TEST_F(SdlWindowTest, FullQueueDropsItsOldest) {
+  openWindow();
+  const KeySym keys[] = {XK_a, XK_s, XK_d, XK_f};
+  const int32_t codes[] = {0x1E, 0x1F, 0x20, 0x21};
+  constexpr int32_t kTaps = 64;  // 128 events, one more than the queue holds
+  for (int32_t i = 0; i < kTaps; ++i) {
+    input.tap(keys[i % 4]);
+  }
+  // Nothing polls meanwhile; give the window thread time to post all of them.
+  std::this_thread::sleep_for(1500ms);
+  const std::vector<InputEvent> got = next(200);
+  ASSERT_EQ(got.size(), 127u) << ::testing::PrintToString(
+      std::vector(got.begin(), got.begin() + 4));
+  for (int32_t i = 1; i < 2 * kTaps; ++i) {
+    const int32_t code = codes[(i / 2) % 4];
+    const bool down = i % 2 == 0;
+    EXPECT_EQ(got[static_cast<size_t>(i - 1)], (E{down ? EventKind::KeyDown : EventKind::KeyUp,
+                                                  {code, down ? "asdf"[(i / 2) % 4] : 0}}))
+        << "event " << i;
+  }
+}
+
+TEST_F(SdlWindowTest, MovesWaitingUnpolledMergeIntoOne) {
+  openWindow();
+  input.moveTo(box.x + 50, box.y + 50);
+  next(1);
+  gfxLock();  // nothing is posted while the engine holds the frame buffer
+  input.moveTo(box.x + 52, box.y + 51);
+  input.moveTo(box.x + 60, box.y + 40);
+  input.moveTo(box.x + 57, box.y + 45);
+  input.click(1);
+  input.moveTo(box.x + 58, box.y + 45);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(next(1), std::vector<InputEvent>{}) << "posted while locked";
+  gfxUnlock(0, -1);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(next(10), (std::vector{E{EventKind::MouseMove, {57, 45, 7, -5}},
+                                   E{EventKind::ButtonDown, {MouseButton::Left}},
+                                   E{EventKind::ButtonUp, {MouseButton::Left}},
+                                   E{EventKind::MouseMove, {58, 45, 1, 0}}}));
+}
+
+TEST_F(SdlWindowTest, TextAndLockedDrawingShowAfterRefresh) {
+  openWindow();
+  gfxWriteText("Hello, window");
+  std::vector<uint32_t> pixels = shown();
+  EXPECT_EQ(decodeTextRow(pixels.data(), kWidth, kHeight, kWidth, 0), "Hello, window");
+
+  gfxLock();
+  gfxWriteText("\r\nsecond");
+  uint32_t* frame = gfxScreenBuffer();
+  for (int32_t y = 100; y < 110; ++y) {
+    for (int32_t x0 = 0; x0 < kWidth; ++x0) {
+      frame[y * kWidth + x0] = 0x00FF8000;
+    }
+  }
+  frame[150 * kWidth + 5] = 0x0000FF00;  // written, but not in the rows marked below
+  pixels = shown();
+  EXPECT_EQ(decodeTextRow(pixels.data(), kWidth, kHeight, kWidth, 1), "") << "shown while locked";
+  EXPECT_EQ(pixels[100 * kWidth], 0u);
+  gfxUnlock(100, 109);
+  pixels = shown();
+  EXPECT_EQ(decodeTextRow(pixels.data(), kWidth, kHeight, kWidth, 1), "second");
+  EXPECT_EQ(pixels[100 * kWidth + 7], 0x00FF8000u);
+  EXPECT_EQ(pixels[109 * kWidth + 319], 0x00FF8000u);
+  EXPECT_EQ(pixels[110 * kWidth], 0u);
+  EXPECT_EQ(pixels[150 * kWidth + 5], 0u) << "an unmarked row was copied";
+}
+
+// The engine marks every row on each pass; the window sends only rows that differ from what
+// it shows, so a row changed and changed back must still show each state, and separate runs
+// of changed rows (more than one refresh sends as rectangles) must all arrive.
+TEST_F(SdlWindowTest, RowsChangedBackAndForthShowEachTime) {
+  openWindow();
+  constexpr uint32_t kRed = 0x00FF0000;
+  constexpr uint32_t kGreen = 0x0000FF00;
+  const struct Step {
+    const char* name;
+    std::vector<int32_t> rows;  // painted whole in colour, or only their last pixel
+    uint32_t colour;
+    bool lastPixelOnly;
+  } steps[] = {
+      {"two runs", {10, 11, 50}, kRed, false},
+      {"back to black", {10, 11, 50}, 0, false},
+      {"red again", {10, 11, 50}, kRed, false},
+      {"last pixel of a row", {120}, kGreen, true},
+      {"every other row",
+       [] {
+         std::vector<int32_t> rows;
+         for (int32_t y = 0; y < kHeight; y += 2) rows.push_back(y);
+         return rows;
+       }(),
+       kGreen, false},
+      {"all back to black",
+       [] {
+         std::vector<int32_t> rows;
+         for (int32_t y = 0; y < kHeight; ++y) rows.push_back(y);
+         return rows;
+       }(),
+       0, false},
+  };
+  std::vector<uint32_t> expected(static_cast<size_t>(kWidth) * kHeight, 0);
+  for (const Step& step : steps) {
+    gfxLock();
+    uint32_t* frame = gfxScreenBuffer();
+    for (int32_t y : step.rows) {
+      for (int32_t x0 = step.lastPixelOnly ? kWidth - 1 : 0; x0 < kWidth; ++x0) {
+        frame[y * kWidth + x0] = step.colour;
+        expected[static_cast<size_t>(y * kWidth + x0)] = step.colour;
+      }
+    }
+    gfxUnlock(0, -1);
+    const std::vector<uint32_t> pixels = shown();
+    ASSERT_EQ(pixels.size(), expected.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      ASSERT_EQ(pixels[i], expected[i])
+          << step.name << ", row " << i / kWidth << ", column " << i % kWidth;
+    }
+  }
+}
+
+// Requests and the wake for fresh drawing break the window thread's wait through SDL's
+// event queue; none of that may reach the engine as input.
+TEST_F(SdlWindowTest, WakesPostNoInputEvents) {
+  openWindow();
+  for (int32_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(gfxSetPointer(-1, 0, 1, -1), 0);
+    EXPECT_NE(gfxListModes(32), 0);
+    std::this_thread::sleep_for(30ms);  // a quiet tick, so the next drawing wakes the window
+    gfxWriteText("x");
+  }
+  EXPECT_EQ(next(1), std::vector<InputEvent>{});
+}
+
+TEST_F(SdlWindowTest, ModesListedWithAndWithoutWindow) {
+  const int32_t screen = (kScreen.width << 16) | kScreen.height;
+  EXPECT_EQ(gfxListModes(32), screen);
+  EXPECT_EQ(gfxListModes(0), 0);
+  EXPECT_EQ(gfxListModes(8), 0);
+  openWindow();
+  EXPECT_EQ(gfxListModes(32), screen);
+  EXPECT_EQ(gfxListModes(0), 0);
+}
+
+TEST_F(SdlWindowTest, ExitWhileTheEngineHoldsTheLockDoesNotHang) {
+  // The child must not touch the fixture's X connection: its socket is shared with us.
+  EXPECT_EXIT(
+      {
+        if (gfxOpenWindow(kWidth, kHeight, 32, 1, WindowFlags::NoSwitch, 0) != 0) {
+          std::exit(1);
+        }
+        gfxLock();
+        gfxWriteText("in a pass");
+        std::exit(4);
+      },
+      ::testing::ExitedWithCode(4), "");
+}
+
+// No server at all: the open fails the way callers test for, and says why once.
+TEST(SdlNoDisplayTest, FailedOpenLeavesNoWindowAndOneLineOnStderr) {
+  setenv("DISPLAY", ":59999", 1);  // nothing listens there
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  startRuntime();
+  ::testing::internal::CaptureStderr();
+  EXPECT_NE(gfxOpenWindow(kWidth, kHeight, 32, 1, 4, 0), 0);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(gfxScreenBuffer(), nullptr);
+  InputEvent untouched{99, {1, 2, 3, 4}};
+  EXPECT_EQ(gfxPollEvent(&untouched), 0);
+  EXPECT_EQ(untouched, (E{99, {1, 2, 3, 4}}));
+  gfxLock();
+  gfxUnlock(0, -1);
+  gfxWriteText("nowhere");
+  EXPECT_NE(gfxSetPointer(1, 1, 0, -1), 0);
+  EXPECT_EQ(gfxTextColumns(), 0);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_EQ(errors.rfind("window_probe: the window could not be opened: ", 0), 0u) << errors;
+  EXPECT_NE(errors.find("x11"), std::string::npos) << "SDL's reason is missing: " << errors;
+}
+
+TEST(SdlNoDisplayTest, HeadlessDriverOnlyWhenNamed) {
+  setenv("DISPLAY", ":59999", 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  startRuntime();
+  EXPECT_EQ(gfxOpenWindow(kWidth, kHeight, 32, 1, 4, 0), 0);
+  EXPECT_NE(gfxScreenBuffer(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The X server going away under a live window: the X library ends the process from the
+// window thread. That must end it at once: running the exit sequence would destroy what the
+// engine's thread, still inside a pass, is using (here a static the passes write to; under
+// the sanitizers that shows as a use after free or a race).
+TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessAtOnce) {
+  EXPECT_EXIT(
+      {
+        std::optional<x11::VirtualDisplay> display(std::in_place);
+        if (!display->ready()) std::exit(2);
+        startRuntime();
+        if (gfxOpenWindow(kWidth, kHeight, 32, 1, WindowFlags::NoSwitch, 0) != 0) std::exit(3);
+        static std::vector<char> passState(1 << 16);
+        display.reset();  // this child started the server, so this ends it
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+          gfxLock();
+          std::memset(passState.data(), 1, passState.size());
+          gfxUnlock(-1, -1);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::exit(4);
+      },
+      ::testing::ExitedWithCode(1), ::testing::Not(::testing::HasSubstr("Sanitizer")));
+}
+
+}  // namespace
