@@ -34,11 +34,14 @@ function(engine_add_driver)
   engine_warnings(${target})
 endfunction()
 
-# engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] SOURCES ... [LIBS ...])
+# engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] SOURCES ... [LIBS ...]
+#             [SPLIT_LABEL label SPLIT_CASES gtest-filter])
 # One GoogleTest executable; every test case runs in its own process, so window tests each
-# get a fresh window and death tests a fresh runtime.
+# get a fresh window and death tests a fresh runtime. The cases matching SPLIT_CASES carry
+# SPLIT_LABEL instead of LABEL (a unit's tests that need more around them, such as a window
+# manager).
 function(engine_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;SPLIT_LABEL;SPLIT_CASES" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
@@ -46,7 +49,18 @@ function(engine_test)
   engine_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} engine_internal_headers
     GTest::gtest GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  if(T_SPLIT_CASES)
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${T_SPLIT_CASES}"
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${T_SPLIT_CASES}"
+      PROPERTIES LABELS ${T_SPLIT_LABEL} TIMEOUT ${T_TIMEOUT})
+  else()
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  endif()
 endfunction()

@@ -246,6 +246,27 @@ ScreenImage XConnection::visiblePixels(::Window window) {
   return screenPixels(geometry(window));
 }
 
+std::vector<uint32_t> XConnection::framePixels(Rect picture, int32_t frameWidth,
+                                               int32_t frameHeight) {
+  const ScreenImage seen = screenPixels(picture);
+  if (seen.area != picture || frameWidth <= 0 || frameHeight <= 0) {
+    return {};
+  }
+  // The middle of frame pixel i's span, floor((2i + 1) * shown / (2 * frame size)).
+  const auto middle = [](int32_t i, int32_t shown, int32_t size) {
+    return static_cast<int32_t>((2 * static_cast<int64_t>(i) + 1) * shown / (2 * int64_t{size}));
+  };
+  std::vector<uint32_t> frame(static_cast<size_t>(frameWidth) * static_cast<size_t>(frameHeight));
+  for (int32_t fy = 0; fy < frameHeight; ++fy) {
+    const int32_t sy = picture.y + middle(fy, picture.height, frameHeight);
+    for (int32_t fx = 0; fx < frameWidth; ++fx) {
+      frame[static_cast<size_t>(fy) * static_cast<size_t>(frameWidth) + static_cast<size_t>(fx)] =
+          seen.at(picture.x + middle(fx, picture.width, frameWidth), sy);
+    }
+  }
+  return frame;
+}
+
 void XConnection::sendDeleteWindow(::Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -91,6 +91,10 @@ class XConnection {
   // What the screen shows of the window's inside: the part of it on the screen, which may
   // be none (an empty area) when it lies wholly off it.
   ScreenImage visiblePixels(::Window window);
+  // A frame of frameWidth x frameHeight pixels shown scaled in picture (on the screen), read
+  // back at its own size: each frame pixel sampled at the middle of the screen pixels that
+  // show it. Empty when the picture is not wholly on the screen.
+  std::vector<uint32_t> framePixels(Rect picture, int32_t frameWidth, int32_t frameHeight);
 
   // What a window manager sends for the close button.
   void sendDeleteWindow(::Window window);
