@@ -54,7 +54,8 @@ std::string ChildExit::describe() const {
                 : "killed by signal " + std::to_string(signal);
 }
 
-ChildProcess::ChildProcess(const std::string& program, ChildOptions options) {
+ChildProcess::ChildProcess(const std::string& program, ChildOptions options,
+                           const std::vector<std::string>& arguments) {
   // Memory files, not pipes, unless asked: the child can never block on output nobody reads.
   int pipeWrite = -1;
   if (options.pipeOutput) {
@@ -87,7 +88,7 @@ ChildProcess::ChildProcess(const std::string& program, ChildOptions options) {
     posix_spawn_file_actions_adddup2(&actions, errFd_, STDERR_FILENO);
   }
   std::vector<std::string> words{program};
-  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) {
     argv.push_back(word.data());

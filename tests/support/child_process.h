@@ -36,15 +36,14 @@ struct ChildOptions {
   bool pipeOutput = false;
   // Standard error shared with this process instead, so the child's complaints show here.
   bool shareError = false;
-  // Arguments after the program's name.
-  std::vector<std::string> arguments;
 };
 
 class ChildProcess {
  public:
-  // Starts program (a path, or a name looked up in PATH) with the options' arguments;
-  // standard input reads nothing.
-  explicit ChildProcess(const std::string& program, ChildOptions options = {});
+  // Starts program (a path, or a name looked up in PATH) with the given arguments after its
+  // name; standard input reads nothing.
+  explicit ChildProcess(const std::string& program, ChildOptions options = {},
+                        const std::vector<std::string>& arguments = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

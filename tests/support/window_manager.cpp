@@ -102,8 +102,8 @@ WindowManager::WindowManager() : owner_(getpid()) {
   settingsDirectory_ = pattern;
   const std::string settings = settingsDirectory_ + "/rc.xml";
   std::ofstream(settings) << kSettings;
-  process_.emplace("openbox",
-                   ChildOptions{.arguments = {"--sm-disable", "--config-file", settings}});
+  process_.emplace("openbox", ChildOptions{},
+                   std::vector<std::string>{"--sm-disable", "--config-file", settings});
   if (!process_->started()) {
     error_ = process_->error() + " (is openbox installed? scripts/ensure-packages.sh)";
     return;
