@@ -5,6 +5,7 @@
 # a private Xvfb that the benchmark starts and ends itself.
 #   scripts/bench.sh            everything (about 2 minutes)
 #   scripts/bench.sh latency    only the named window figures (latency flood idle startup)
+#   scripts/bench.sh desktop    only the full-screen figures under a window manager
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
@@ -25,7 +26,14 @@ if (( $# == 0 )); then
   run "$build/bench/bench_handler_list"
   run "$build/bench/bench_main_loop"
 fi
-run "$build/bench/bench_window" "$@"
+window_figures=()
+for name in "$@"; do [[ "$name" != desktop ]] && window_figures+=("$name"); done
+if (( $# == 0 || ${#window_figures[@]} > 0 )); then
+  run "$build/bench/bench_window" "${window_figures[@]}"
+fi
+if (( $# == 0 || ${#window_figures[@]} < $# )); then
+  run "$build/bench/bench_desktop"
+fi
 
 echo
 echo "| figure | engine | reference | reference value | ratio | goal | met |"
