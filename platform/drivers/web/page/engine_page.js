@@ -36,8 +36,8 @@
   let canvas = null;
   let context = null;
   let image = null;       // the canvas's pixels as last drawn
-  let timer = 0;
-  let wakeQueued = false;
+  let timer = 0;           // the refresh tick, running only while the driver asks for it
+  let opened = false;
   let pendingInputStamp = -1;
   let listeners = [];
 
@@ -64,7 +64,7 @@
   }
 
   function send(kind, a = 0, b = 0, c = 0, d = 0, stamp = performance.now()) {
-    if (module === null || stats.exitStatus !== null) return;
+    if (!opened) return;
     module._webDriverInput(kind, a, b, c, d);
     handled(stamp);
   }
@@ -111,18 +111,33 @@
   }
 
   function onKey(event) {
-    if (module === null || stats.exitStatus !== null) return;
-    if (kBrowserKeys.has(event.code) || event.ctrlKey || event.metaKey) return;
-    event.preventDefault();
+    if (!opened) return;
+    const modified = event.ctrlKey || event.altKey || event.metaKey;
+    // Browser shortcuts (reload, full screen, developer tools, Ctrl or Meta with a key) keep
+    // working; the program still sees the key.
+    if (!kBrowserKeys.has(event.code) && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+    }
     const kind = event.type === "keyup" ? Record.KeyUp
                : event.repeat ? Record.KeyRepeat : Record.KeyDown;
+    // A key held with Ctrl, Alt or Meta types nothing, as on the desktop; AltGr still types.
+    const typed = modified && !event.getModifierState("AltGraph") ? "" : event.key;
     module.ccall("webDriverKey", null, ["number", "string", "string"],
-                 [kind, event.code, event.key]);
+                 [kind, event.code, typed]);
     handled(event.timeStamp);
   }
 
-  function tick() {
-    if (module !== null) module._webDriverRefresh();
+  // One refresh: at the tick, or off it when the driver woke the page. The driver answers
+  // whether the tick should go on; it stops while nothing changes.
+  function refresh(atTick) {
+    if (!opened) return;
+    const more = module._webDriverRefresh(atTick ? 1 : 0) !== 0;
+    if (more && timer === 0) {
+      timer = setInterval(() => refresh(true), kBlitPeriodMs);
+    } else if (!more && timer !== 0) {
+      clearInterval(timer);
+      timer = 0;
+    }
   }
 
   const page = {
@@ -189,12 +204,13 @@
       listen(canvas, "wheel", onWheel, { passive: false });
       listen(window, "keydown", onKey);
       listen(window, "keyup", onKey);
-      timer = setInterval(tick, kBlitPeriodMs);
+      opened = true;
       canvas.focus();
       if (document.hasFocus()) send(Record.Focus);
     },
 
     close() {
+      opened = false;
       clearInterval(timer);
       timer = 0;
       for (const remove of listeners) remove();
@@ -228,16 +244,11 @@
       }
     },
 
-    // Refreshes now rather than at the next tick: the driver's rows changed after a quiet
-    // tick. Several wakes before the refresh run make one.
-    wake() {
-      if (wakeQueued) return;
-      wakeQueued = true;
-      setTimeout(() => {
-        wakeQueued = false;
-        tick();
-      }, 0);
-    },
+    // Refreshes now rather than at the next tick: rows changed after a quiet tick.
+    wake() { refresh(false); },
+
+    // The frame was busy: comes back in a millisecond, the length of the engine's sleep.
+    retrySoon() { setTimeout(() => refresh(true), 1); },
 
     // ---- For tests and benchmarks ----
 
