@@ -157,6 +157,7 @@ class Browser:
         # A headless page has no window to be active in: let it believe it has the focus.
         self.call("Emulation.setFocusEmulationEnabled", enabled=True)
         self.call("Page.enable")
+        self.call("Runtime.enable")
 
     def call(self, method, **params):
         """Sends one command and returns its result; raises on a protocol error."""
@@ -171,6 +172,18 @@ class Browser:
             if "method" in message:
                 self.events.append(message)
 
+    def console_messages(self):
+        """What the page wrote to its console so far (console.log and friends, and uncaught
+        errors), one text each, oldest first."""
+        messages = []
+        for event in self.events:
+            if event["method"] == "Runtime.consoleAPICalled":
+                args = event["params"]["args"]
+                messages.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+            elif event["method"] == "Runtime.exceptionThrown":
+                messages.append(event["params"]["exceptionDetails"].get("text", "exception"))
+        return messages
+
     def wait_event(self, method):
         while True:
             for i, event in enumerate(self.events):
@@ -179,10 +192,11 @@ class Browser:
             self.events.append(json.loads(self.socket.recv()))
 
     def open(self, url):
-        """Loads url and returns once its load event has fired."""
+        """Loads url and returns once its load event has fired; forgets earlier events."""
         self.events.clear()
         self.call("Page.navigate", url=url)
         self.wait_event("Page.loadEventFired")
+        self.events = [e for e in self.events if e["method"].startswith("Runtime.")]
 
     def evaluate(self, expression):
         """The value of a JavaScript expression; a promise is waited for."""
