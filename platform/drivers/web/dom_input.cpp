@@ -65,8 +65,7 @@ void DomInputTranslator::translate(int32_t record, int32_t a, int32_t b, int32_t
   }
 }
 
-void DomInputTranslator::translateKey(int32_t record, std::string_view code,
-                                      std::string_view key) {
+void DomInputTranslator::translateKey(int32_t record, std::string_view code, std::string_view key) {
   if (isSilentDomKey(code)) {
     return;
   }

@@ -27,8 +27,8 @@ enum : int32_t {
   WheelUp = 9,     // one step forward
   WheelRight = 10,
   WheelLeft = 11,
-  Close = 12,      // the page's close button
-  KeyDown = 13,    // keys come through translateKey
+  Close = 12,    // the page's close button
+  KeyDown = 13,  // keys come through translateKey
   KeyUp = 14,
   KeyRepeat = 15,
 };

@@ -38,13 +38,11 @@ uint32_t canvasPixel(uint32_t frame) {
 }  // namespace
 
 // The page's side, called on the main thread only.
-EM_JS(void, webPageOpen, (int width, int height, const char* title), {
-  enginePage.open(width, height, UTF8ToString(title));
-});
+EM_JS(void, webPageOpen, (int width, int height, const char* title),
+      { enginePage.open(width, height, UTF8ToString(title)); });
 EM_JS(void, webPageClose, (), { enginePage.close(); });
-EM_JS(void, webPagePresent, (const void* rgba, int firstRow, int rowCount), {
-  enginePage.present(rgba, firstRow, rowCount);
-});
+EM_JS(void, webPagePresent, (const void* rgba, int firstRow, int rowCount),
+      { enginePage.present(rgba, firstRow, rowCount); });
 EM_JS(void, webPageRetrySoon, (), { enginePage.retrySoon(); });
 
 namespace {
@@ -88,7 +86,9 @@ class WebDriver final : public Driver {
   }
 
   void wake() override {
-    MAIN_THREAD_ASYNC_EM_ASM({ if (globalThis.enginePage) enginePage.wake(); });
+    MAIN_THREAD_ASYNC_EM_ASM({
+      if (globalThis.enginePage) enginePage.wake();
+    });
   }
 
   // Any thread: the one driver.

@@ -40,6 +40,10 @@
   let opened = false;
   let pendingInputStamp = -1;
   let listeners = [];
+  let wantLock = false;   // the program asked to confine the pointer
+  // The last pointer position handed over, in canvas and screen pixels: under the pointer
+  // lock the browser reports only motion, and the position goes on from here.
+  const pointer = { x: 0, y: 0, screenX: 0, screenY: 0 };
 
   function settle() {
     for (let i = waiters.length - 1; i >= 0; --i) {
@@ -82,10 +86,29 @@
     return [x, y];
   }
 
+  function locked() {
+    return document.pointerLockElement === canvas;
+  }
+
   function onMove(event) {
-    const [x, y] = canvasPoint(event);
-    send(Record.Move, x, y, Math.round(event.screenX), Math.round(event.screenY),
-         event.timeStamp);
+    if (locked()) {
+      // Confined: the position moves by the motion and stays on the canvas.
+      pointer.x = Math.min(Math.max(pointer.x + event.movementX, 0), canvas.width - 1);
+      pointer.y = Math.min(Math.max(pointer.y + event.movementY, 0), canvas.height - 1);
+      pointer.screenX += event.movementX;
+      pointer.screenY += event.movementY;
+    } else {
+      [pointer.x, pointer.y] = canvasPoint(event);
+      pointer.screenX = Math.round(event.screenX);
+      pointer.screenY = Math.round(event.screenY);
+    }
+    send(Record.Move, pointer.x, pointer.y, pointer.screenX, pointer.screenY, event.timeStamp);
+  }
+
+  function lockPointer() {
+    // Refused without a recent click on the page; the next press on the canvas asks again.
+    const asked = canvas.requestPointerLock();
+    if (asked && asked.catch) asked.catch(() => {});
   }
 
   function onButton(event) {
@@ -93,7 +116,10 @@
     if (bit === 0) return;
     if (event.type === "mousedown") {
       // A press over the canvas takes the keyboard, as clicking a desktop window does.
-      if (event.target === canvas) canvas.focus();
+      if (event.target === canvas) {
+        canvas.focus();
+        if (wantLock && !locked()) lockPointer();
+      }
       send(Record.ButtonDown, bit, event.detail, 0, 0, event.timeStamp);
     } else {
       send(Record.ButtonUp, bit, 0, 0, 0, event.timeStamp);
@@ -211,6 +237,8 @@
 
     close() {
       opened = false;
+      wantLock = false;
+      if (locked()) document.exitPointerLock();
       clearInterval(timer);
       timer = 0;
       for (const remove of listeners) remove();
@@ -233,14 +261,17 @@
       settle();
     },
 
-    // The browser moves no pointer by itself: a hidden pointer is hidden over the canvas;
-    // confining it needs the pointer lock, which the browser grants only after a click.
+    // A page cannot move the pointer. A hidden pointer is hidden over the canvas; confining
+    // it takes the pointer lock, which the browser grants only after a click on the page,
+    // so a refused request is made again at the next press on the canvas.
     setPointer(visible, confine) {
       canvas.style.cursor = visible ? "default" : "none";
-      if (confine > 0 && document.pointerLockElement !== canvas) {
-        canvas.requestPointerLock();
-      } else if (confine === 0 && document.pointerLockElement === canvas) {
-        document.exitPointerLock();
+      if (confine > 0) {
+        wantLock = true;
+        if (!locked()) lockPointer();
+      } else if (confine === 0) {
+        wantLock = false;
+        if (locked()) document.exitPointerLock();
       }
     },
 

@@ -46,11 +46,11 @@ class DomInputTest : public ::testing::Test {
 using K = InputEvent;
 
 TEST_F(DomInputTest, FirstMoveEntersWithoutMotionThenMovesCountScreenPixels) {
-  EXPECT_EQ(feed({{DomRecord::Focus}, {DomRecord::Enter}, move(10, 20), move(13, 18),
-                  move(13, 18)}),
-            (std::vector<InputEvent>{K{EventKind::FocusGained, {}},
-                                     K{EventKind::MouseEnter, {10, 20, 0, 0}},
-                                     K{EventKind::MouseMove, {13, 18, 3, -2}}}));
+  EXPECT_EQ(
+      feed({{DomRecord::Focus}, {DomRecord::Enter}, move(10, 20), move(13, 18), move(13, 18)}),
+      (std::vector<InputEvent>{K{EventKind::FocusGained, {}},
+                               K{EventKind::MouseEnter, {10, 20, 0, 0}},
+                               K{EventKind::MouseMove, {13, 18, 3, -2}}}));
 }
 
 TEST_F(DomInputTest, NoMotionWhileInactiveAndFocusWithPointerInsideEnters) {
@@ -67,8 +67,10 @@ TEST_F(DomInputTest, LeavingPostsLeaveAndDragOutsideStillMoves) {
   activeWithPointerAt10x20();
   EXPECT_EQ(feed({{DomRecord::Leave}, move(-5, 20)}),
             (std::vector<InputEvent>{K{EventKind::MouseLeave, {}}}));
-  EXPECT_EQ(feed({{DomRecord::ButtonDown, MouseButton::Left, 1}, move(-9, 22),
-                  {DomRecord::ButtonUp, MouseButton::Left}, move(-12, 22)}),
+  EXPECT_EQ(feed({{DomRecord::ButtonDown, MouseButton::Left, 1},
+                  move(-9, 22),
+                  {DomRecord::ButtonUp, MouseButton::Left},
+                  move(-12, 22)}),
             (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left}},
                                      K{EventKind::MouseMove, {-9, 22, -4, 2}},
                                      K{EventKind::ButtonUp, {MouseButton::Left}}}));
@@ -109,14 +111,17 @@ TEST_F(DomInputTest, KeysCarryScancodeAndTypedCharacterAndF10AndAltPostNothing) 
 }
 
 TEST_F(DomInputTest, WheelsCountFromZeroAndTheCloseButtonRequestsClose) {
-  EXPECT_EQ(feed({{DomRecord::WheelUp}, {DomRecord::WheelUp}, {DomRecord::WheelDown},
-                  {DomRecord::WheelLeft}, {DomRecord::WheelRight}, {DomRecord::WheelRight},
+  EXPECT_EQ(feed({{DomRecord::WheelUp},
+                  {DomRecord::WheelUp},
+                  {DomRecord::WheelDown},
+                  {DomRecord::WheelLeft},
+                  {DomRecord::WheelRight},
+                  {DomRecord::WheelRight},
                   {DomRecord::Close}}),
-            (std::vector<InputEvent>{K{EventKind::Wheel, {1}}, K{EventKind::Wheel, {2}},
-                                     K{EventKind::Wheel, {1}}, K{EventKind::HorizontalWheel, {-1}},
-                                     K{EventKind::HorizontalWheel, {0}},
-                                     K{EventKind::HorizontalWheel, {1}},
-                                     K{EventKind::CloseRequest, {}}}));
+            (std::vector<InputEvent>{
+                K{EventKind::Wheel, {1}}, K{EventKind::Wheel, {2}}, K{EventKind::Wheel, {1}},
+                K{EventKind::HorizontalWheel, {-1}}, K{EventKind::HorizontalWheel, {0}},
+                K{EventKind::HorizontalWheel, {1}}, K{EventKind::CloseRequest, {}}}));
 }
 
 TEST_F(DomInputTest, UnpostedEventsBeyondAQueueDropTheOldest) {
