@@ -39,7 +39,8 @@ if (( $# == 0 || ${#window[@]} > 0 )); then
 fi
 if (( web )); then
   scripts/ensure-packages.sh web
-  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" >/dev/null
   cmake --build build-web -j "$jobs" --target demo >/dev/null
   # Debian's interpreter, which has the harness's WebSocket module.
   run /usr/bin/python3 bench/web/web_bench.py build-web/demo

@@ -19,7 +19,8 @@ max_jobs=6
 jobs=$(nproc)
 (( jobs > max_jobs )) && jobs=$max_jobs
 
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" >/dev/null
 cmake --build build-web -j "$jobs" --target demo >/dev/null
 
 # Debian's interpreter, which has the harness's WebSocket module.

@@ -4,8 +4,11 @@ canvas the same way (bare_page.html), both measured in this run.
 
     web_bench.py DEMO_PAGE_DIR
 
-  input event -> drawn   from a pointer move's DOM event to the end of the putImageData that
-                         drew its effect, p50 and p99 over many moves, one at a time
+  input -> drawn         from the page's handler of a pointer move to the end of the
+                         putImageData that drew its effect, p50 and p99 over many moves, one
+                         at a time; and the same from the event's time stamp, which adds the
+                         browser's own delivery (it holds moves back until its next animation
+                         frame, up to 16.7 ms, for any page)
   idle CPU               all of the browser's processes, while the page shows a still frame
 
 Prints the RESULT rows that scripts/bench.sh gathers (bench/result_row.h gives the format).
@@ -70,7 +73,8 @@ def latencies(url, program):
             if not bounded(browser, f"enginePage.framesAfter({frames})"):
                 raise RuntimeError(f"{url}: move {i} never drawn")
             if i >= WARMUP_SAMPLES:
-                samples.append(browser.evaluate("enginePage.stats.inputToDrawnMs"))
+                samples.append(browser.evaluate(
+                    "[enginePage.stats.inputToDrawnMs, enginePage.stats.eventToDrawnMs]"))
         return samples
 
 
@@ -97,14 +101,16 @@ def main():
         bare_url = bare.url + "bare_page.html"
         engine = latencies(demo_url, True)
         reference = latencies(bare_url, False)
-        print(f"input to drawn, ms: engine page {min(engine):.2f} .. {max(engine):.2f},"
-              f" bare page {min(reference):.2f} .. {max(reference):.2f}", file=sys.stderr)
-        for name, fraction in (("p50", 0.5), ("p99", 0.99)):
-            e, r = percentile(engine, fraction), percentile(reference, fraction)
-            goal = f"<= {BLIT_PERIOD_MS + PASS_MS:.0f} ms (blit + pass)" if name == "p99" else "-"
-            met = e <= BLIT_PERIOD_MS + PASS_MS if name == "p99" else None
-            row(f"web: input event to drawn {name} (ms)", f"{e:.2f}", "bare page, same blit",
-                f"{r:.2f}", f"{e / r:.2f}x", goal, met)
+        goal_ms = BLIT_PERIOD_MS + PASS_MS
+        for column, name, fraction, goal in (
+                (0, "web: input handled to drawn p50 (ms)", 0.5, None),
+                (0, "web: input handled to drawn p99 (ms)", 0.99, goal_ms),
+                (1, "web: input event (its time stamp) to drawn p99 (ms)", 0.99, None)):
+            e = percentile([s[column] for s in engine], fraction)
+            r = percentile([s[column] for s in reference], fraction)
+            row(name, f"{e:.2f}", "bare page, same blit", f"{r:.2f}", f"{e / r:.2f}x",
+                f"<= {goal:.0f} ms (blit + pass)" if goal else "-",
+                e <= goal if goal else None)
         engine_idle = idle_percent(demo_url, True)
         bare_idle = idle_percent(bare_url, False)
         ratio = f"{engine_idle / bare_idle:.2f}x" if bare_idle > 0 else "-"

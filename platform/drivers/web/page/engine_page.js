@@ -27,7 +27,11 @@
   const stats = {
     eventsHandled: 0,     // input records handed to the driver
     framesDrawn: 0,       // putImageData calls that drew changed rows
-    inputToDrawnMs: -1,   // from the oldest input not yet drawn to the frame that followed it
+    // From the oldest input not yet drawn to the end of the frame that followed it: from the
+    // page's handler, and from the event's own time stamp (which adds the browser's delivery,
+    // such as holding pointer moves back until its next animation frame).
+    inputToDrawnMs: -1,
+    eventToDrawnMs: -1,
     exitStatus: null,     // the program's exit status once it has ended
   };
   const waiters = [];
@@ -38,7 +42,8 @@
   let image = null;       // the canvas's pixels as last drawn
   let timer = 0;           // the refresh tick, running only while the driver asks for it
   let opened = false;
-  let pendingInputStamp = -1;
+  let pendingHandledAt = -1;   // performance.now() when the oldest undrawn input was handled
+  let pendingEventStamp = -1;  // ... and its event's time stamp
   let listeners = [];
   let wantLock = false;   // the program asked to confine the pointer
   // The last pointer position handed over, in canvas and screen pixels: under the pointer
@@ -62,7 +67,10 @@
   }
 
   function handled(stamp) {
-    if (pendingInputStamp < 0) pendingInputStamp = stamp;
+    if (pendingHandledAt < 0) {
+      pendingHandledAt = performance.now();
+      pendingEventStamp = stamp;
+    }
     ++stats.eventsHandled;
     settle();
   }
@@ -254,9 +262,11 @@
                      firstRow * rowBytes);
       context.putImageData(image, 0, 0, 0, firstRow, canvas.width, rowCount);
       ++stats.framesDrawn;
-      if (pendingInputStamp >= 0) {
-        stats.inputToDrawnMs = performance.now() - pendingInputStamp;
-        pendingInputStamp = -1;
+      if (pendingHandledAt >= 0) {
+        const now = performance.now();
+        stats.inputToDrawnMs = now - pendingHandledAt;
+        stats.eventToDrawnMs = now - pendingEventStamp;
+        pendingHandledAt = -1;
       }
       settle();
     },
