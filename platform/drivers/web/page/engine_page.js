@@ -42,6 +42,7 @@
   let image = null;       // the canvas's pixels as last drawn
   let timer = 0;           // the refresh tick, running only while the driver asks for it
   let opened = false;
+  let retryQueued = false;
   let pendingHandledAt = -1;   // performance.now() when the oldest undrawn input was handled
   let pendingEventStamp = -1;  // ... and its event's time stamp
   let listeners = [];
@@ -289,7 +290,14 @@
     wake() { refresh(false); },
 
     // The frame was busy: comes back in a millisecond, the length of the engine's sleep.
-    retrySoon() { setTimeout(() => refresh(true), 1); },
+    retrySoon() {
+      if (retryQueued) return;
+      retryQueued = true;
+      setTimeout(() => {
+        retryQueued = false;
+        refresh(true);
+      }, 1);
+    },
 
     // ---- For tests and benchmarks ----
 
