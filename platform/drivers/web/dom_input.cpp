@@ -17,143 +17,87 @@ bool isButtonBit(int32_t bit) {
   }
 }
 
+int32_t eventKindOfKey(int32_t record) {
+  switch (record) {
+    case DomRecord::KeyDown:
+      return EventKind::KeyDown;
+    case DomRecord::KeyUp:
+      return EventKind::KeyUp;
+    case DomRecord::KeyRepeat:
+      return EventKind::KeyRepeat;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
-void DomInputTranslator::post(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) {
+void DomInput::keep(const Record& record) {
   if (pending_.size() >= kMaxPending) {
     pending_.erase(pending_.begin());
   }
-  pending_.push_back(InputEvent{kind, {a, b, c, d}});
+  pending_.push_back(record);
 }
 
-void DomInputTranslator::translate(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d) {
-  switch (record) {
-    case DomRecord::Move:
-      move(a, b, c, d);
-      break;
-    case DomRecord::Enter:
-      // The move that comes with the crossing posts the MouseEnter, with its position.
-      pointerInside_ = true;
-      break;
-    case DomRecord::Leave:
-      pointerInside_ = false;
-      leave();
-      break;
-    case DomRecord::Focus:
-    case DomRecord::Blur:
-      focus(record == DomRecord::Focus);
-      break;
-    case DomRecord::ButtonDown:
-    case DomRecord::ButtonUp:
-      button(record == DomRecord::ButtonDown, a, b);
-      break;
-    case DomRecord::WheelUp:
-    case DomRecord::WheelDown:
-      wheel_ += record == DomRecord::WheelUp ? 1 : -1;
-      post(EventKind::Wheel, wheel_);
-      break;
-    case DomRecord::WheelRight:
-    case DomRecord::WheelLeft:
-      horizontalWheel_ += record == DomRecord::WheelRight ? 1 : -1;
-      post(EventKind::HorizontalWheel, horizontalWheel_);
-      break;
-    case DomRecord::Close:
-      post(EventKind::CloseRequest);
-      break;
-    default:
-      break;
-  }
+void DomInput::add(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d) {
+  keep({record, {a, b, c, d}});
 }
 
-void DomInputTranslator::translateKey(int32_t record, std::string_view code, std::string_view key) {
-  if (isSilentDomKey(code)) {
+void DomInput::addKey(int32_t record, std::string_view code, std::string_view key) {
+  const int32_t kind = eventKindOfKey(record);
+  if (kind == 0 || isSilentDomKey(code)) {
     return;
   }
-  const int32_t scancode = domScancode(code);
-  switch (record) {
-    case DomRecord::KeyDown:
-      post(EventKind::KeyDown, scancode, domKeyCharacter(key));
-      break;
-    case DomRecord::KeyRepeat:
-      post(EventKind::KeyRepeat, scancode, domKeyCharacter(key));
-      break;
-    case DomRecord::KeyUp:
-      post(EventKind::KeyUp, scancode, 0);
-      break;
-    default:
-      break;
-  }
+  // A release types nothing.
+  const int32_t character = kind == EventKind::KeyUp ? 0 : domKeyCharacter(key);
+  keep({record, {domScancode(code), character, 0, 0}});
 }
 
-void DomInputTranslator::enter(int32_t dx, int32_t dy) {
-  reportedInside_ = true;
-  post(EventKind::MouseEnter, pointerX_, pointerY_, dx, dy);
-}
-
-void DomInputTranslator::leave() {
-  if (reportedInside_) {
-    reportedInside_ = false;
-    post(EventKind::MouseLeave);
-  }
-}
-
-void DomInputTranslator::focus(bool gained) {
-  if (gained == active_) {
-    return;
-  }
-  if (gained) {
-    active_ = true;
-    post(EventKind::FocusGained);
-    if (pointerInside_ && seenPointer_ && !reportedInside_) {
-      enter(0, 0);
+void DomInput::deliver(InputState& input) {
+  for (const Record& r : pending_) {
+    switch (r.kind) {
+      case DomRecord::Move:
+        input.pointerAt(r.data[0], r.data[1], r.data[2], r.data[3]);
+        break;
+      case DomRecord::Enter:
+      case DomRecord::Leave:
+        input.pointerCrossed(r.kind == DomRecord::Enter);
+        break;
+      case DomRecord::Focus:
+      case DomRecord::Blur:
+        input.focusChanged(r.kind == DomRecord::Focus);
+        break;
+      case DomRecord::ButtonDown:
+        if (isButtonBit(r.data[0])) {
+          // The page counts clicks in a row; every second one completes a double click.
+          input.buttonPressed(r.data[0], r.data[1] % 2 == 0);
+        }
+        break;
+      case DomRecord::ButtonUp:
+        // A release whose press the canvas never saw (made elsewhere on the page) is not its.
+        if (isButtonBit(r.data[0]) && (input.buttonsHeld() & r.data[0]) != 0) {
+          input.buttonReleased(r.data[0]);
+        }
+        break;
+      case DomRecord::WheelUp:
+      case DomRecord::WheelDown:
+        input.wheelTurned(r.kind == DomRecord::WheelUp ? 1 : -1, 0);
+        break;
+      case DomRecord::WheelRight:
+      case DomRecord::WheelLeft:
+        input.wheelTurned(0, r.kind == DomRecord::WheelRight ? 1 : -1);
+        break;
+      case DomRecord::Close:
+        input.closeRequested();
+        break;
+      case DomRecord::KeyDown:
+      case DomRecord::KeyUp:
+      case DomRecord::KeyRepeat:
+        input.key(eventKindOfKey(r.kind), r.data[0], r.data[1]);
+        break;
+      default:
+        break;
     }
-    return;
   }
-  leave();
-  active_ = false;
-  post(EventKind::FocusLost);
-}
-
-void DomInputTranslator::move(int32_t x, int32_t y, int32_t screenX, int32_t screenY) {
-  const bool first = !seenPointer_;
-  const int32_t dx = first ? 0 : screenX - screenX_;
-  const int32_t dy = first ? 0 : screenY - screenY_;
-  seenPointer_ = true;
-  screenX_ = screenX;
-  screenY_ = screenY;
-  pointerX_ = x;
-  pointerY_ = y;
-  if (!active_) {
-    return;
-  }
-  if (pointerInside_ && !reportedInside_) {
-    enter(dx, dy);
-    return;
-  }
-  if (!pointerInside_ && buttonsHeld_ == 0) {
-    return;
-  }
-  // A move needs motion; the first position seen (a drag from outside) has none yet.
-  if (dx == 0 && dy == 0) {
-    return;
-  }
-  post(EventKind::MouseMove, x, y, dx, dy);
-}
-
-void DomInputTranslator::button(bool down, int32_t bit, int32_t clicks) {
-  if (!isButtonBit(bit)) {
-    return;
-  }
-  if (down) {
-    buttonsHeld_ |= bit;
-    // The page counts clicks in a row; every second one completes a double click.
-    post(clicks % 2 == 0 ? EventKind::DoubleClick : EventKind::ButtonDown, bit);
-    return;
-  }
-  // A release whose press the canvas never saw (pressed elsewhere on the page) is not its.
-  if ((buttonsHeld_ & bit) == 0) {
-    return;
-  }
-  buttonsHeld_ &= ~bit;
-  post(EventKind::ButtonUp, bit);
+  pending_.clear();
 }

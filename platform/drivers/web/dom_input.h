@@ -1,17 +1,18 @@
-// The page's raw DOM input records to InputEvents: pointer motion with enter and leave,
-// focus, buttons and double clicks, wheel positions, keys, and the page's close button.
+// The page's raw DOM input records, kept until they can be told to the front end's input
+// rules (input_state.h) as facts: where the pointer is, crossings of the canvas, the page's
+// focus, buttons and double clicks, wheel steps, keys, the page's close button.
 //
-// Thread rule: the browser's main thread only (the driver's window side, which owns the
-// translator). It posts nothing itself: events wait in pending() until the window side holds
-// the frame's lock, since the main thread may not wait for it. No browser calls, so it can
-// be driven from hand-made records.
+// Thread rule: the browser's main thread only (the driver's window side, which owns it). The
+// main thread may not wait for the frame's lock, and the rules may be told only while it is
+// held, so records wait here until a try-lock succeeds. No browser calls, so it can be driven
+// from hand-made records.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include <engine/gfx.h>
+#include "input_state.h"
 
 // Record kinds, numbered as the page numbers them (page/engine_page.js, Record).
 namespace DomRecord {
@@ -28,51 +29,43 @@ enum : int32_t {
   WheelRight = 10,
   WheelLeft = 11,
   Close = 12,    // the page's close button
-  KeyDown = 13,  // keys come through translateKey
+  KeyDown = 13,  // keys come through addKey
   KeyUp = 14,
   KeyRepeat = 15,
 };
 }  // namespace DomRecord
 
-class DomInputTranslator {
+class DomInput {
  public:
-  // Events translated but not yet posted, beyond which the oldest go: a full queue's worth,
-  // which is all the front end would keep of them anyway.
+  // Records kept while the frame stays busy, beyond which the oldest go: a full queue's
+  // worth of events, as much as the front end would keep of them.
   static constexpr size_t kMaxPending = 127;
 
-  DomInputTranslator() = default;
-  DomInputTranslator(const DomInputTranslator&) = delete;
-  DomInputTranslator& operator=(const DomInputTranslator&) = delete;
+  DomInput() = default;
+  DomInput(const DomInput&) = delete;
+  DomInput& operator=(const DomInput&) = delete;
 
   // One pointer, focus, button, wheel or close record; unused words are 0.
-  void translate(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d);
+  void add(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d);
   // One key record with KeyboardEvent.code and .key ("" when a modifier kept it from typing).
-  void translateKey(int32_t record, std::string_view code, std::string_view key);
+  // F10 and Alt are dropped here, as on the desktop.
+  void addKey(int32_t record, std::string_view code, std::string_view key);
 
-  // Events waiting to be posted, oldest first; the caller posts them and clears the list.
-  std::vector<InputEvent>& pending() { return pending_; }
+  bool empty() const { return pending_.empty(); }
+  // Forgets every waiting record: the window closed.
+  void clear() { pending_.clear(); }
+
+  // Holding the frame's window lock: tells the rules every waiting record, oldest first, and
+  // forgets them.
+  void deliver(InputState& input);
 
  private:
-  void post(int32_t kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0);
-  void move(int32_t x, int32_t y, int32_t screenX, int32_t screenY);
-  void button(bool down, int32_t bit, int32_t clicks);
-  void focus(bool gained);
-  void enter(int32_t dx, int32_t dy);
-  void leave();
+  struct Record {
+    int32_t kind = 0;
+    int32_t data[4] = {};
+  };
 
-  std::vector<InputEvent> pending_;
+  void keep(const Record& record);
 
-  bool active_ = false;          // the page has the keyboard focus
-  bool pointerInside_ = false;   // the pointer is over the canvas
-  bool reportedInside_ = false;  // a MouseEnter was posted and no MouseLeave since
-  int32_t buttonsHeld_ = 0;      // MouseButton bits pressed over the canvas
-
-  bool seenPointer_ = false;  // no move yet: the first one has no motion
-  int32_t pointerX_ = 0;      // drawing-area position of the last move
-  int32_t pointerY_ = 0;
-  int32_t screenX_ = 0;  // screen position of the last move
-  int32_t screenY_ = 0;
-
-  int32_t wheel_ = 0;
-  int32_t horizontalWheel_ = 0;
+  std::vector<Record> pending_;
 };

@@ -14,7 +14,6 @@
 #include <emscripten/threading.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,7 +103,7 @@ class WebDriver final : public Driver {
     }
     FrameBuffer& frame = host_->frame();
     const bool due = frame.refreshDue(tick);
-    if (!due && translator_->pending().empty()) {
+    if (!due && input_.empty()) {
       return !frame.waitingForChanges();
     }
     if (!frame.tryLockForWindow()) {
@@ -120,14 +119,14 @@ class WebDriver final : public Driver {
 
   void input(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d) {
     if (open_) {
-      translator_->translate(record, a, b, c, d);
+      input_.add(record, a, b, c, d);
       flushInput();
     }
   }
 
   void key(int32_t record, const char* code, const char* key) {
     if (open_) {
-      translator_->translateKey(record, code, key);
+      input_.addKey(record, code, key);
       flushInput();
     }
   }
@@ -137,7 +136,6 @@ class WebDriver final : public Driver {
   static void closeOnMainThread() { driver().closeOnMain(); }
 
   void openOnMain() {
-    translator_.emplace();
     open_ = true;
     webPageOpen(width_, height_, title_.c_str());
     // The first picture, every row, while the engine's thread waits for open to return; the
@@ -157,19 +155,14 @@ class WebDriver final : public Driver {
     }
     open_ = false;
     webPageClose();
-    translator_.reset();
+    input_.clear();
   }
 
   // Holding the frame's window lock.
-  void postPending() {
-    for (const InputEvent& event : translator_->pending()) {
-      host_->post(event);
-    }
-    translator_->pending().clear();
-  }
+  void postPending() { input_.deliver(host_->input()); }
 
   void flushInput() {
-    if (translator_->pending().empty()) {
+    if (input_.empty()) {
       return;
     }
     FrameBuffer& frame = host_->frame();
@@ -211,7 +204,7 @@ class WebDriver final : public Driver {
   std::vector<uint32_t> canvas_;
 
   // Main thread only.
-  std::optional<DomInputTranslator> translator_;
+  DomInput input_;
   bool open_ = false;
 };
 

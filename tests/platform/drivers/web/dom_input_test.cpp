@@ -1,4 +1,7 @@
-// The translation rules on hand-made DOM records: no browser needed.
+// DOM records told to the front end's input rules: no browser needed. The rules themselves
+// are the front end's; these cases check what the records mean and what the page's side
+// adds: double clicks from click counts, releases the canvas never saw, wheel directions,
+// keys, the close button, records kept while the frame is busy.
 #include "dom_input.h"
 
 #include <gtest/gtest.h>
@@ -26,66 +29,46 @@ class DomInputTest : public ::testing::Test {
  protected:
   std::vector<InputEvent> feed(std::initializer_list<Record> records) {
     for (const Record& r : records) {
-      translator.translate(r.kind, r.a, r.b, r.c, r.d);
+      input.add(r.kind, r.a, r.b, r.c, r.d);
     }
-    return take();
+    return deliver();
   }
 
-  std::vector<InputEvent> take() {
-    std::vector<InputEvent> out = translator.pending();
-    translator.pending().clear();
-    return out;
+  std::vector<InputEvent> deliver() {
+    posted.clear();
+    input.deliver(rules);
+    return posted;
   }
 
-  // Page focused, pointer over the canvas at (10, 20).
-  void activeWithPointerAt10x20() { feed({{DomRecord::Focus}, {DomRecord::Enter}, move(10, 20)}); }
-
-  DomInputTranslator translator;
+  std::vector<InputEvent> posted;
+  InputState rules{[this](const InputEvent& e) { posted.push_back(e); }};
+  DomInput input;
 };
 
 using K = InputEvent;
 
-TEST_F(DomInputTest, FirstMoveEntersWithoutMotionThenMovesCountScreenPixels) {
-  EXPECT_EQ(
-      feed({{DomRecord::Focus}, {DomRecord::Enter}, move(10, 20), move(13, 18), move(13, 18)}),
-      (std::vector<InputEvent>{K{EventKind::FocusGained, {}},
-                               K{EventKind::MouseEnter, {10, 20, 0, 0}},
-                               K{EventKind::MouseMove, {13, 18, 3, -2}}}));
-}
-
-TEST_F(DomInputTest, NoMotionWhileInactiveAndFocusWithPointerInsideEnters) {
-  EXPECT_EQ(feed({{DomRecord::Enter}, move(10, 20), move(30, 40)}), std::vector<InputEvent>{});
-  EXPECT_EQ(feed({{DomRecord::Focus}, move(31, 42)}),
+TEST_F(DomInputTest, PointerCrossingsAndFocusReachTheRules) {
+  EXPECT_EQ(feed({{DomRecord::Focus},
+                  {DomRecord::Enter},
+                  move(10, 20),
+                  move(13, 18),
+                  {DomRecord::Leave},
+                  {DomRecord::Blur}}),
             (std::vector<InputEvent>{K{EventKind::FocusGained, {}},
-                                     K{EventKind::MouseEnter, {30, 40, 0, 0}},
-                                     K{EventKind::MouseMove, {31, 42, 1, 2}}}));
-  EXPECT_EQ(feed({{DomRecord::Blur}, {DomRecord::Blur}}),
-            (std::vector<InputEvent>{K{EventKind::MouseLeave, {}}, K{EventKind::FocusLost, {}}}));
+                                     K{EventKind::MouseEnter, {10, 20, 0, 0}},
+                                     K{EventKind::MouseMove, {13, 18, 3, -2}},
+                                     K{EventKind::MouseLeave, {}}, K{EventKind::FocusLost, {}}}));
 }
 
-TEST_F(DomInputTest, LeavingPostsLeaveAndDragOutsideStillMoves) {
-  activeWithPointerAt10x20();
-  EXPECT_EQ(feed({{DomRecord::Leave}, move(-5, 20)}),
-            (std::vector<InputEvent>{K{EventKind::MouseLeave, {}}}));
-  EXPECT_EQ(feed({{DomRecord::ButtonDown, MouseButton::Left, 1},
-                  move(-9, 22),
-                  {DomRecord::ButtonUp, MouseButton::Left},
-                  move(-12, 22)}),
-            (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left}},
-                                     K{EventKind::MouseMove, {-9, 22, -4, 2}},
-                                     K{EventKind::ButtonUp, {MouseButton::Left}}}));
-  EXPECT_EQ(feed({{DomRecord::Enter}, move(2, 3)}),
-            (std::vector<InputEvent>{K{EventKind::MouseEnter, {2, 3, 14, -19}}}));
-}
-
-TEST_F(DomInputTest, ButtonsEverySecondClickIsADoubleClickAndForeignReleasesAreDropped) {
+TEST_F(DomInputTest, EverySecondClickIsADoubleClickAndReleasesTheCanvasNeverSawAreDropped) {
   EXPECT_EQ(feed({{DomRecord::ButtonDown, MouseButton::Middle, 1},
                   {DomRecord::ButtonDown, MouseButton::Extra1, 2},
                   {DomRecord::ButtonDown, MouseButton::Extra2, 3},
                   {DomRecord::ButtonUp, MouseButton::Extra2},
                   {DomRecord::ButtonUp, MouseButton::Right},  // pressed outside the canvas
                   {DomRecord::ButtonDown, MouseButton::Left, 4},
-                  {DomRecord::ButtonDown, 3, 1}}),  // not one button
+                  {DomRecord::ButtonDown, 3, 1},  // not one button
+                  {DomRecord::ButtonUp, 3}}),
             (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Middle}},
                                      K{EventKind::DoubleClick, {MouseButton::Extra1}},
                                      K{EventKind::ButtonDown, {MouseButton::Extra2}},
@@ -94,23 +77,24 @@ TEST_F(DomInputTest, ButtonsEverySecondClickIsADoubleClickAndForeignReleasesAreD
 }
 
 TEST_F(DomInputTest, KeysCarryScancodeAndTypedCharacterAndF10AndAltPostNothing) {
-  translator.translateKey(DomRecord::KeyDown, "KeyA", "A");
-  translator.translateKey(DomRecord::KeyRepeat, "KeyE", "\xC3\xA9");
-  translator.translateKey(DomRecord::KeyUp, "KeyA", "A");
-  translator.translateKey(DomRecord::KeyDown, "Enter", "Enter");
-  translator.translateKey(DomRecord::KeyDown, "ArrowLeft", "ArrowLeft");
-  translator.translateKey(DomRecord::KeyDown, "KeyC", "");  // Ctrl+C: typed nothing
-  translator.translateKey(DomRecord::KeyDown, "F10", "F10");
-  translator.translateKey(DomRecord::KeyUp, "AltLeft", "Alt");
-  translator.translateKey(DomRecord::KeyDown, "Escape", "Escape");
-  EXPECT_EQ(take(), (std::vector<InputEvent>{
-                        K{EventKind::KeyDown, {0x1E, 'A'}}, K{EventKind::KeyRepeat, {0x12, 0x82}},
-                        K{EventKind::KeyUp, {0x1E, 0}}, K{EventKind::KeyDown, {0x1C, 13}},
-                        K{EventKind::KeyDown, {0x4B, 0}}, K{EventKind::KeyDown, {0x2E, 0}},
-                        K{EventKind::KeyDown, {0x01, 27}}}));
+  input.addKey(DomRecord::KeyDown, "KeyA", "A");
+  input.addKey(DomRecord::KeyRepeat, "KeyE", "\xC3\xA9");
+  input.addKey(DomRecord::KeyUp, "KeyA", "A");
+  input.addKey(DomRecord::KeyDown, "Enter", "Enter");
+  input.addKey(DomRecord::KeyDown, "ArrowLeft", "ArrowLeft");
+  input.addKey(DomRecord::KeyDown, "KeyC", "");  // Ctrl+C: typed nothing
+  input.addKey(DomRecord::KeyDown, "F10", "F10");
+  input.addKey(DomRecord::KeyUp, "AltLeft", "Alt");
+  input.addKey(DomRecord::Move, "KeyA", "a");  // not a key record
+  input.addKey(DomRecord::KeyDown, "Escape", "Escape");
+  EXPECT_EQ(deliver(), (std::vector<InputEvent>{
+                           K{EventKind::KeyDown, {0x1E, 'A'}},
+                           K{EventKind::KeyRepeat, {0x12, 0x82}}, K{EventKind::KeyUp, {0x1E, 0}},
+                           K{EventKind::KeyDown, {0x1C, 13}}, K{EventKind::KeyDown, {0x4B, 0}},
+                           K{EventKind::KeyDown, {0x2E, 0}}, K{EventKind::KeyDown, {0x01, 27}}}));
 }
 
-TEST_F(DomInputTest, WheelsCountFromZeroAndTheCloseButtonRequestsClose) {
+TEST_F(DomInputTest, WheelStepsForwardAndRightCountUpAndTheCloseButtonRequestsClose) {
   EXPECT_EQ(feed({{DomRecord::WheelUp},
                   {DomRecord::WheelUp},
                   {DomRecord::WheelDown},
@@ -124,15 +108,24 @@ TEST_F(DomInputTest, WheelsCountFromZeroAndTheCloseButtonRequestsClose) {
                 K{EventKind::HorizontalWheel, {1}}, K{EventKind::CloseRequest, {}}}));
 }
 
-TEST_F(DomInputTest, UnpostedEventsBeyondAQueueDropTheOldest) {
-  const int32_t total = static_cast<int32_t>(DomInputTranslator::kMaxPending) + 3;
+TEST_F(DomInputTest, RecordsWaitUntilDeliveredAndBeyondAQueueTheOldestGo) {
+  const int32_t total = static_cast<int32_t>(DomInput::kMaxPending) + 3;
   for (int32_t i = 1; i <= total; ++i) {
-    translator.translate(DomRecord::WheelUp, 0, 0, 0, 0);
+    input.add(DomRecord::WheelUp, 0, 0, 0, 0);
   }
-  const std::vector<InputEvent> kept = take();
-  ASSERT_EQ(kept.size(), DomInputTranslator::kMaxPending);
-  EXPECT_EQ(kept.front(), (K{EventKind::Wheel, {4}}));
-  EXPECT_EQ(kept.back(), (K{EventKind::Wheel, {total}}));
+  EXPECT_FALSE(input.empty());
+  const std::vector<InputEvent> kept = deliver();
+  ASSERT_EQ(kept.size(), DomInput::kMaxPending);
+  EXPECT_EQ(kept.front(), (K{EventKind::Wheel, {1}}));  // the three first records went
+  EXPECT_EQ(kept.back(), (K{EventKind::Wheel, {static_cast<int32_t>(DomInput::kMaxPending)}}));
+  EXPECT_TRUE(input.empty());
+  EXPECT_EQ(deliver(), std::vector<InputEvent>{});
+}
+
+TEST_F(DomInputTest, ClearForgetsWaitingRecords) {
+  input.add(DomRecord::Close, 0, 0, 0, 0);
+  input.clear();
+  EXPECT_EQ(deliver(), std::vector<InputEvent>{});
 }
 
 }  // namespace
