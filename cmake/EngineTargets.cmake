@@ -9,21 +9,26 @@ function(engine_warnings target)
   endif()
 endfunction()
 
-# engine_add_driver(NAME name SOURCES ... [PRIVATE_LIBS ...] [DEPENDENCY package])
+# engine_add_driver(NAME name SOURCES ... [PRIVATE_LIBS ...] [DEPENDENCY package]
+#                   [PKG_CONFIG_REQUIRES module])
 # engine_<name>, alias engine::<name>: one static library with the engine core, the runtime,
 # the text layer, the window front end and this driver, so that a game links one target and
 # link order cannot matter. A program that links two drivers is refused: at generate time
 # (ENGINE_DRIVER must agree across a target's dependencies) and at link time (each driver's
-# object defines one shared name, and its link option forces that object in).
+# object defines one shared name, and its link option forces that object in). DEPENDENCY is
+# the package that an installed driver's users find again (find_dependency), and
+# PKG_CONFIG_REQUIRES its pkg-config module.
 function(engine_add_driver)
-  cmake_parse_arguments(D "" "NAME;DEPENDENCY" "SOURCES;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(D "" "NAME;DEPENDENCY;PKG_CONFIG_REQUIRES" "SOURCES;PRIVATE_LIBS" ${ARGN})
   set(target engine_${D_NAME})
   add_library(${target} STATIC ${D_SOURCES}
     $<TARGET_OBJECTS:engine_core> $<TARGET_OBJECTS:engine_runtime>
     $<TARGET_OBJECTS:engine_text> $<TARGET_OBJECTS:engine_window>)
   add_library(engine::${D_NAME} ALIAS ${target})
+  # The object libraries are inside the archive; only the build tree knows them.
   target_link_libraries(${target} PUBLIC engine_api Threads::Threads
-    PRIVATE engine_window engine_text engine_runtime ${D_PRIVATE_LIBS})
+    PRIVATE $<BUILD_INTERFACE:engine_window> $<BUILD_INTERFACE:engine_text>
+      $<BUILD_INTERFACE:engine_runtime> ${D_PRIVATE_LIBS})
   target_link_options(${target} INTERFACE "LINKER:--undefined=engine_driver_${D_NAME}_linked")
   set_target_properties(${target} PROPERTIES
     EXPORT_NAME ${D_NAME}
@@ -31,6 +36,8 @@ function(engine_add_driver)
     COMPATIBLE_INTERFACE_STRING ENGINE_DRIVER)
   set_property(TARGET ${target} APPEND PROPERTY EXPORT_PROPERTIES ENGINE_DRIVER)
   engine_warnings(${target})
+  engine_install_driver(NAME ${D_NAME} DEPENDENCY "${D_DEPENDENCY}"
+    PKG_CONFIG_REQUIRES "${D_PKG_CONFIG_REQUIRES}")
 endfunction()
 
 # engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] SOURCES ... [LIBS ...])
@@ -45,6 +52,7 @@ function(engine_test)
   engine_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} engine_internal_headers
     GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
