@@ -43,6 +43,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kLatencyP99GoalMs = 3.0;
 constexpr double kLatencyRatioGoal = 2.0;
 constexpr double kIdleCpuGoalPercent = 2.0;
+// ... and within this much of what its 1 ms sleep alone costs: the window side adds nothing.
+constexpr double kIdleCpuGoalRatio = 1.15;
 constexpr int64_t kIdleMemoryGoalKiB = 4 * 1024;
 constexpr double kStartupRatioGoal = 1.3;
 // "A few" events waiting: more than this many sent moves not yet seen by the handler at
@@ -384,31 +386,40 @@ void flood(x11::XConnection& x, x11::XTestInput& input, const std::string& probe
                    "-", "equal", bench::verdictFor(motionKept && buttonsKept)});
 }
 
-void idle(x11::XConnection& x, const std::string& demo, const std::string& bare) {
-  // Both at once: the same ten seconds of the machine for each.
+void idle(x11::XConnection& x, const std::string& demo, const std::string& bare,
+          const std::string& sleepLoop) {
+  // All at once: the same ten seconds of the machine for each.
   Running engine(x, demo, "demo");
   Running reference(x, bare, "bench_bare_sdl");
-  if (!engine.ready() || !reference.ready()) {
-    std::fprintf(stderr, "idle: a window did not show its text\n");
+  ChildProcess loop(sleepLoop);
+  if (!engine.ready() || !reference.ready() || !loop.started()) {
+    std::fprintf(stderr, "idle: a window did not show its text, or the sleep loop did not start\n");
     return;
   }
   std::this_thread::sleep_for(kIdleSettle);
   const double engineStart = engine.process.cpuSeconds();
   const double bareStart = reference.process.cpuSeconds();
+  const double loopStart = loop.cpuSeconds();
   const auto start = Clock::now();
   std::this_thread::sleep_for(kIdleMeasure);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const double enginePercent = (engine.process.cpuSeconds() - engineStart) / seconds * 100;
   const double barePercent = (reference.process.cpuSeconds() - bareStart) / seconds * 100;
+  const double loopPercent = (loop.cpuSeconds() - loopStart) / seconds * 100;
   const int64_t engineKiB = engine.process.residentKiB();
   const int64_t bareKiB = reference.process.residentKiB();
   engine.close(x);
   reference.close(x);
+  loop.kill();
+  const double loopRatio = enginePercent / loopPercent;
   bench::printRow({"idle CPU, both threads (% of one core)", bench::format("%.2f", enginePercent),
-                   "bare SDL2 program", bench::format("%.2f", barePercent),
-                   barePercent > 0 ? bench::format("%.1fx", enginePercent / barePercent) : "-",
-                   bench::format("<= %.0f %%", kIdleCpuGoalPercent),
-                   bench::verdictFor(enginePercent <= kIdleCpuGoalPercent)});
+                   "bare 1 ms sleep loop, slack 1 ns", bench::format("%.2f", loopPercent),
+                   bench::format("%.2fx", loopRatio),
+                   bench::format("<= %.2fx and <= %.0f %%", kIdleCpuGoalRatio, kIdleCpuGoalPercent),
+                   bench::verdictFor(loopRatio <= kIdleCpuGoalRatio &&
+                                     enginePercent <= kIdleCpuGoalPercent)});
+  bench::printRow({"idle CPU of the bare SDL2 program (% of one core)",
+                   bench::format("%.2f", barePercent), "-", "-", "-", "-", bench::Verdict::Info});
   bench::printRow(
       {"idle resident memory (MiB)", bench::format("%.1f", engineKiB / 1024.0), "bare SDL2 program",
        bench::format("%.1f", bareKiB / 1024.0),
@@ -484,7 +495,7 @@ int main(int argc, char** argv) {
   }
   if (wants("latency")) latency(x, input, BENCH_PROBE_PATH, BENCH_BARE_PATH);
   if (wants("flood")) flood(x, input, BENCH_PROBE_PATH, BENCH_BARE_PATH);
-  if (wants("idle")) idle(x, BENCH_DEMO_PATH, BENCH_BARE_PATH);
+  if (wants("idle")) idle(x, BENCH_DEMO_PATH, BENCH_BARE_PATH, BENCH_SLEEP_LOOP_PATH);
   if (wants("startup")) startup(x, BENCH_DEMO_PATH, BENCH_BARE_PATH);
   return 0;
 }

@@ -14,10 +14,10 @@ endfunction()
 # engine_<name>, alias engine::<name>: one static library with the engine core, the runtime,
 # the text layer, the window front end and this driver, so that a game links one target and
 # link order cannot matter. A program that links two drivers is refused: at generate time
-# (ENGINE_DRIVER must agree across a target's dependencies) and at link time (each driver's
-# object defines one shared name, and its link option forces that object in). DEPENDENCY is
-# the package that an installed driver's users find again (find_dependency), and
-# PKG_CONFIG_REQUIRES its pkg-config module.
+# (ENGINE_DRIVER_LINK_EXACTLY_ONE must agree across a target's dependencies) and at link
+# time (each driver's object defines one shared name, and its link option forces that
+# object in). DEPENDENCY is the package that an installed driver's users find again
+# (find_dependency), and PKG_CONFIG_REQUIRES its pkg-config module.
 function(engine_add_driver)
   cmake_parse_arguments(D "" "NAME;DEPENDENCY;PKG_CONFIG_REQUIRES" "SOURCES;PRIVATE_LIBS" ${ARGN})
   set(target engine_${D_NAME})
@@ -32,9 +32,9 @@ function(engine_add_driver)
   target_link_options(${target} INTERFACE "LINKER:--undefined=engine_driver_${D_NAME}_linked")
   set_target_properties(${target} PROPERTIES
     EXPORT_NAME ${D_NAME}
-    INTERFACE_ENGINE_DRIVER ${D_NAME}
-    COMPATIBLE_INTERFACE_STRING ENGINE_DRIVER)
-  set_property(TARGET ${target} APPEND PROPERTY EXPORT_PROPERTIES ENGINE_DRIVER)
+    INTERFACE_ENGINE_DRIVER_LINK_EXACTLY_ONE ${D_NAME}
+    COMPATIBLE_INTERFACE_STRING ENGINE_DRIVER_LINK_EXACTLY_ONE)
+  set_property(TARGET ${target} APPEND PROPERTY EXPORT_PROPERTIES ENGINE_DRIVER_LINK_EXACTLY_ONE)
   engine_warnings(${target})
   engine_install_driver(NAME ${D_NAME} DEPENDENCY "${D_DEPENDENCY}"
     PKG_CONFIG_REQUIRES "${D_PKG_CONFIG_REQUIRES}")

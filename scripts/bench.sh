@@ -19,7 +19,7 @@ results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 run() {
   echo "== $*" >&2
-  "$@" | tee -a "$results" | grep -v '^RESULT|' >&2
+  "$@" | tee -a "$results" | { grep -v '^RESULT|' || true; } >&2
 }
 if (( $# == 0 )); then
   run "$build/bench/bench_handler_list"

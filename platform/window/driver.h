@@ -10,9 +10,10 @@
 //   listModes   the platform's raw full-screen modes, in any order, duplicates allowed
 //   wake        make the window side look at the frame and its requests now
 //
-// and, on its window side, waits for platform events and turns them into InputEvents
-// (WindowHost::post), and copies changed rows to the platform window
-// (WindowHost::frame). A program links exactly one driver, which defines activeDriver().
+// and, on its window side, waits for platform events and tells the front end what they
+// mean (WindowHost::input, whose rules make the InputEvents), and copies changed rows to the
+// platform window (WindowHost::frame). A program links exactly one driver, which defines
+// activeDriver().
 //
 // Threads: the "window side" is whatever thread the driver serves its window from: SDL's
 // window thread, a browser's main thread, or the engine's own thread for a driver with no
@@ -28,6 +29,7 @@
 #include "event_queue.h"
 #include "frame_buffer.h"
 #include "gfx_observer.h"
+#include "input_state.h"
 
 // What gfxOpenWindow asks of a driver, after the front end has checked it.
 struct WindowRequest {
@@ -56,12 +58,17 @@ struct PointerRequest {
 // The front end as a driver's window side sees it. Outlives the window.
 class WindowHost {
  public:
-  WindowHost(FrameBuffer& frame, EventQueue& events) : frame_(frame), events_(events) {}
+  WindowHost(FrameBuffer& frame, EventQueue& events)
+      : frame_(frame), events_(events), input_([this](const InputEvent& e) { post(e); }) {}
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
   // The frame, its lock and its changed rows (frame_buffer.h gives the window side's part).
   FrameBuffer& frame() { return frame_; }
+
+  // Window side, holding the frame's window lock: the pointer, focus, button, wheel and key
+  // rules (input_state.h). Reset by the front end before each open.
+  InputState& input() { return input_; }
 
   // Window side, holding the frame's window lock (a driver with no window side: any time).
   // Queues one event under the front end's posting policy (pointer motion is coalesced).
@@ -70,6 +77,7 @@ class WindowHost {
  private:
   FrameBuffer& frame_;
   EventQueue& events_;
+  InputState input_;
 };
 
 class Driver {

@@ -141,6 +141,7 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
                       std::to_string(height) + " pixels");
     return GfxResult::OpenFailed;
   }
+  f.host.input().reset();
   const std::string error = activeDriver().open({width, height, flags, rtProgramName()}, f.host);
   if (!error.empty()) {
     f.frame.release();

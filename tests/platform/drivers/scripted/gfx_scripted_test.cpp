@@ -7,8 +7,7 @@
 #include <engine/rt.h>
 #include <engine/scripted.h>
 
-// Until the runtime provides it; the runtime's own definition wins once linked in.
-__attribute__((weak)) void rtResetPrintColumn() {}
+#include "open_cases_check.h"
 
 namespace {
 
@@ -38,6 +37,10 @@ TEST_F(Scripted, OpenRecordsTheCallAndGivesABlackBufferWithText) {
     ASSERT_EQ(buffer[i], 0u);
   }
   EXPECT_EQ(scripted::textRows().size(), 60u);
+}
+
+TEST_F(Scripted, OpenAnswersAsEveryDriver) {
+  checkOpenCases([] { scripted::reset(); });
 }
 
 TEST_F(Scripted, FailedOpenLeavesNoWindowAndEveryCallInert) {

@@ -17,7 +17,9 @@
 
 #include <engine/gfx.h>
 #include <engine/rt.h>
+#include "open_cases_check.h"
 #include "text_decode.h"
+#include "window_services.h"
 #include "virtual_display.h"
 #include "x_connection.h"
 #include "xtest_input.h"
@@ -124,6 +126,10 @@ TEST_F(SdlWindowTest, OpensCentredTitledWindowOfTheDrawingAreaSize) {
   for (uint32_t pixel : shown()) {
     ASSERT_EQ(pixel, 0u);
   }
+}
+
+TEST_F(SdlWindowTest, OpenAnswersAsEveryDriver) {
+  checkOpenCases([] { window_services::reset(); });
 }
 
 TEST_F(SdlWindowTest, BadSizesOpenNothing) {

@@ -1,0 +1,116 @@
+#include "input_state.h"
+
+namespace {
+
+// Running counts wrap rather than overflow: only differences between positions mean anything.
+int32_t advanced(int32_t position, int32_t steps) {
+  return static_cast<int32_t>(static_cast<uint32_t>(position) + static_cast<uint32_t>(steps));
+}
+
+}  // namespace
+
+void InputState::reset() {
+  active_ = false;
+  pointerInside_ = false;
+  reportedInside_ = false;
+  buttonsHeld_ = 0;
+  seenPointer_ = false;
+  pointerX_ = pointerY_ = screenX_ = screenY_ = 0;
+  wheel_ = horizontalWheel_ = 0;
+}
+
+void InputState::post(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) {
+  post_(InputEvent{kind, {a, b, c, d}});
+}
+
+void InputState::enter(int32_t dx, int32_t dy) {
+  reportedInside_ = true;
+  post(EventKind::MouseEnter, pointerX_, pointerY_, dx, dy);
+}
+
+void InputState::leave() {
+  if (reportedInside_) {
+    reportedInside_ = false;
+    post(EventKind::MouseLeave);
+  }
+}
+
+void InputState::pointerAt(int32_t x, int32_t y, int32_t screenX, int32_t screenY) {
+  const bool first = !seenPointer_;
+  const int32_t dx = first ? 0 : screenX - screenX_;
+  const int32_t dy = first ? 0 : screenY - screenY_;
+  seenPointer_ = true;
+  screenX_ = screenX;
+  screenY_ = screenY;
+  pointerX_ = x;
+  pointerY_ = y;
+  if (!active_) {
+    return;
+  }
+  if (pointerInside_ && !reportedInside_) {
+    enter(dx, dy);
+    return;
+  }
+  if (!pointerInside_ && buttonsHeld_ == 0) {
+    return;
+  }
+  // A move needs motion; the first position seen (a drag from outside) has none yet.
+  if (dx == 0 && dy == 0) {
+    return;
+  }
+  post(EventKind::MouseMove, x, y, dx, dy);
+}
+
+void InputState::pointerCrossed(bool inside) {
+  // Coming in, the move that comes with the crossing posts the MouseEnter, with its position.
+  pointerInside_ = inside;
+  if (!inside) {
+    leave();
+  }
+}
+
+void InputState::focusChanged(bool active) {
+  if (active == active_) {
+    return;
+  }
+  if (active) {
+    active_ = true;
+    post(EventKind::FocusGained);
+    if (pointerInside_ && seenPointer_ && !reportedInside_) {
+      enter(0, 0);
+    }
+    return;
+  }
+  leave();
+  active_ = false;
+  post(EventKind::FocusLost);
+}
+
+void InputState::buttonPressed(int32_t button, bool doubleClick) {
+  buttonsHeld_ |= button;
+  post(doubleClick ? EventKind::DoubleClick : EventKind::ButtonDown, button);
+}
+
+void InputState::buttonReleased(int32_t button) {
+  buttonsHeld_ &= ~button;
+  post(EventKind::ButtonUp, button);
+}
+
+void InputState::wheelTurned(int32_t vertical, int32_t horizontal) {
+  if (vertical != 0) {
+    wheel_ = advanced(wheel_, vertical);
+    post(EventKind::Wheel, wheel_);
+  }
+  if (horizontal != 0) {
+    horizontalWheel_ = advanced(horizontalWheel_, horizontal);
+    post(EventKind::HorizontalWheel, horizontalWheel_);
+  }
+}
+
+void InputState::key(int32_t kind, int32_t scancode, int32_t character) {
+  post(kind, scancode, character);
+}
+
+void InputState::closeRequested() {
+  post(EventKind::CloseRequest);
+}

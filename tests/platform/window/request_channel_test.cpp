@@ -1,0 +1,90 @@
+// Handing tasks to a window thread: each runs there, once, and no caller waits for a thread
+// that has gone.
+#include "request_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A window thread that serves requests whenever it is woken, until stopped.
+class ServingThread {
+ public:
+  explicit ServingThread(RequestChannel& channel) : channel_(channel) {
+    thread_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      while (!stop_) {
+        woken_.wait(lock, [this] { return stop_ || channel_.pending(); });
+        lock.unlock();
+        channel_.serve();
+        lock.lock();
+      }
+    });
+  }
+  ~ServingThread() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    woken_.notify_all();
+    thread_.join();
+  }
+  ServingThread(const ServingThread&) = delete;
+  ServingThread& operator=(const ServingThread&) = delete;
+
+  void wake() {
+    { std::lock_guard lock(mutex_); }
+    woken_.notify_all();
+  }
+  std::thread::id id() const { return thread_.get_id(); }
+
+ private:
+  RequestChannel& channel_;
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+TEST(RequestChannelTest, EachTaskRunsOnceOnTheWindowThread) {
+  RequestChannel channel;
+  ServingThread window(channel);
+  for (int i = 0; i < 200; ++i) {
+    std::thread::id ranOn;
+    int runs = 0;
+    ASSERT_TRUE(channel.call(
+        [&] {
+          ranOn = std::this_thread::get_id();
+          ++runs;
+        },
+        [&] { window.wake(); }));
+    ASSERT_EQ(runs, 1);
+    ASSERT_EQ(ranOn, window.id());
+  }
+  EXPECT_FALSE(channel.pending());
+}
+
+TEST(RequestChannelTest, AbandonReleasesTheCallerAndRefusesUntilReopened) {
+  RequestChannel channel;
+  std::atomic<bool> ran = false;
+  std::thread ending([&] {
+    // The window thread ends without serving what waits.
+    while (!channel.pending()) std::this_thread::yield();
+    channel.abandon();
+  });
+  EXPECT_FALSE(channel.call([&] { ran = true; }, [] {}));
+  ending.join();
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(channel.call([&] { ran = true; }, [] {})) << "refused at once once abandoned";
+
+  channel.reopen();
+  ServingThread window(channel);
+  EXPECT_TRUE(channel.call([&] { ran = true; }, [&] { window.wake(); }));
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace

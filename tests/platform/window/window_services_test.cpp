@@ -1,0 +1,289 @@
+// The front end over a fake driver whose window side is a thread of its own, as a real
+// driver's is: what reaches the window, when it is woken, and how requests cross over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <engine/gfx.h>
+#include <engine/rt.h>
+
+#include "driver.h"
+#include "request_channel.h"
+#include "window_services.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a test waits for the window side before it calls it stuck.
+constexpr auto kPatience = 5s;
+// The fake's tick while rows may be waiting, as a real window's.
+constexpr auto kTick = 10ms;
+
+class FakeDriver final : public Driver {
+ public:
+  std::string open(const WindowRequest& request, WindowHost& host) override {
+    if (!failWith.empty()) return failWith;
+    std::lock_guard lock(mutex_);
+    host_ = &host;
+    request_ = request;
+    stop_ = false;
+    thread_ = std::thread([this] { run(); });
+    return {};
+  }
+
+  void close() override {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    host_->frame().wake();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void setPointer(const PointerRequest& request) override {
+    requests_.call(
+        [&] {
+          std::lock_guard lock(mutex_);
+          pointer_ = request;
+          pointerOnWindowSide_ = std::this_thread::get_id() == thread_.get_id();
+        },
+        [this] { wake(); });
+  }
+
+  std::vector<DisplayMode> listModes() override { return modes; }
+
+  void wake() override {
+    {
+      std::lock_guard lock(mutex_);
+      ++wakes_;
+      woken_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  bool onWindowThread() const override { return std::this_thread::get_id() == thread_.get_id(); }
+
+  // Engine's thread, before open.
+  std::string failWith;
+  std::vector<DisplayMode> modes;
+  std::function<void()> onWindowSide;  // run once on the window side, then dropped
+
+  // Waits until pred (called under the fake's lock) holds; false after kPatience.
+  bool waitFor(const std::function<bool()>& pred) {
+    std::unique_lock lock(mutex_);
+    return seen_.wait_for(lock, kPatience, pred);
+  }
+  int wakes() {
+    std::lock_guard lock(mutex_);
+    return wakes_;
+  }
+  int turns() {
+    std::lock_guard lock(mutex_);
+    return turns_;
+  }
+  std::vector<PixelRows> presented() {
+    std::lock_guard lock(mutex_);
+    return presented_;
+  }
+  // What was presented once more than `shown` presents were made (or kPatience passed).
+  std::vector<PixelRows> presentedAfter(size_t shown) {
+    std::unique_lock lock(mutex_);
+    seen_.wait_for(lock, kPatience, [&] { return presented_.size() > shown; });
+    return presented_;
+  }
+  PointerRequest pointer(bool* onWindowSide) {
+    std::lock_guard lock(mutex_);
+    *onWindowSide = pointerOnWindowSide_;
+    return pointer_;
+  }
+
+ private:
+  // The window side: the shape of every driver's loop, with a condition variable for the
+  // platform's event wait.
+  void run() {
+    FrameBuffer& frame = host_->frame();
+    auto nextTick = std::chrono::steady_clock::now();
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+      const bool idle = frame.waitingForChanges();
+      const auto ready = [&] { return stop_ || woken_ || requests_.pending(); };
+      if (idle) {
+        changed_.wait(lock, ready);
+      } else {
+        changed_.wait_until(lock, nextTick, ready);
+      }
+      woken_ = false;
+      ++turns_;
+      lock.unlock();
+      requests_.serve();
+      if (const auto task = std::exchange(onWindowSide, nullptr)) task();
+      const bool tick = std::chrono::steady_clock::now() >= nextTick;
+      if (tick) nextTick = std::chrono::steady_clock::now() + kTick;
+      if (frame.refreshDue(tick) && frame.lockForWindow([] { return false; })) {
+        const PixelRows rows = frame.takeChangedRows();
+        frame.unlockForWindow();
+        lock.lock();
+        if (!rows.empty()) presented_.push_back(rows);
+        lock.unlock();
+      }
+      lock.lock();
+      seen_.notify_all();
+    }
+    lock.unlock();
+    requests_.abandon();
+  }
+
+  std::mutex mutex_;  // guards everything below
+  std::condition_variable changed_;
+  std::condition_variable seen_;
+  WindowHost* host_ = nullptr;
+  WindowRequest request_;
+  bool stop_ = false;
+  bool woken_ = false;
+  int wakes_ = 0;
+  int turns_ = 0;
+  std::vector<PixelRows> presented_;
+  PointerRequest pointer_;
+  bool pointerOnWindowSide_ = false;
+  RequestChannel requests_;
+  std::thread thread_;
+};
+
+FakeDriver fake;
+
+}  // namespace
+
+Driver& activeDriver() {
+  return fake;
+}
+
+namespace {
+
+class WindowServicesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    static char path[] = "/games/fake_probe";
+    static char* argv[] = {path, nullptr};
+    rtStart(1, argv);
+  }
+  void TearDown() override { window_services::reset(); }
+
+  void open() {
+    ASSERT_EQ(gfxOpenWindow(64, 48, 32, 1, WindowFlags::NoSwitch, 0), GfxResult::Ok);
+    // The first frame shown, and a tick that found nothing more: the window side sleeps.
+    ASSERT_TRUE(fake.waitFor([&] { return window_services::frame().waitingForChanges(); }));
+  }
+};
+
+TEST_F(WindowServicesTest, AnIdleLoopPresentsNothingAndWakesNothing) {
+  open();
+  const size_t shown = fake.presented().size();
+  const int turns = fake.turns();
+  const int wakes = fake.wakes();
+  for (int pass = 0; pass < 100; ++pass) {
+    gfxLock();
+    gfxUnlock(-1, -1);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(fake.wakes(), wakes);
+  EXPECT_EQ(fake.presented().size(), shown);
+  EXPECT_EQ(fake.turns(), turns) << "the window side ticked while nothing changed";
+}
+
+TEST_F(WindowServicesTest, TextWakesTheWindowAndShowsExactlyItsRows) {
+  open();
+  const size_t shown = fake.presented().size();
+  const int wakes = fake.wakes();
+  gfxWriteText("\r\nhi");
+  EXPECT_EQ(fake.wakes(), wakes + 1);
+  const std::vector<PixelRows> rows = fake.presentedAfter(shown);
+  ASSERT_EQ(rows.size(), shown + 1);
+  EXPECT_EQ(rows.back().first, 8);
+  EXPECT_EQ(rows.back().last, 15);
+}
+
+TEST_F(WindowServicesTest, OnceHandedOutTheBufferShowsTheUnlockedRows) {
+  open();
+  const size_t shown = fake.presented().size();
+  uint32_t* pixels = gfxScreenBuffer();
+  ASSERT_NE(pixels, nullptr);
+  gfxLock();
+  pixels[20 * 64] = 0x00FFFFFF;
+  gfxUnlock(20, 20);
+  const std::vector<PixelRows> rows = fake.presentedAfter(shown);
+  ASSERT_EQ(rows.size(), shown + 1);
+  EXPECT_EQ(rows.back().first, 20);
+  EXPECT_EQ(rows.back().last, 20);
+}
+
+TEST_F(WindowServicesTest, PointerRequestsAreClampedAndRunOnTheWindowSide) {
+  open();
+  struct Case {
+    int32_t x, y, visibility, clip;
+    bool move;
+    int32_t wantX, wantY;
+  };
+  const Case cases[] = {
+      {10, 20, 0, -1, true, 10, 20},   {1000, -5, 1, 1, true, 63, 0},
+      {-1, 7, 0, 0, false, 0, 7},      {63, 1000, 1, -1, true, 63, 47},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(gfxSetPointer(c.x, c.y, c.visibility, c.clip), GfxResult::Ok);
+    bool onWindowSide = false;
+    const PointerRequest got = fake.pointer(&onWindowSide);
+    EXPECT_TRUE(onWindowSide);
+    EXPECT_EQ(got.move, c.move);
+    if (c.move) {
+      EXPECT_EQ(got.x, c.wantX);
+      EXPECT_EQ(got.y, c.wantY);
+    }
+    EXPECT_EQ(got.visible, c.visibility != 0);
+    EXPECT_EQ(got.clip, c.clip);
+  }
+}
+
+TEST_F(WindowServicesTest, ModesAreFilteredSortedAndListedOnce) {
+  fake.modes = {{1920, 1080, 32}, {640, 480, 32}, {800, 600, 16}, {640, 480, 32},
+                {640, 400, 32},   {0, 480, 32},   {40000, 10, 32}};
+  std::vector<int32_t> listed;
+  for (int32_t mode = gfxListModes(32); mode != 0; mode = gfxListModes(0)) listed.push_back(mode);
+  EXPECT_EQ(listed, (std::vector<int32_t>{(640 << 16) | 400, (640 << 16) | 480,
+                                          (1920 << 16) | 1080}));
+  EXPECT_EQ(gfxListModes(16), (800 << 16) | 600);
+  EXPECT_EQ(gfxListModes(0), 0);
+  fake.modes.clear();
+}
+
+TEST_F(WindowServicesTest, AFailedOpenSaysWhyOnOneLineAndLeavesNoWindow) {
+  fake.failWith = "no display here";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gfxOpenWindow(64, 48, 32, 1, 0, 0), GfxResult::OpenFailed);
+  const std::string said = testing::internal::GetCapturedStderr();
+  fake.failWith.clear();
+  EXPECT_EQ(said, "fake_probe: the window could not be opened: no display here\n");
+  EXPECT_EQ(gfxWindowIsOpen(), 0);
+  EXPECT_EQ(gfxScreenBuffer(), nullptr);
+}
+
+TEST_F(WindowServicesTest, AProcessEndedOnTheWindowSideEndsAtOnceWithStatusOne) {
+  EXPECT_EXIT(
+      {
+        open();
+        fake.onWindowSide = [] { std::exit(7); };
+        fake.wake();
+        std::this_thread::sleep_for(kPatience);
+      },
+      testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
