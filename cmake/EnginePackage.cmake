@@ -18,7 +18,7 @@ function(engine_install_driver)
   if(NOT ENGINE_INSTALL)
     return()
   endif()
-  install(TARGETS engine_${I_NAME} EXPORT engine-${I_NAME}-targets
+  install(TARGETS engine_${I_NAME} engine_${I_NAME}_whole EXPORT engine-${I_NAME}-targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(EXPORT engine-${I_NAME}-targets NAMESPACE engine::
     DESTINATION ${ENGINE_INSTALL_CMAKEDIR})

@@ -7,7 +7,7 @@
 #   scripts/bench.sh latency    only the named window figures (latency flood idle startup)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh build demo bench
 
 build=build-bench
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))

@@ -104,7 +104,7 @@ for form in "${forms[@]}"; do
       export -f build_game build_with_pkg_config package_consumer
       export generator_text="${generator[*]}"
       # An empty file system over the tree and the build, in a mount namespace of its own.
-      hide="mount -t tmpfs none '$root' && mount -t tmpfs none '$work/engine-build'"
+      hide="mount -t tmpfs none '$root' && mount -t tmpfs none '$work/engine-build' && test ! -e '$root/CMakeLists.txt'"
       run='set -euo pipefail; generator=($generator_text); package_consumer'
       if unshare --mount --propagation private true 2>/dev/null; then
         unshare --mount --propagation private bash -c "$hide && $run"

@@ -15,10 +15,10 @@ case "${1:-}" in
   *) echo "usage: $0 [--asan | --tsan]" >&2; exit 2 ;;
 esac
 
-# Build machines are often shared; as scripts/run-demo.sh, at most six jobs.
-max_jobs=6
+# Build machines are often shared; as scripts/run-demo.sh, at most four jobs.
+max_jobs=4
 jobs=$(nproc)
 (( jobs > max_jobs )) && jobs=$max_jobs
-cmake -S . -B "$build" -G Ninja -DENGINE_SANITIZE="$sanitize" >/dev/null
+cmake -S . -B "$build" -G Ninja -DENGINE_SANITIZE="$sanitize" -DENGINE_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
