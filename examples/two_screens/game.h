@@ -17,9 +17,9 @@ inline constexpr int32_t kVetoFirstClose = 1;
 struct State {
   int32_t title = kNoScreen;  // screen indices, once the game has started
   int32_t play = kNoScreen;
-  int32_t score = 0;            // points in the current play
-  bool closeRefused = false;    // the first close has been refused
-  bool quitChosen = false;      // Esc on the title: quit without asking
+  int32_t score = 0;          // points in the current play
+  bool closeRefused = false;  // the first close has been refused
+  bool quitChosen = false;    // Esc on the title: quit without asking
 };
 extern State state;
 

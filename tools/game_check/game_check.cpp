@@ -67,20 +67,20 @@ int main(int argc, char** argv) {
                 "; its standard error: " + game.standardError());
   }
   const std::vector<std::string> rows = waitForText(
-      x, *window, [&](const std::vector<std::string>& text) {
-        return !text.empty() && text[0] == topRow;
-      }, kWait);
+      x, *window,
+      [&](const std::vector<std::string>& text) { return !text.empty() && text[0] == topRow; },
+      kWait);
   if (rows.empty() || rows[0] != topRow) {
-    return fail("the window's top row is \"" + (rows.empty() ? "" : rows[0]) +
-                "\", not \"" + topRow + "\"");
+    return fail("the window's top row is \"" + (rows.empty() ? "" : rows[0]) + "\", not \"" +
+                topRow + "\"");
   }
 
   input.tap(XK_Escape);
   const auto end = game.waitForExit(kWait);
   if (!end) return fail("the game did not end after Esc");
   if (!(end->exited && end->status == kQuitStatus)) {
-    return fail("the game ended with " + end->describe() + "; its standard error: " +
-                game.standardError());
+    return fail("the game ended with " + end->describe() +
+                "; its standard error: " + game.standardError());
   }
   std::printf("%s: window shown, \"%s\", Esc quit with %s\n", fileName(program).c_str(),
               topRow.c_str(), end->describe().c_str());
