@@ -34,10 +34,15 @@ function(engine_add_driver)
 
   add_library(${target}_whole INTERFACE)
   add_library(engine::${D_NAME} ALIAS ${target}_whole)
-  # An export does not rename targets inside LINK_LIBRARY, so the installed name is spelled out.
-  target_link_libraries(${target}_whole INTERFACE
-    $<BUILD_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>>
-    $<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,engine::${D_NAME}_archive>>)
+  # An export does not rename targets inside LINK_LIBRARY, so the installed name is spelled
+  # out. Where CMake knows no whole-archive link (emscripten), the archive links as usual.
+  if(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED)
+    target_link_libraries(${target}_whole INTERFACE
+      $<BUILD_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>>
+      $<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,engine::${D_NAME}_archive>>)
+  else()
+    target_link_libraries(${target}_whole INTERFACE ${target})
+  endif()
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${D_NAME}_archive)
   set_target_properties(${target}_whole PROPERTIES EXPORT_NAME ${D_NAME})
   foreach(each ${target} ${target}_whole)
