@@ -36,6 +36,15 @@ trap 'status=$?; if (( status == 0 )); then rm -rf "$work"; else echo "consumers
 cp "$game_check" "$work/game_check"
 cp -r "$root/examples" "$work/game"
 
+# The README's game is the one built here: its C++ block after "The game every form below
+# builds" is examples/hello/main.cpp from its first #include on.
+readme_game=$(awk '/^The game every form below builds/ { found = 1 }
+  found && /^```cpp/ { inside = 1; next } inside && /^```/ { exit } inside' "$root/README.md")
+if [[ "$readme_game" != "$(sed -n '/^#include/,$p' "$root/examples/hello/main.cpp")" ]]; then
+  echo "consumers: the README's game differs from examples/hello/main.cpp" >&2
+  exit 1
+fi
+
 say() { echo "== consumers: $*" >&2; }
 
 # build_game <form> <cmake options...>: configures, builds and tests examples in $work/<form>.
