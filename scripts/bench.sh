@@ -8,7 +8,7 @@
 #   scripts/bench.sh latency    only the named figures (latency flood idle startup web)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh build demo bench
 
 # "web" names the web figures; the other names are the window benchmark's.
 web=0
@@ -41,7 +41,7 @@ if (( web )); then
   scripts/ensure-packages.sh web
   cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" >/dev/null
-  cmake --build build-web -j "$jobs" --target demo >/dev/null
+  cmake --build build-web -j "$jobs" --target engine_demo >/dev/null
   # Debian's interpreter, which has the harness's WebSocket module.
   run /usr/bin/python3 bench/web/web_bench.py build-web/demo
 fi

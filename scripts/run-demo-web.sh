@@ -12,7 +12,7 @@
 # it says so and starts nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh web
+scripts/ensure-packages.sh build web
 
 # As scripts/run-demo.sh: at most six jobs on a shared build machine.
 max_jobs=6
@@ -21,13 +21,13 @@ jobs=$(nproc)
 
 cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" >/dev/null
-cmake --build build-web -j "$jobs" --target demo >/dev/null
+cmake --build build-web -j "$jobs" --target engine_demo >/dev/null
 
 # Debian's interpreter, which has the harness's WebSocket module.
 python=/usr/bin/python3
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   echo "Open the URL below in a browser; Ctrl+C stops the server."
-  exec "$python" tests/support/web/page_server.py build-web/demo --port "${ENGINE_WEB_PORT:-8000}"
+  exec "$python" tools/web_harness/page_server.py build-web/demo --port "${ENGINE_WEB_PORT:-8000}"
 fi
 
 echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running the demo in headless Chromium."
