@@ -3,7 +3,7 @@
 //
 // Thread rule: the window thread only (it owns the translator), holding the frame-buffer
 // lock, since posting is only allowed while the window holds it. The front end's posting
-// policy (coalescing) applies to everything posted. The translator makes no
+// policy (merging, the close kept) applies to everything posted. The translator makes no
 // SDL calls, so it can be driven from hand-made events.
 #pragma once
 

@@ -233,15 +233,13 @@ TEST_F(SdlWindowTest, InjectedInputArrivesAsInputEvents) {
        {E{EventKind::ButtonDown, {MouseButton::Middle}},
         E{EventKind::ButtonUp, {MouseButton::Middle}}}},
       {"wheel forward", [](auto& in) { in.wheel(1); }, {E{EventKind::Wheel, {1}}}},
-      {"wheel back",
-       [](auto& in) { in.wheel(-2); },
-       {E{EventKind::Wheel, {0}}, E{EventKind::Wheel, {-1}}}},
+      {"wheel back", [](auto& in) { in.wheel(-1); }, {E{EventKind::Wheel, {0}}}},
       {"wheel right",
        [](auto& in) { in.horizontalWheel(1); },
        {E{EventKind::HorizontalWheel, {1}}}},
       {"wheel left",
-       [](auto& in) { in.horizontalWheel(-2); },
-       {E{EventKind::HorizontalWheel, {0}}, E{EventKind::HorizontalWheel, {-1}}}},
+       [](auto& in) { in.horizontalWheel(-1); },
+       {E{EventKind::HorizontalWheel, {0}}}},
   };
   for (const Case& c : cases) {
     c.inject(input);
@@ -310,7 +308,7 @@ TEST_F(SdlWindowTest, FullQueueDropsItsOldest) {
   }
 }
 
-TEST_F(SdlWindowTest, MovesWaitingUnpolledMergeIntoOne) {
+TEST_F(SdlWindowTest, MovesAndWheelStepsWaitingUnpolledMerge) {
   openWindow();
   input.moveTo(box.x + 50, box.y + 50);
   next(1);
@@ -320,6 +318,10 @@ TEST_F(SdlWindowTest, MovesWaitingUnpolledMergeIntoOne) {
   input.moveTo(box.x + 57, box.y + 45);
   input.click(1);
   input.moveTo(box.x + 58, box.y + 45);
+  input.wheel(3);
+  input.horizontalWheel(-2);
+  input.moveTo(box.x + 61, box.y + 43);
+  input.moveTo(box.x + 58, box.y + 45);  // back where the last move left it
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(next(1), std::vector<InputEvent>{}) << "posted while locked";
   gfxUnlock(0, -1);
@@ -327,7 +329,9 @@ TEST_F(SdlWindowTest, MovesWaitingUnpolledMergeIntoOne) {
   EXPECT_EQ(next(10), (std::vector{E{EventKind::MouseMove, {57, 45, 7, -5}},
                                    E{EventKind::ButtonDown, {MouseButton::Left}},
                                    E{EventKind::ButtonUp, {MouseButton::Left}},
-                                   E{EventKind::MouseMove, {58, 45, 1, 0}}}));
+                                   E{EventKind::MouseMove, {58, 45, 1, 0}},
+                                   E{EventKind::Wheel, {3}},
+                                   E{EventKind::HorizontalWheel, {-2}}}));
 }
 
 TEST_F(SdlWindowTest, TextAndLockedDrawingShowAfterRefresh) {
