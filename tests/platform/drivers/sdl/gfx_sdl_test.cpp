@@ -18,7 +18,9 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 #include "text_decode.h"
+#include "thread_refusal.h"
 #include "virtual_display.h"
+#include "window_services.h"
 #include "x_connection.h"
 #include "xtest_input.h"
 
@@ -471,6 +473,78 @@ TEST(SdlNoDisplayTest, FailedOpenLeavesNoWindowAndOneLineOnStderr) {
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   EXPECT_EQ(errors.rfind("window_probe: the window could not be opened: ", 0), 0u) << errors;
   EXPECT_NE(errors.find("x11"), std::string::npos) << "SDL's reason is missing: " << errors;
+}
+
+// A screen smaller than the window: where centring would put the top left corner off the
+// screen, the window goes to the screen's edge on that axis, so its first text row shows.
+TEST(SdlSmallScreenTest, WindowsLargerThanTheScreenKeepTheirTopLeftCornerOnIt) {
+  constexpr x11::ScreenGeometry kSmallScreen{320, 200};
+  x11::VirtualDisplay server(kSmallScreen);
+  ASSERT_TRUE(server.ready()) << server.error();
+  x11::XConnection x;
+  ASSERT_TRUE(x.connected());
+  startRuntime();
+  const struct {
+    int32_t width;
+    int32_t height;
+    x11::Point corner;
+  } cases[] = {
+      {640, 480, {0, 0}},
+      {200, 400, {60, 0}},
+      {400, 100, {0, 50}},
+      {100, 100, {110, 50}},  // fits: centred as ever
+  };
+  for (const auto& c : cases) {
+    const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+    ASSERT_EQ(gfxOpenWindow(c.width, c.height, 32, 1, WindowFlags::NoSwitch, 0), 0) << size;
+    const auto window = x.waitForWindow(kTitle);
+    ASSERT_TRUE(window) << size;
+    const x11::Rect box = x.geometry(*window);
+    EXPECT_EQ(box.x, c.corner.x) << size;
+    EXPECT_EQ(box.y, c.corner.y) << size;
+    gfxWriteText("top left");
+    std::string shown;
+    for (const auto until = std::chrono::steady_clock::now() + kEventWait;
+         shown != "top left" && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(10ms);
+      const std::vector<uint32_t> pixels = x.pixels(*window);
+      ASSERT_EQ(pixels.size(), static_cast<size_t>(c.width) * static_cast<size_t>(c.height))
+          << size;
+      shown = decodeTextRow(pixels.data(), c.width, c.height, c.width, 0);
+    }
+    EXPECT_EQ(shown, "top left") << size;
+    window_services::reset();
+    for (const auto until = std::chrono::steady_clock::now() + kEventWait;
+         x.findWindow(kTitle) && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+}
+
+// No thread to be had, with a display there: the open fails as any failed open does, with
+// one line saying why, and listing modes (which needs a thread of its own without a window)
+// lists none; nothing aborts.
+TEST(SdlNoThreadTest, OpenFailsWithOneLineAndModesListNone) {
+  if (!threadsCanBeRefused()) {
+    GTEST_SKIP() << "this system cannot refuse threads to a process";
+  }
+  x11::VirtualDisplay server(kScreen);
+  ASSERT_TRUE(server.ready()) << server.error();
+  startRuntime();
+  EXPECT_EXIT(
+      {
+        if (!refuseThreads()) std::_Exit(2);
+        if (gfxListModes(32) != 0) std::_Exit(3);
+        if (gfxOpenWindow(kWidth, kHeight, 32, 1, WindowFlags::NoSwitch, 0) !=
+            GfxResult::OpenFailed) {
+          std::_Exit(4);
+        }
+        if (gfxScreenBuffer() != nullptr || gfxListModes(32) != 0) std::_Exit(5);
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(1),
+      ::testing::MatchesRegex("window_probe: the window could not be opened: no thread for the "
+                              "window \\([^\n]*\\)\n"));
 }
 
 TEST(SdlNoDisplayTest, HeadlessDriverOnlyWhenNamed) {
