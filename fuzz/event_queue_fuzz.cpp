@@ -81,11 +81,10 @@ class QueueModel {
 // Kinds weighted towards MouseMove, so that merging and its absence both come up often;
 // the last choice takes any int32, kinds the queue has never heard of included.
 int32_t kindFrom(FuzzInput& in) {
-  constexpr int32_t kKinds[] = {EventKind::MouseMove,  EventKind::MouseMove,
-                                EventKind::MouseMove,  EventKind::MouseEnter,
-                                EventKind::KeyDown,    EventKind::ButtonDown,
-                                EventKind::CloseRequest, EventKind::Wheel,
-                                EventKind::HorizontalWheel};
+  constexpr int32_t kKinds[] = {
+      EventKind::MouseMove,    EventKind::MouseMove, EventKind::MouseMove,
+      EventKind::MouseEnter,   EventKind::KeyDown,   EventKind::ButtonDown,
+      EventKind::CloseRequest, EventKind::Wheel,     EventKind::HorizontalWheel};
   const uint8_t choice = in.byte() % (std::size(kKinds) + 1);
   return choice < std::size(kKinds) ? kKinds[choice] : in.int32();
 }

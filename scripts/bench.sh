@@ -4,7 +4,7 @@
 # machine is shared, so absolute times drift from run to run. The window figures run under
 # a private Xvfb that the benchmark starts and ends itself.
 #   scripts/bench.sh            everything (about 2 minutes)
-#   scripts/bench.sh latency    only the named window figures (latency flood idle startup)
+#   scripts/bench.sh latency    only the named window figures (latency flood idle startup close)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh

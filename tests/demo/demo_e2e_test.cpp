@@ -162,11 +162,11 @@ constexpr int kCannotRefuseThreads = 125;
 // one line of its own, whatever the libraries underneath wrote by themselves.
 struct NoWindow {
   const char* name;
-  bool withServer;        // a server the demo could use, had it the means
-  bool withoutThreads;    // run where no thread can be started
-  const char* display;    // DISPLAY; nullptr unset, "" a display nobody serves
+  bool withServer;          // a server the demo could use, had it the means
+  bool withoutThreads;      // run where no thread can be started
+  const char* display;      // DISPLAY; nullptr unset, "" a display nobody serves
   const char* videoDriver;  // SDL_VIDEODRIVER, nullptr unset
-  const char* reason;     // the line must name this
+  const char* reason;       // the line must name this
 };
 
 void PrintTo(const NoWindow& c, std::ostream* out) {
@@ -185,7 +185,7 @@ TEST_P(DemoWithoutWindowTest, EndsWithStatusOneAndOneDiagnosticLine) {
     const std::string unserved = unservedDisplay();
     setVariable("DISPLAY", c.display == nullptr ? nullptr
                            : *c.display == '\0' ? unserved.c_str()
-                                                 : c.display);
+                                                : c.display);
   }
   setVariable("WAYLAND_DISPLAY", nullptr);
   setVariable("XDG_RUNTIME_DIR", nullptr);
@@ -216,8 +216,7 @@ const NoWindow kNoWindowCases[] = {
     {"NoServer", false, false, "", nullptr, "x11"},
     {"NoDisplayNamed", false, false, nullptr, nullptr, "DISPLAY=unset"},
     // The Wayland client library complains on standard error by itself.
-    {"WaylandNamedWithoutItsRuntimeFolder", false, false, nullptr, "wayland",
-     "XDG_RUNTIME_DIR"},
+    {"WaylandNamedWithoutItsRuntimeFolder", false, false, nullptr, "wayland", "XDG_RUNTIME_DIR"},
     {"NoThreadForTheWindow", true, true, nullptr, nullptr, "no thread for the window"},
 };
 
@@ -303,13 +302,12 @@ TEST_P(DemoUnderATapFloodTest, CloseSentIntoTheStreamEndsTheDemo) {
 }
 
 const TapStream kTapStreams[] = {
-    // Right button: no double clicks, which would only rename every other press.
-    {"ButtonTaps", [](x11::XTestInput& in, int32_t) { in.click(3); }},
+    {"ButtonTaps", [](x11::XTestInput& in, int32_t) { in.click(1); }},
     {"WheelTaps", [](x11::XTestInput& in, int32_t) { in.wheel(1); }},
     {"ButtonAndWheelTaps",
      [](x11::XTestInput& in, int32_t tap) {
        if (tap % 2 == 0) {
-         in.click(3);
+         in.click(1);
        } else {
          in.wheel(-1);
        }

@@ -53,8 +53,7 @@ bool refuseThreads() {
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
-  const sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]),
-                          program};
+  const sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
   // Without "no new privileges" only a privileged process may install a filter.
   return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
          prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;

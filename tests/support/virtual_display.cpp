@@ -38,7 +38,7 @@ VirtualDisplay::VirtualDisplay(ScreenGeometry screen,
   const std::string fdText = std::to_string(fds[1]);
   const std::string screenText =
       std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
-  std::vector<std::string> arguments{"Xvfb",      "-displayfd", fdText, "-screen", "0",
+  std::vector<std::string> arguments{"Xvfb",     "-displayfd", fdText, "-screen", "0",
                                      screenText, "-nolisten",  "tcp",  "-noreset"};
   for (const std::string& extension : withoutExtensions) {
     arguments.insert(arguments.end(), {"-extension", extension});

@@ -30,8 +30,8 @@ DemoSession::DemoSession(const std::string& demoPath, DemoSessionOptions options
   }
   const auto deadline = std::chrono::steady_clock::now() + options.startWait;
   const auto left = [deadline] {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
   };
   demo_.emplace(demoPath, options.streams);
   if (!demo_->started()) {

@@ -38,7 +38,7 @@ inline constexpr std::chrono::milliseconds kDemoWait{15000};
 struct DemoSessionOptions {
   x11::ScreenGeometry screen = kDemoScreen;
   std::vector<std::string> serverWithout;  // X extensions the server runs without
-  ChildOptions streams;                     // the demo's standard streams
+  ChildOptions streams;                    // the demo's standard streams
   // How long the demo has from its start to open its window and show "main screen shown".
   std::chrono::milliseconds startWait = kDemoWait;
 };

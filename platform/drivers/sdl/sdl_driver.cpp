@@ -6,10 +6,10 @@
 #include <SDL_mouse.h>
 
 #include "driver.h"
-#include "sdl_display_modes.h"
-#include "standard_error_capture.h"
 #include "driver_guard.h"
 #include "immortal.h"
+#include "sdl_display_modes.h"
+#include "standard_error_capture.h"
 #include "window_thread.h"
 
 namespace {

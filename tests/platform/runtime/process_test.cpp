@@ -127,8 +127,7 @@ TEST(ProcessDeathTest, StartOpensDevNullOnClosedStandardStreams) {
   EXPECT_EXIT(startWithClosed({STDERR_FILENO}), ExitedWithCode(0), "");
   EXPECT_EXIT(startWithClosed({STDIN_FILENO}), ExitedWithCode(0), "");
   EXPECT_EXIT(startWithClosed({STDOUT_FILENO, STDERR_FILENO}), ExitedWithCode(0), "");
-  EXPECT_EXIT(startWithClosed({STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}), ExitedWithCode(0),
-              "");
+  EXPECT_EXIT(startWithClosed({STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}), ExitedWithCode(0), "");
   EXPECT_EXIT(startWithClosed({}), ExitedWithCode(0), "");
 }
 

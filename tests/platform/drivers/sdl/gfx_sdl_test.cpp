@@ -332,8 +332,7 @@ TEST_F(SdlWindowTest, MovesAndWheelStepsWaitingUnpolledMerge) {
                                    E{EventKind::ButtonDown, {MouseButton::Left}},
                                    E{EventKind::ButtonUp, {MouseButton::Left}},
                                    E{EventKind::MouseMove, {58, 45, 1, 0}},
-                                   E{EventKind::Wheel, {3}},
-                                   E{EventKind::HorizontalWheel, {-2}}}));
+                                   E{EventKind::Wheel, {3}}, E{EventKind::HorizontalWheel, {-2}}}));
 }
 
 TEST_F(SdlWindowTest, TextAndLockedDrawingShowAfterRefresh) {
