@@ -34,6 +34,8 @@ constexpr std::chrono::milliseconds kFloodBeforeClose{1000};
 // Still running this long after the close, with the taps going on: the close was lost. A
 // close that gets through ends the demo in well under a tenth of this.
 constexpr std::chrono::milliseconds kCloseLost{2000};
+// The button whose click the close interrupts: X button 1, the left one.
+constexpr uint32_t kHeldButton = 1;
 
 std::string numberText(int32_t n) {
   return (n < 0 ? "" : " ") + std::to_string(n);
@@ -283,8 +285,11 @@ TEST_P(DemoUnderATapFloodTest, CloseSentIntoTheStreamEndsTheDemo) {
     }
   };
   tapUntil(std::chrono::steady_clock::now() + kFloodBeforeClose, [] { return false; });
+  // In the middle of a click, so that the close has events right behind it.
+  session.input().press(kHeldButton);
   session.x().sendDeleteWindow(session.window());
   const auto closed = std::chrono::steady_clock::now();
+  session.input().release(kHeldButton);
   std::optional<ChildExit> end;
   tapUntil(closed + kCloseLost, [&] {
     end = session.demo().waitForExit(std::chrono::milliseconds(0));

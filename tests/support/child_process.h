@@ -38,7 +38,7 @@ struct ChildOptions {
   // Standard error closed, as a shell's 2>&- leaves it (overrides shareError).
   bool closeError = false;
   // Arguments after the program's name.
-  std::vector<std::string> arguments;
+  std::vector<std::string> arguments{};
 };
 
 class ChildProcess {

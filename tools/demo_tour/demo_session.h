@@ -37,8 +37,8 @@ inline constexpr std::chrono::milliseconds kDemoWait{15000};
 // What a session may change about the machine the demo meets.
 struct DemoSessionOptions {
   x11::ScreenGeometry screen = kDemoScreen;
-  std::vector<std::string> serverWithout;  // X extensions the server runs without
-  ChildOptions streams;                    // the demo's standard streams
+  std::vector<std::string> serverWithout{};  // X extensions the server runs without
+  ChildOptions streams{};                    // the demo's standard streams
   // How long the demo has from its start to open its window and show "main screen shown".
   std::chrono::milliseconds startWait = kDemoWait;
 };
