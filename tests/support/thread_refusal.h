@@ -6,8 +6,10 @@
 // fork and exec; nothing takes it away again.
 #pragma once
 
-// Installs the filter on the calling process, which must have no other threads yet. False
-// when this system cannot filter (no seccomp, or an architecture not known here).
+// Installs the filter on the calling thread and on all it starts from now on, threads,
+// processes and the programs they run; call it while the process has no other thread, so
+// that none escapes it. False when this system cannot filter (no seccomp, or an
+// architecture not known here).
 bool refuseThreads();
 
 // Whether refuseThreads() works here, found out in a child process. Any thread.
