@@ -492,8 +492,12 @@ std::optional<double> closeUnderFloodMs(x11::XConnection& x, x11::XTestInput& in
     }
   };
   tapUntil(Clock::now() + kTapsBeforeClose, [] { return false; });
+  // In the middle of a click, as the demo's end-to-end test sends it: events right behind
+  // the close.
+  input.press(kTapButton);
   x.sendDeleteWindow(program.window);
   const int64_t closed = bench::monotonicNs();
+  input.release(kTapButton);
   bool ended = false;
   tapUntil(Clock::now() + kCloseLost, [&] {
     ended = program.process.waitForExit(0ms).has_value();
