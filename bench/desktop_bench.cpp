@@ -88,7 +88,7 @@ struct Demo {
   x11::Rect box;
 
   Demo(x11::XConnection& x, const std::vector<std::string>& arguments, const x11::Rect& shows)
-      : process(BENCH_DESKTOP_DEMO_PATH, {.pipeOutput = false, .shareError = true}, arguments) {
+      : process(BENCH_DESKTOP_DEMO_PATH, {.shareError = true, .arguments = arguments}) {
     if (!process.started()) return;
     const auto found = x.waitForWindow(kTitle, kSwitchTimeout);
     if (!found) return;

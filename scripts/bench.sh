@@ -2,13 +2,28 @@
 # Builds the benchmarks (Release, build-bench/), runs them all and prints the results table.
 # Each figure stands beside its reference, measured in the same run, and their ratio: the
 # machine is shared, so absolute times drift from run to run. The window figures run under
-# a private Xvfb that the benchmark starts and ends itself.
-#   scripts/bench.sh            everything (about 2 minutes)
-#   scripts/bench.sh latency    only the named window figures (latency flood idle startup)
-#   scripts/bench.sh desktop    only the full-screen figures under a window manager
+# a private Xvfb that the benchmark starts and ends itself; the web figures in headless
+# Chromium, against a bare page (bench/web/bare_page.html).
+#   scripts/bench.sh            everything (about 3 minutes)
+#   scripts/bench.sh latency    only the named figures (latency flood idle startup close web
+#                               desktop); desktop: full screen on a desktop with openbox
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh build demo bench
+
+# "web" names the web figures, "desktop" the full-screen ones; the other names are the
+# window benchmark's.
+web=0
+desktop=0
+window=()
+for name in "$@"; do
+  case "$name" in
+    web) web=1 ;;
+    desktop) desktop=1 ;;
+    *) window+=("$name") ;;
+  esac
+done
+(( $# == 0 )) && web=1 && desktop=1
 
 build=build-bench
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
@@ -26,13 +41,19 @@ if (( $# == 0 )); then
   run "$build/bench/bench_handler_list"
   run "$build/bench/bench_main_loop"
 fi
-window_figures=()
-for name in "$@"; do [[ "$name" != desktop ]] && window_figures+=("$name"); done
-if (( $# == 0 || ${#window_figures[@]} > 0 )); then
-  run "$build/bench/bench_window" "${window_figures[@]}"
+if (( $# == 0 || ${#window[@]} > 0 )); then
+  run "$build/bench/bench_window" "${window[@]}"
 fi
-if (( $# == 0 || ${#window_figures[@]} < $# )); then
+if (( desktop )); then
   run "$build/bench/bench_desktop"
+fi
+if (( web )); then
+  scripts/ensure-packages.sh web
+  cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" >/dev/null
+  cmake --build build-web -j "$jobs" --target engine_demo >/dev/null
+  # Debian's interpreter, which has the harness's WebSocket module.
+  run /usr/bin/python3 bench/web/web_bench.py build-web/demo
 fi
 
 echo

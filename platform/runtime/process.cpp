@@ -4,7 +4,10 @@
 // the engine's teardown (statics constructed after this file's runtime object) both run
 // before the runtime object's destructor, which is the last step and writes the pending
 // report. Engine thread only.
+#include <fcntl.h>
+#if defined(__linux__)
 #include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,9 +45,12 @@ constexpr std::size_t kReportCapacity = 512;
 // Longest program path read back from /proc/self/exe: Linux's PATH_MAX. Longer ones are cut.
 constexpr std::size_t kExecutablePathCapacity = 4096;
 
+#if defined(__linux__)
 // Kernel timer slack in nanoseconds for the engine's thread: the least the kernel grants,
-// so that the main loop's 1 ms sleep lasts 1 ms and not ~1.07 ms.
+// so that the main loop's 1 ms sleep lasts 1 ms and not ~1.07 ms. (A browser has no such
+// setting.)
 constexpr unsigned long kTimerSlackNs = 1;
+#endif
 
 // Constant-initialised: valid before any static constructor runs. A fixed buffer, because
 // the report usually says that memory ran out.
@@ -57,6 +63,21 @@ struct ProcessState {
   char** argv = nullptr;
 };
 constinit ProcessState process;
+
+// A process started with fd 0, 1 or 2 closed hands that number to the next file it opens:
+// the X connection, say, and then a library's warning to standard error goes into the
+// protocol stream. /dev/null takes each closed one first. open() returns the lowest free
+// number, which is the closed one when they are filled in order.
+void fillClosedStandardStreams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
 
 const char* messageFor(int32_t code) {
   for (const ErrorMessage& message : kErrorMessages) {
@@ -99,7 +120,11 @@ class RuntimeLifetime {
     rtResetPrintColumn();
     rtFailAllocationsAfter(-1);
     std::fesetround(FE_TONEAREST);
+#if defined(__linux__)
     prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+#endif
+    // Before any other static of the program can open a file.
+    fillClosedStandardStreams();
   }
   ~RuntimeLifetime() { writePendingReport(); }
   RuntimeLifetime(const RuntimeLifetime&) = delete;
@@ -131,6 +156,7 @@ void rtRaiseError(int32_t code, int32_t line, const char* module) {
 }
 
 void rtStart(int argc, char** argv) {
+  fillClosedStandardStreams();
   process.argc = argc;
   process.argv = argv;
 }

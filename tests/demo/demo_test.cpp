@@ -18,6 +18,8 @@ constexpr int32_t kTextRows = 480 / 8;
 constexpr size_t kZoneWidth = 14;
 // A runaway loop in a broken case ends here instead of at the test's timeout.
 constexpr int32_t kMaxPolls = 1000;
+// Events that can wait at once: the window's queue has 128 slots and keeps one free.
+constexpr int32_t kQueueCapacity = 127;
 
 // A row with each text starting at its print zone: columns 1, 15, 29 and 43.
 std::string zones(std::vector<std::string> texts) {
@@ -129,6 +131,30 @@ TEST(DemoCloseTest, CloseRequestEndsTheLoopAfterItsPass) {
   std::vector<std::string> expected{"main screen shown"};
   expected.resize(kTextRows);
   EXPECT_EQ(scripted::textRows(), expected);
+}
+
+// Two button events per pass, twice the rate the loop takes them, keep the queue full; a
+// close that comes in the middle of a click still ends the loop, after at most the events
+// that were waiting before it.
+TEST(DemoCloseTest, CloseInAFloodOfClicksEndsTheLoop) {
+  scripted::reset();
+  constexpr int32_t kClosePoll = 300;
+  const InputEvent down{EventKind::ButtonDown, {MouseButton::Left}};
+  const InputEvent up{EventKind::ButtonUp, {MouseButton::Left}};
+  const InputEvent close{EventKind::CloseRequest, {}};
+  int32_t lastPoll = 0;
+  scripted::setPollHook([&](int32_t poll) {
+    lastPoll = poll;
+    if (poll >= kMaxPolls) {
+      scripted::postEvent(close);  // the first close was lost: end anyway
+      return;
+    }
+    scripted::postEvent(down);
+    if (poll == kClosePoll) scripted::postEvent(close);
+    scripted::postEvent(up);
+  });
+  EXPECT_EQ(engineStart(640, 480, 0, WindowFlags::NoSwitch), -1);
+  EXPECT_LE(lastPoll, kClosePoll + kQueueCapacity) << "the close in the flood was lost";
 }
 
 TEST(DemoCloseTest, NoWindowRunsNothing) {

@@ -5,12 +5,11 @@
 
 namespace {
 
-// Parks the pointer at the screen's centre before the demo exists, so that it is there when
-// the demo starts: the demo's own centring then moves nothing, and the window, opening
-// under the pointer and taking the focus, reports the pointer's arrival as its one
-// MouseEnter.
-bool parkPointer(x11::XConnection& x, x11::XTestInput& input) {
-  const x11::Point centre{x.screenSize().x / 2, x.screenSize().y / 2};
+// Parks the pointer at the screen's centre before the demo exists, so that it exists when
+// the demo starts: the demo's own centring then moves nothing, and the window, opening under
+// the pointer and taking the focus, reports the pointer's arrival as its one MouseEnter.
+bool parkPointer(x11::XConnection& x, x11::XTestInput& input, x11::ScreenGeometry screen) {
+  const x11::Point centre{screen.width / 2, screen.height / 2};
   input.moveTo(centre.x, centre.y);
   x.sync();
   return x.pointer() == centre;
@@ -39,13 +38,13 @@ std::vector<std::string> DemoSession::waitForText(
   }
 }
 
-DemoSession::DemoSession(const std::string& demoPath, DemoDesktop desktop)
-    : display_(desktop.screen),
-      manager_(desktop.windowManager && display_.ready()
+DemoSession::DemoSession(const std::string& demoPath, DemoSessionOptions options)
+    : display_(options.screen, options.serverWithout),
+      manager_(options.windowManager && display_.ready()
                    ? std::optional<x11::WindowManager>(std::in_place)
                    : std::nullopt),
       input_(x_),
-      picture_(desktop.picture),
+      picture_(options.picture),
       title_(std::filesystem::path(demoPath).stem().string()) {
   if (!display_.ready()) {
     error_ = "no virtual display: " + display_.error();
@@ -59,16 +58,21 @@ DemoSession::DemoSession(const std::string& demoPath, DemoDesktop desktop)
     error_ = "cannot drive the virtual display (no connection or no XTEST)";
     return;
   }
-  if (!parkPointer(x_, input_)) {
+  if (!parkPointer(x_, input_, options.screen)) {
     error_ = "the pointer could not be parked at the screen's centre";
     return;
   }
-  demo_.emplace(demoPath);
+  const auto deadline = std::chrono::steady_clock::now() + options.startWait;
+  const auto left = [deadline] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
+  };
+  demo_.emplace(demoPath, options.streams);
   if (!demo_->started()) {
     error_ = demo_->error();
     return;
   }
-  const auto found = x_.waitForWindow(title_, kDemoWait);
+  const auto found = x_.waitForWindow(title_, left());
   if (!found) {
     const auto end = demo_->waitForExit(std::chrono::milliseconds(0));
     error_ = "no window titled \"" + title_ + "\"" +
@@ -77,13 +81,15 @@ DemoSession::DemoSession(const std::string& demoPath, DemoDesktop desktop)
     return;
   }
   window_ = *found;
-  const std::vector<std::string> shown = waitForText([](const std::vector<std::string>& rows) {
-    return !rows.empty() && rows[0] == "main screen shown";
-  });
+  const std::vector<std::string> shown = waitForText(
+      [](const std::vector<std::string>& rows) {
+        return !rows.empty() && rows[0] == "main screen shown";
+      },
+      left());
   if (shown.empty() || shown[0] != "main screen shown") {
     error_ = "the window never showed \"main screen shown\"";
   }
   // Only now: a window manager frames and places the window after it appears, and the
-  // engine centres its drawing area again before it draws.
+  // engine places its drawing area again before it draws.
   box_ = x_.geometry(window_);
 }

@@ -1,7 +1,6 @@
 // The built demo running on a private X server, ready to be driven: Xvfb started (with a
 // window manager when asked), the pointer parked where the demo will centre it, the demo
-// started and its window showing "main screen shown". Used by the demo's end-to-end test and by the
-// headless tour.
+// started and its window showing "main screen shown". Used by the demo's end-to-end test and by the headless tour.
 //
 //   DemoSession session(demoPath);
 //   if (!session.ready()) fail(session.error());
@@ -27,28 +26,33 @@
 #include "x_connection.h"
 #include "xtest_input.h"
 
-// The screen of the private server. The demo's 640 x 480 window is centred on it, so the
-// screen's centre is also the window's, where the demo puts the pointer.
-inline constexpr x11::ScreenGeometry kDemoScreen{1024, 768};
-
-// The desktop the demo runs on: the private server's screen, and whether a window manager
-// (openbox) frames, places and focuses the window there, as on a user's desktop.
-struct DemoDesktop {
-  x11::ScreenGeometry screen = kDemoScreen;
-  bool windowManager = false;
-  // For a program that runs full screen: where its 640 x 480 frame shows on the screen, to
-  // read its text back from; none for a window that shows the frame at its own size.
-  std::optional<x11::Rect> picture;
-};
 // The demo's frame, as its program entry opens it.
 inline constexpr int32_t kDemoFrameWidth = 640;
 inline constexpr int32_t kDemoFrameHeight = 480;
+// The screen of the private server, unless a session asks for another. The demo's 640 x 480
+// window is centred on it, so the screen's centre is also the window's, where the demo puts
+// the pointer.
+inline constexpr x11::ScreenGeometry kDemoScreen{1024, 768};
 // Generous for a loaded machine and for sanitizer builds, which start and draw slowly.
 inline constexpr std::chrono::milliseconds kDemoWait{15000};
 
+// What a session may change about the machine the demo meets.
+struct DemoSessionOptions {
+  x11::ScreenGeometry screen = kDemoScreen;
+  std::vector<std::string> serverWithout{};  // X extensions the server runs without
+  ChildOptions streams{};                    // the demo's standard streams
+  // How long the demo has from its start to open its window and show "main screen shown".
+  std::chrono::milliseconds startWait = kDemoWait;
+  // A window manager (openbox) frames, places and focuses the window, as on a desktop.
+  bool windowManager = false;
+  // For a program that runs full screen: where its 640 x 480 frame shows on the screen, to
+  // read its text back from; none for a window that shows the frame at its own size.
+  std::optional<x11::Rect> picture{};
+};
+
 class DemoSession {
  public:
-  explicit DemoSession(const std::string& demoPath, DemoDesktop desktop = {});
+  explicit DemoSession(const std::string& demoPath, DemoSessionOptions options = {});
   DemoSession(const DemoSession&) = delete;
   DemoSession& operator=(const DemoSession&) = delete;
 

@@ -15,6 +15,7 @@
 #include "input_translation.h"
 #include "pointer_position.h"
 #include "sdl_video.h"
+#include "window_placement.h"
 #include "x11_errors.h"
 
 namespace {
@@ -67,12 +68,13 @@ bool windowEventWaiting(Uint8 which) {
                      [which](const SDL_Event& e) { return e.window.event == which; });
 }
 
-// Window thread, just after creating a window. Under X11 a window manager frames a new
-// window and places the frame, not the inside, where SDL asked: once the window is on the
-// screen (exposed) the inside is centred again, so the drawing area is what sits in the
-// middle, and the pointer placed right after opening lands where it is meant to. Without a
-// manager the window is exposed where it was asked for, with no frame, and nothing moves.
-void centreInsideFrame(SDL_Window* window) {
+// Window thread, just after creating a window at `place`. Under X11 a window manager frames
+// a new window and puts the frame, not the inside, where SDL asked: once the window is on
+// the screen (exposed) the inside is moved there again, so the drawing area is what sits in
+// the middle, and the pointer placed right after opening lands where it is meant to.
+// Without a manager the window is exposed where it was asked for, with no frame, and
+// nothing moves.
+void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0 ||
       (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
@@ -95,7 +97,7 @@ void centreInsideFrame(SDL_Window* window) {
     return;
   }
   // SDL takes the borders into account once it knows them, and waits for the move.
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  SDL_SetWindowPosition(window, place.x, place.y);
 }
 
 int waitMilliseconds(Clock::time_point until) {
@@ -711,15 +713,15 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     // Resizable is what gives the window a maximise button, which switches to full screen.
     windowFlags |= SDL_WINDOW_RESIZABLE;
   }
-  const SdlWindowHandle window(SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                                SDL_WINDOWPOS_CENTERED, settings.width,
-                                                settings.height, windowFlags));
+  const WindowPlacement place = placeWindow(settings.width, settings.height);
+  const SdlWindowHandle window(SDL_CreateWindow(settings.title.c_str(), place.x, place.y,
+                                                settings.width, settings.height, windowFlags));
   if (!window) {
     opened.set_value(std::string("SDL_CreateWindow: ") + SDL_GetError());
     return;
   }
   window_ = window.get();
-  centreInsideFrame(window.get());
+  placeInsideFrame(window.get(), place);
   SDL_RaiseWindow(window.get());
   // Without a window manager nobody else gives the new window the focus.
   SDL_SetWindowInputFocus(window.get());
