@@ -123,7 +123,10 @@ TEST_P(WindowManagerTest, CloseActionsAskTheWindowAndLeaveItOpen) {
   const ::Window window = managed(plain).window();
   x11::requestClose(x, window);
   EXPECT_TRUE(x11::waitUntil([&] { return plain.takeDeleteRequest(); })) << "_NET_CLOSE_WINDOW";
-  ASSERT_TRUE(x11::waitUntil([&] { return x11::inputFocus(x) == window; }));
+  // The manager's key binding acts on the window it counts as active, which it records
+  // after it has given the focus.
+  ASSERT_TRUE(x11::waitUntil(
+      [&] { return x11::activeWindow(x) == window && x11::inputFocus(x) == window; }));
   x11::XTestInput input(x);
   input.keyDown(XK_Alt_L);
   input.tap(XK_F4);
