@@ -9,29 +9,50 @@ function(engine_warnings target)
   endif()
 endfunction()
 
-# engine_add_driver(NAME name SOURCES ... [PRIVATE_LIBS ...] [DEPENDENCY package])
-# engine_<name>, alias engine::<name>: one static library with the engine core, the runtime,
-# the text layer, the window front end and this driver, so that a game links one target and
-# link order cannot matter. A program that links two drivers is refused: at generate time
-# (ENGINE_DRIVER_LINK_EXACTLY_ONE must agree across a target's dependencies) and at link
-# time (each driver's object defines one shared name, and its link option forces that
-# object in).
+# engine_add_driver(NAME name SOURCES ... [PRIVATE_LIBS ...] [DEPENDENCY package]
+#                   [PKG_CONFIG_REQUIRES module])
+# engine_<name>: one static library with the engine core, the runtime, the text layer, the
+# window front end and this driver. engine::<name>, what games link, brings that archive in
+# whole, so a game links one target and link order cannot matter: a game library listed
+# after the driver still finds every engine call. A program that links two drivers is
+# refused: at generate time (ENGINE_DRIVER_LINK_EXACTLY_ONE must agree across a target's
+# dependencies) and at link time (each driver's object defines one shared name, and its link
+# option forces that object in). DEPENDENCY is the package that an installed driver's users
+# find again (find_dependency), and PKG_CONFIG_REQUIRES its pkg-config module.
 function(engine_add_driver)
-  cmake_parse_arguments(D "" "NAME;DEPENDENCY" "SOURCES;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(D "" "NAME;DEPENDENCY;PKG_CONFIG_REQUIRES" "SOURCES;PRIVATE_LIBS" ${ARGN})
   set(target engine_${D_NAME})
   add_library(${target} STATIC ${D_SOURCES}
     $<TARGET_OBJECTS:engine_core> $<TARGET_OBJECTS:engine_runtime>
     $<TARGET_OBJECTS:engine_text> $<TARGET_OBJECTS:engine_window>)
-  add_library(engine::${D_NAME} ALIAS ${target})
+  # The object libraries are inside the archive; only the build tree knows them.
   target_link_libraries(${target} PUBLIC engine_api Threads::Threads
-    PRIVATE engine_window engine_text engine_runtime ${D_PRIVATE_LIBS})
+    PRIVATE $<BUILD_INTERFACE:engine_window> $<BUILD_INTERFACE:engine_text>
+      $<BUILD_INTERFACE:engine_runtime> ${D_PRIVATE_LIBS})
   target_link_options(${target} INTERFACE "LINKER:--undefined=engine_driver_${D_NAME}_linked")
-  set_target_properties(${target} PROPERTIES
-    EXPORT_NAME ${D_NAME}
-    INTERFACE_ENGINE_DRIVER_LINK_EXACTLY_ONE ${D_NAME}
-    COMPATIBLE_INTERFACE_STRING ENGINE_DRIVER_LINK_EXACTLY_ONE)
-  set_property(TARGET ${target} APPEND PROPERTY EXPORT_PROPERTIES ENGINE_DRIVER_LINK_EXACTLY_ONE)
   engine_warnings(${target})
+
+  add_library(${target}_whole INTERFACE)
+  add_library(engine::${D_NAME} ALIAS ${target}_whole)
+  # An export does not rename targets inside LINK_LIBRARY, so the installed name is spelled
+  # out. Where CMake knows no whole-archive link (emscripten), the archive links as usual.
+  if(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED)
+    target_link_libraries(${target}_whole INTERFACE
+      $<BUILD_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>>
+      $<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,engine::${D_NAME}_archive>>)
+  else()
+    target_link_libraries(${target}_whole INTERFACE ${target})
+  endif()
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${D_NAME}_archive)
+  set_target_properties(${target}_whole PROPERTIES EXPORT_NAME ${D_NAME})
+  foreach(each ${target} ${target}_whole)
+    set_target_properties(${each} PROPERTIES
+      INTERFACE_ENGINE_DRIVER_LINK_EXACTLY_ONE ${D_NAME}
+      COMPATIBLE_INTERFACE_STRING ENGINE_DRIVER_LINK_EXACTLY_ONE)
+    set_property(TARGET ${each} APPEND PROPERTY EXPORT_PROPERTIES ENGINE_DRIVER_LINK_EXACTLY_ONE)
+  endforeach()
+  engine_install_driver(NAME ${D_NAME} DEPENDENCY "${D_DEPENDENCY}"
+    PKG_CONFIG_REQUIRES "${D_PKG_CONFIG_REQUIRES}")
 endfunction()
 
 # engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] [ONE_PROCESS]
@@ -48,6 +69,7 @@ function(engine_test)
   engine_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} engine_internal_headers
     GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   if(T_ONE_PROCESS)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})

@@ -2,12 +2,21 @@
 # Builds the benchmarks (Release, build-bench/), runs them all and prints the results table.
 # Each figure stands beside its reference, measured in the same run, and their ratio: the
 # machine is shared, so absolute times drift from run to run. The window figures run under
-# a private Xvfb that the benchmark starts and ends itself.
-#   scripts/bench.sh            everything (about 2 minutes)
-#   scripts/bench.sh latency    only the named window figures (latency flood idle startup)
+# a private Xvfb that the benchmark starts and ends itself; the web figures in headless
+# Chromium, against a bare page (bench/web/bare_page.html).
+#   scripts/bench.sh            everything (about 3 minutes)
+#   scripts/bench.sh latency    only the named figures (latency flood idle startup web)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh build demo bench
+
+# "web" names the web figures; the other names are the window benchmark's.
+web=0
+window=()
+for name in "$@"; do
+  if [[ "$name" == web ]]; then web=1; else window+=("$name"); fi
+done
+(( $# == 0 )) && web=1
 
 build=build-bench
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
@@ -25,7 +34,17 @@ if (( $# == 0 )); then
   run "$build/bench/bench_handler_list"
   run "$build/bench/bench_main_loop"
 fi
-run "$build/bench/bench_window" "$@"
+if (( $# == 0 || ${#window[@]} > 0 )); then
+  run "$build/bench/bench_window" "${window[@]}"
+fi
+if (( web )); then
+  scripts/ensure-packages.sh web
+  cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" >/dev/null
+  cmake --build build-web -j "$jobs" --target engine_demo >/dev/null
+  # Debian's interpreter, which has the harness's WebSocket module.
+  run /usr/bin/python3 bench/web/web_bench.py build-web/demo
+fi
 
 echo
 echo "| figure | engine | reference | reference value | ratio | goal | met |"

@@ -9,7 +9,7 @@
 # fuzz/corpus/<target>/, where the regular test suite replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh build fuzz
 
 seconds="${1:-${FUZZ_SECONDS:-30}}"
 shift || true
@@ -24,7 +24,7 @@ max_len=4096
 input_timeout=10
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DENGINE_BUILD_FUZZ=ON \
-  -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_DEMO=OFF \
+  -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_DEMO=OFF -DENGINE_DRIVER_SDL=OFF \
   -DENGINE_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]/%/_fuzz}"
 

@@ -7,7 +7,7 @@
 #   scripts/soak.sh 90         90 seconds each
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh build demo bench
 
 seconds=${1:-600}
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
@@ -17,7 +17,7 @@ soak() {  # <build dir> <sanitizer or empty> <label>
   local build=$1 sanitize=$2 label=$3
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_BENCH=ON \
     -DENGINE_BUILD_TESTS=OFF -DENGINE_SANITIZE="$sanitize" >/dev/null
-  cmake --build "$build" -j "$jobs" --target demo bench_soak >/dev/null
+  cmake --build "$build" -j "$jobs" --target engine_demo bench_soak >/dev/null
   local log
   log=$(mktemp)
   echo "== $label: $seconds s"

@@ -27,6 +27,7 @@
 
 #include <engine/gfx.h>
 #include <engine/handler_list.h>
+#include <engine/keys.h>
 #include <engine/rt.h>
 
 // The screen index that means no screen: currentScreen before the first show, and the

@@ -4,7 +4,9 @@
 // the engine's teardown (statics constructed after this file's runtime object) both run
 // before the runtime object's destructor, which is the last step and writes the pending
 // report. Engine thread only.
+#if defined(__linux__)
 #include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,9 +44,12 @@ constexpr std::size_t kReportCapacity = 512;
 // Longest program path read back from /proc/self/exe: Linux's PATH_MAX. Longer ones are cut.
 constexpr std::size_t kExecutablePathCapacity = 4096;
 
+#if defined(__linux__)
 // Kernel timer slack in nanoseconds for the engine's thread: the least the kernel grants,
-// so that the main loop's 1 ms sleep lasts 1 ms and not ~1.07 ms.
+// so that the main loop's 1 ms sleep lasts 1 ms and not ~1.07 ms. (A browser has no such
+// setting.)
 constexpr unsigned long kTimerSlackNs = 1;
+#endif
 
 // Constant-initialised: valid before any static constructor runs. A fixed buffer, because
 // the report usually says that memory ran out.
@@ -99,7 +104,9 @@ class RuntimeLifetime {
     rtResetPrintColumn();
     rtFailAllocationsAfter(-1);
     std::fesetround(FE_TONEAREST);
+#if defined(__linux__)
     prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+#endif
   }
   ~RuntimeLifetime() { writePendingReport(); }
   RuntimeLifetime(const RuntimeLifetime&) = delete;

@@ -93,9 +93,12 @@ class Driver {
   // running then. host outlives the window.
   virtual std::string open(const WindowRequest& request, WindowHost& host) = 0;
 
-  // Engine's thread or the exit step, never the window side. Closes the window and ends what
-  // open started; returns when that is done. Must not need the frame lock: the engine's
-  // thread may hold it for good (the process ending inside a pass). Nothing when closed.
+  // Engine's thread or the exit step. Closes the window and ends what open started; returns
+  // when that is done. Must not need the frame lock: the engine's thread may hold it for good
+  // (the process ending inside a pass). Nothing when closed. The exit step runs wherever the
+  // platform runs exit: on the engine's thread, or on a window side that the platform itself
+  // owns (a browser's main thread); a driver whose own thread ends the process says so with
+  // onWindowThread() and is not closed.
   virtual void close() = 0;
 
   // Engine's thread, window open.

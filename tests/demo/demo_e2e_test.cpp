@@ -21,8 +21,12 @@ constexpr size_t kZoneWidth = 14;
 // test machine numbers its displays this high.
 constexpr int kHighDisplayNumber = 59999;
 
+// Appends to a string instead of prepending to a temporary: g++ 12 at -O2 warns falsely
+// (-Wrestrict) about the insert that "literal" + std::string makes.
 std::string numberText(int32_t n) {
-  return (n < 0 ? "" : " ") + std::to_string(n);
+  std::string text = n < 0 ? "" : " ";
+  text += std::to_string(n);
+  return text;
 }
 
 // A move's line: x, y, dx, dy starting at columns 1, 15, 29 and 43.
@@ -129,7 +133,9 @@ std::string unservedDisplay() {
       break;
     }
   }
-  return ":" + std::to_string(n);
+  std::string name = ":";
+  name += std::to_string(n);
+  return name;
 }
 
 TEST(DemoEndToEndTest, WithoutADisplayEndsWithStatusOneAndOneDiagnosticLine) {

@@ -1,5 +1,6 @@
 #include "input_translation.h"
 
+#include "cp437_unicode.h"
 #include "scancodes.h"
 
 namespace {

@@ -124,61 +124,6 @@ constexpr std::array<int32_t, SDL_NUM_SCANCODES> buildSet1Table() {
 
 constexpr std::array<int32_t, SDL_NUM_SCANCODES> kSet1Table = buildSet1Table();
 
-// Unicode of code page 437 bytes 0x80 to 0xFF.
-constexpr char32_t kCp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
-};
-
-// The first code point of UTF-8 text, or -1 when it is empty or malformed.
-int32_t firstCodePoint(std::string_view text) {
-  if (text.empty()) {
-    return -1;
-  }
-  const auto lead = static_cast<unsigned char>(text[0]);
-  int32_t length = 0;
-  char32_t value = 0;
-  if (lead < 0x80) {
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    return -1;
-  }
-  if (text.size() < static_cast<size_t>(length)) {
-    return -1;
-  }
-  for (int32_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
-    if ((next & 0xC0) != 0x80) {
-      return -1;
-    }
-    value = (value << 6) | (next & 0x3F);
-  }
-  return static_cast<int32_t>(value);
-}
-
 }  // namespace
 
 int32_t pcScancode(SDL_Scancode scancode) {
@@ -207,20 +152,4 @@ int32_t controlCharacter(SDL_Keycode key) {
     default:
       return 0;
   }
-}
-
-int32_t cp437FromUtf8(std::string_view text) {
-  const int32_t code = firstCodePoint(text);
-  if (code <= 0) {
-    return 0;
-  }
-  if (code < 0x80) {
-    return code;
-  }
-  for (int32_t i = 0; i < 128; ++i) {
-    if (kCp437High[i] == static_cast<char32_t>(code)) {
-      return 0x80 + i;
-    }
-  }
-  return 0;
 }

@@ -1,4 +1,5 @@
-// Key translation: SDL's scancodes to PC set 1 make codes, and the characters keys type.
+// Key translation: SDL's scancodes to PC set 1 make codes, and the characters keys type
+// (cp437_unicode.h turns typed text into code page 437).
 // Pure functions over tables: any thread.
 #pragma once
 
@@ -6,7 +7,6 @@
 #include <SDL_scancode.h>
 
 #include <cstdint>
-#include <string_view>
 
 // The PC set 1 make code of a key, 0 for keys that have none. Keys that set 1 sends with an
 // E0 prefix (arrows, the block above them, right Ctrl and Alt, keypad Enter and /, the
@@ -20,7 +20,3 @@ bool isSilentKey(SDL_Scancode scancode);
 // The character a key types by itself when no text input comes with it: 13 for Enter, 8 for
 // Backspace, 9 for Tab, 27 for Escape; 0 for every other key.
 int32_t controlCharacter(SDL_Keycode key);
-
-// The code page 437 byte of the first character of UTF-8 text, 0 when the text is empty,
-// malformed or its first character has no code page 437 form.
-int32_t cp437FromUtf8(std::string_view text);

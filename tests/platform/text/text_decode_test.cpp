@@ -20,6 +20,11 @@ void paint(std::vector<uint32_t>& pixels, int32_t pitch, int32_t column, int32_t
   }
 }
 
+// The glyph of a character; a plain char may be signed, so it is not an index.
+const uint8_t* glyph(char c) {
+  return kGlyphsCp437[static_cast<unsigned char>(c)];
+}
+
 TEST(TextDecode, EveryGlyphReadsBackAsItsOwnCodeExceptTheBlanks) {
   // Only 0x00, space and 0xFF share a shape, so screenshots decode without ambiguity.
   for (int32_t code = 0; code < kGlyphCount; ++code) {
@@ -55,8 +60,8 @@ TEST(TextDecode, ReadsHighCodesAsBytes) {
 
 TEST(TextDecode, AnyNonBlackColourIsInkAndAlphaIsIgnored) {
   std::vector<uint32_t> pixels(24 * 8, 0xFF000000);  // opaque black
-  paint(pixels, 24, 0, 0, kGlyphsCp437['H'], 0x00010000);
-  paint(pixels, 24, 1, 0, kGlyphsCp437['i'], 0xFF0000FF);
+  paint(pixels, 24, 0, 0, glyph('H'), 0x00010000);
+  paint(pixels, 24, 1, 0, glyph('i'), 0xFF0000FF);
   EXPECT_EQ(decodeTextRow(pixels.data(), 24, 8, 24, 0), "Hi");
 }
 
@@ -64,7 +69,7 @@ TEST(TextDecode, UnmatchedCellsAreMarkedAndNotTrimmed) {
   std::vector<uint32_t> pixels(32 * 8, kTextPaper);
   const uint8_t noise[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x80};
   ASSERT_EQ(matchGlyph(noise), -1);
-  paint(pixels, 32, 0, 0, kGlyphsCp437['o'], kTextInk);
+  paint(pixels, 32, 0, 0, glyph('o'), kTextInk);
   paint(pixels, 32, 2, 0, noise, kTextInk);
   EXPECT_EQ(decodeTextRow(pixels.data(), 32, 8, 32, 0), "o ?");
   EXPECT_EQ(decodeTextRow(pixels.data(), 32, 8, 32, 0, '#'), "o #");
@@ -74,8 +79,8 @@ TEST(TextDecode, HonoursPitchAndIgnoresPaddingAndPartialCells) {
   // 2 whole columns plus 3 stray pixels, padded to a pitch of 24; 1 row plus 5 stray rows.
   constexpr int32_t kWidth = 19, kHeight = 13, kPitch = 24;
   std::vector<uint32_t> pixels(static_cast<size_t>(kPitch) * kHeight, kTextInk);
-  paint(pixels, kPitch, 0, 0, kGlyphsCp437['o'], kTextInk);
-  paint(pixels, kPitch, 1, 0, kGlyphsCp437['k'], kTextInk);
+  paint(pixels, kPitch, 0, 0, glyph('o'), kTextInk);
+  paint(pixels, kPitch, 1, 0, glyph('k'), kTextInk);
   EXPECT_EQ(decodeText(pixels.data(), kWidth, kHeight, kPitch), (std::vector<std::string>{"ok"}));
   EXPECT_EQ(decodeTextRow(pixels.data(), kWidth, kHeight, kPitch, 1), "");
   EXPECT_EQ(decodeTextRow(pixels.data(), kWidth, kHeight, kPitch, -1), "");

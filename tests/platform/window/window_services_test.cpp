@@ -95,6 +95,12 @@ class FakeDriver final : public Driver {
     std::lock_guard lock(mutex_);
     return presented_;
   }
+  // What was presented once more than `shown` presents were made (or kPatience passed).
+  std::vector<PixelRows> presentedAfter(size_t shown) {
+    std::unique_lock lock(mutex_);
+    seen_.wait_for(lock, kPatience, [&] { return presented_.size() > shown; });
+    return presented_;
+  }
   PointerRequest pointer(bool* onWindowSide) {
     std::lock_guard lock(mutex_);
     *onWindowSide = pointerOnWindowSide_;
@@ -200,13 +206,7 @@ TEST_F(WindowServicesTest, TextWakesTheWindowAndShowsExactlyItsRows) {
   const int wakes = fake.wakes();
   gfxWriteText("\r\nhi");
   EXPECT_EQ(fake.wakes(), wakes + 1);
-  std::vector<PixelRows> rows;
-  for (auto until = std::chrono::steady_clock::now() + kPatience;
-       std::chrono::steady_clock::now() < until;) {
-    rows = fake.presented();
-    if (rows.size() > shown) break;
-    std::this_thread::sleep_for(1ms);
-  }
+  const std::vector<PixelRows> rows = fake.presentedAfter(shown);
   ASSERT_EQ(rows.size(), shown + 1);
   EXPECT_EQ(rows.back().first, 8);
   EXPECT_EQ(rows.back().last, 15);
@@ -220,13 +220,7 @@ TEST_F(WindowServicesTest, OnceHandedOutTheBufferShowsTheUnlockedRows) {
   gfxLock();
   pixels[20 * 64] = 0x00FFFFFF;
   gfxUnlock(20, 20);
-  std::vector<PixelRows> rows;
-  for (auto until = std::chrono::steady_clock::now() + kPatience;
-       std::chrono::steady_clock::now() < until;) {
-    rows = fake.presented();
-    if (rows.size() > shown) break;
-    std::this_thread::sleep_for(1ms);
-  }
+  const std::vector<PixelRows> rows = fake.presentedAfter(shown);
   ASSERT_EQ(rows.size(), shown + 1);
   EXPECT_EQ(rows.back().first, 20);
   EXPECT_EQ(rows.back().last, 20);

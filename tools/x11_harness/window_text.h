@@ -1,5 +1,5 @@
-// The demo's window read back from the X server as text: its pixels decoded cell by cell
-// with the glyph table, the way a user reads the screen.
+// A window that runs the engine, read back from the X server as text: its pixels decoded
+// cell by cell with the glyph table, the way a user reads the screen.
 //
 // Thread rule: that of the connection used.
 #pragma once

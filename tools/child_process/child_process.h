@@ -1,5 +1,5 @@
-// A program run as a child process, for driving the built demo from its end-to-end test and
-// the headless tour, and for the benchmarks that measure it.
+// A program run as a child process, for driving built programs from the end-to-end tests,
+// the headless tour and the examples' check, and for the benchmarks that measure them.
 //
 //   ChildProcess demo("/path/to/demo");   // inherits the environment (DISPLAY)
 //   auto end = demo.waitForExit(5s);      // nullopt while it still runs

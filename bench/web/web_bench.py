@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""The web figures: the demo's page in headless Chromium against a bare page that blits a
+canvas the same way (bare_page.html), both measured in this run.
+
+    web_bench.py DEMO_PAGE_DIR
+
+  input -> drawn         from the page's handler of a pointer move to the end of the
+                         putImageData that drew its effect, p50 and p99 over many moves, one
+                         at a time; and the same from the event's time stamp, which adds the
+                         browser's own delivery (it holds moves back until its next animation
+                         frame, up to 16.7 ms, for any page)
+  idle CPU               all of the browser's processes, while the page shows a still frame
+
+Prints the RESULT rows that scripts/bench.sh gathers (bench/result_row.h gives the format).
+"""
+import os
+import random
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web_harness"))
+from browser import Browser, PageServer  # noqa: E402
+
+# Moves measured per page; the first few are dropped as warm-up.
+SAMPLES = 300
+WARMUP_SAMPLES = 20
+# Seconds of idle CPU measured per page, after a settling time.
+IDLE_SECONDS = 10.0
+SETTLE_SECONDS = 2.0
+# The page's refresh period and the engine's pass (its 1 ms sleep and the work around it):
+# the goal for input to drawn is one of each.
+BLIT_PERIOD_MS = 10.0
+PASS_MS = 1.03
+# Longest wait for one frame; a sample that misses it fails the benchmark.
+WAIT_MS = 10000
+# Offsets from the canvas's centre that the moves go round: every move has motion.
+PATH = [(40, 0), (40, 30), (-40, 30), (-40, -30)]
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
+
+
+def bounded(browser, promise):
+    return browser.evaluate(f"Promise.race([{promise}.then(() => true),"
+                            f" new Promise(done => setTimeout(() => done(false), {WAIT_MS}))])")
+
+
+def open_page(browser, url, program):
+    browser.open(url)
+    # The engine's page has drawn its first frame once its window is open.
+    if program and not bounded(browser, "enginePage.framesAfter(0)"):
+        raise RuntimeError(f"{url}: nothing drawn")
+    time.sleep(SETTLE_SECONDS)
+
+
+def latencies(url, program):
+    """Input event to drawn, in ms, one move at a time at random phases of the blit tick."""
+    phases = random.Random(1)
+    with Browser() as browser:
+        open_page(browser, url, program)
+        x, y = browser.evaluate("(b => [b.left + b.width / 2, b.top + b.height / 2])"
+                                "(document.getElementById('screen').getBoundingClientRect())")
+        browser.mouse_move(x, y)  # the engine's MouseEnter, which draws nothing
+        samples = []
+        for i in range(SAMPLES + WARMUP_SAMPLES):
+            time.sleep(phases.uniform(0, BLIT_PERIOD_MS) / 1000)
+            frames = browser.evaluate("enginePage.stats.framesDrawn")
+            dx, dy = PATH[i % len(PATH)]
+            browser.mouse_move(x + dx, y + dy)
+            if not bounded(browser, f"enginePage.framesAfter({frames})"):
+                raise RuntimeError(f"{url}: move {i} never drawn")
+            if i >= WARMUP_SAMPLES:
+                samples.append(browser.evaluate(
+                    "[enginePage.stats.inputToDrawnMs, enginePage.stats.eventToDrawnMs]"))
+        return samples
+
+
+def idle_percent(url, program):
+    with Browser() as browser:
+        open_page(browser, url, program)
+        before = browser.cpu_seconds()
+        time.sleep(IDLE_SECONDS)
+        return (browser.cpu_seconds() - before) / IDLE_SECONDS * 100
+
+
+def row(figure, measured, reference, reference_value, ratio, goal, met):
+    verdict = "-" if met is None else ("yes" if met else "NO")
+    print(f"RESULT|{figure}|{measured}|{reference}|{reference_value}|{ratio}|{goal}|{verdict}",
+          flush=True)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(f"usage: {sys.argv[0]} DEMO_PAGE_DIR", file=sys.stderr)
+        return 2
+    with PageServer(sys.argv[1]) as demo, PageServer(HERE) as bare:
+        demo_url = demo.url + "index.html"
+        bare_url = bare.url + "bare_page.html"
+        engine = latencies(demo_url, True)
+        reference = latencies(bare_url, False)
+        goal_ms = BLIT_PERIOD_MS + PASS_MS
+        for column, name, fraction, goal in (
+                (0, "web: input handled to drawn p50 (ms)", 0.5, None),
+                (0, "web: input handled to drawn p99 (ms)", 0.99, goal_ms),
+                (1, "web: input event (its time stamp) to drawn p99 (ms)", 0.99, None)):
+            e = percentile([s[column] for s in engine], fraction)
+            r = percentile([s[column] for s in reference], fraction)
+            row(name, f"{e:.2f}", "bare page, same blit", f"{r:.2f}", f"{e / r:.2f}x",
+                f"<= {goal:.0f} ms (blit + pass)" if goal else "-",
+                e <= goal if goal else None)
+        engine_idle = idle_percent(demo_url, True)
+        bare_idle = idle_percent(bare_url, False)
+        ratio = f"{engine_idle / bare_idle:.2f}x" if bare_idle > 0 else "-"
+        row("web: idle CPU, all browser processes (% of one core)", f"{engine_idle:.2f}",
+            "bare page, same blit", f"{bare_idle:.2f}", ratio, "-", None)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

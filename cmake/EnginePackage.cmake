@@ -1,0 +1,64 @@
+# The engine as an installed package: the public headers, one static library per driver, a
+# CMake package (find_package(engine CONFIG), one component per driver, with its version
+# file) and a pkg-config module per driver (engine-<driver>.pc). A driver that this build
+# does not make (SDL switched off, or the web driver outside an emscripten build) is simply
+# not in the package.
+include(CMakePackageConfigHelpers)
+
+set(ENGINE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/engine)
+set(ENGINE_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# engine_install_driver(NAME name [DEPENDENCY package] [PKG_CONFIG_REQUIRES module])
+# Called by engine_add_driver: records the driver for the package configuration and installs
+# its library, its exported target engine::<name> and its pkg-config module.
+function(engine_install_driver)
+  cmake_parse_arguments(I "" "NAME;DEPENDENCY;PKG_CONFIG_REQUIRES" "" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ENGINE_PACKAGE_DRIVERS ${I_NAME})
+  set_property(GLOBAL PROPERTY ENGINE_PACKAGE_DEPENDENCY_${I_NAME} "${I_DEPENDENCY}")
+  if(NOT ENGINE_INSTALL)
+    return()
+  endif()
+  install(TARGETS engine_${I_NAME} engine_${I_NAME}_whole EXPORT engine-${I_NAME}-targets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(EXPORT engine-${I_NAME}-targets NAMESPACE engine::
+    DESTINATION ${ENGINE_INSTALL_CMAKEDIR})
+
+  # The module finds its prefix from its own folder, so the prefix can move after install.
+  file(RELATIVE_PATH ENGINE_PC_PREFIX "/${ENGINE_INSTALL_PKGCONFIGDIR}" "/")
+  string(REGEX REPLACE "/$" "" ENGINE_PC_PREFIX "${ENGINE_PC_PREFIX}")
+  set(ENGINE_PC_DRIVER ${I_NAME})
+  set(ENGINE_PC_REQUIRES ${I_PKG_CONFIG_REQUIRES})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/engine-driver.pc.in
+    ${PROJECT_BINARY_DIR}/pkgconfig/engine-${I_NAME}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/engine-${I_NAME}.pc
+    DESTINATION ${ENGINE_INSTALL_PKGCONFIGDIR})
+endfunction()
+
+# engine_install_package(): the headers and the package configuration; call it once, after
+# every driver has been added.
+function(engine_install_package)
+  if(NOT ENGINE_INSTALL)
+    return()
+  endif()
+  install(TARGETS engine_api EXPORT engine-api-targets)
+  install(EXPORT engine-api-targets NAMESPACE engine:: DESTINATION ${ENGINE_INSTALL_CMAKEDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/engine
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
+
+  get_property(ENGINE_PACKAGE_DRIVERS GLOBAL PROPERTY ENGINE_PACKAGE_DRIVERS)
+  set(ENGINE_PACKAGE_DEPENDENCIES "")
+  foreach(driver IN LISTS ENGINE_PACKAGE_DRIVERS)
+    get_property(dependency GLOBAL PROPERTY ENGINE_PACKAGE_DEPENDENCY_${driver})
+    string(APPEND ENGINE_PACKAGE_DEPENDENCIES
+      "set(_engine_dependency_${driver} \"${dependency}\")\n")
+  endforeach()
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/engine-config.cmake.in
+    ${PROJECT_BINARY_DIR}/package/engine-config.cmake
+    INSTALL_DESTINATION ${ENGINE_INSTALL_CMAKEDIR})
+  # 0.x: a new minor version may change the interface.
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/engine-config-version.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/package/engine-config.cmake
+    ${PROJECT_BINARY_DIR}/package/engine-config-version.cmake
+    DESTINATION ${ENGINE_INSTALL_CMAKEDIR})
+endfunction()

@@ -1,0 +1,323 @@
+// The page's half of the web driver. It runs on the browser's main thread, which plays the
+// window thread: it owns the canvas, draws the rows the driver hands it, and passes DOM
+// input to the driver as raw records. The program itself runs on a worker.
+//
+// Thread rule: everything here runs on the browser's main thread and never waits for the
+// program's thread. The driver calls open, close, present, setPointer and wake; the page
+// calls the driver's exported functions (_webDriverInput, _webDriverKey, _webDriverRefresh).
+//
+// For tests and benchmarks, enginePage.stats counts the input records handed over and the
+// frames drawn, and the promises below resolve on those counts, never on time.
+"use strict";
+
+(function () {
+  // Refresh period of the window, as on the desktop.
+  const kBlitPeriodMs = 10;
+  // Raw input records; the numbers are the driver's (dom_input.h).
+  const Record = {
+    Move: 1, Enter: 2, Leave: 3, Focus: 4, Blur: 5, ButtonDown: 6, ButtonUp: 7,
+    WheelDown: 8, WheelUp: 9, WheelRight: 10, WheelLeft: 11, Close: 12,
+    KeyDown: 13, KeyUp: 14, KeyRepeat: 15,
+  };
+  // DOM MouseEvent.button to the engine's button bits: left, middle, right, back, forward.
+  const kButtonBits = [1, 4, 2, 8, 16];
+  // Keys the page leaves to the browser: reload, full screen, developer tools.
+  const kBrowserKeys = new Set(["F5", "F11", "F12"]);
+
+  const stats = {
+    eventsHandled: 0,     // input records handed to the driver
+    framesDrawn: 0,       // putImageData calls that drew changed rows
+    // From the oldest input not yet drawn to the end of the frame that followed it: from the
+    // page's handler, and from the event's own time stamp (which adds the browser's delivery,
+    // such as holding pointer moves back until its next animation frame).
+    inputToDrawnMs: -1,
+    eventToDrawnMs: -1,
+    exitStatus: null,     // the program's exit status once it has ended
+  };
+  const waiters = [];
+
+  let module = null;      // the program's Emscripten module
+  let canvas = null;
+  let context = null;
+  let image = null;       // the canvas's pixels as last drawn
+  let timer = 0;           // the refresh tick, running only while the driver asks for it
+  let opened = false;
+  let retryQueued = false;
+  let pendingHandledAt = -1;   // performance.now() when the oldest undrawn input was handled
+  let pendingEventStamp = -1;  // ... and its event's time stamp
+  let listeners = [];
+  let wantLock = false;   // the program asked to confine the pointer
+  // The last pointer position handed over, in canvas and screen pixels: under the pointer
+  // lock the browser reports only motion, and the position goes on from here.
+  const pointer = { x: 0, y: 0, screenX: 0, screenY: 0 };
+
+  function settle() {
+    for (let i = waiters.length - 1; i >= 0; --i) {
+      if (waiters[i].done()) {
+        waiters[i].resolve();
+        waiters.splice(i, 1);
+      }
+    }
+  }
+
+  function until(done) {
+    return new Promise((resolve) => {
+      if (done()) resolve();
+      else waiters.push({ done, resolve });
+    });
+  }
+
+  function handled(stamp) {
+    if (pendingHandledAt < 0) {
+      pendingHandledAt = performance.now();
+      pendingEventStamp = stamp;
+    }
+    ++stats.eventsHandled;
+    settle();
+  }
+
+  function send(kind, a = 0, b = 0, c = 0, d = 0, stamp = performance.now()) {
+    if (!opened) return;
+    module._webDriverInput(kind, a, b, c, d);
+    handled(stamp);
+  }
+
+  function listen(target, type, handler, options) {
+    target.addEventListener(type, handler, options);
+    listeners.push(() => target.removeEventListener(type, handler, options));
+  }
+
+  // Drawing-area pixel of a pointer position; the canvas may be scaled by the page.
+  function canvasPoint(event) {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor(((event.clientX - box.left) * canvas.width) / box.width);
+    const y = Math.floor(((event.clientY - box.top) * canvas.height) / box.height);
+    return [x, y];
+  }
+
+  function locked() {
+    return document.pointerLockElement === canvas;
+  }
+
+  function onMove(event) {
+    if (locked()) {
+      // Confined: the position moves by the motion and stays on the canvas.
+      pointer.x = Math.min(Math.max(pointer.x + event.movementX, 0), canvas.width - 1);
+      pointer.y = Math.min(Math.max(pointer.y + event.movementY, 0), canvas.height - 1);
+      pointer.screenX += event.movementX;
+      pointer.screenY += event.movementY;
+    } else {
+      [pointer.x, pointer.y] = canvasPoint(event);
+      pointer.screenX = Math.round(event.screenX);
+      pointer.screenY = Math.round(event.screenY);
+    }
+    send(Record.Move, pointer.x, pointer.y, pointer.screenX, pointer.screenY, event.timeStamp);
+  }
+
+  function lockPointer() {
+    // Refused without a recent click on the page; the next press on the canvas asks again.
+    const asked = canvas.requestPointerLock();
+    if (asked && asked.catch) asked.catch(() => {});
+  }
+
+  function onButton(event) {
+    const bit = kButtonBits[event.button] || 0;
+    if (bit === 0) return;
+    if (event.type === "mousedown") {
+      // A press over the canvas takes the keyboard, as clicking a desktop window does.
+      if (event.target === canvas) {
+        canvas.focus();
+        if (wantLock && !locked()) lockPointer();
+      }
+      send(Record.ButtonDown, bit, event.detail, 0, 0, event.timeStamp);
+    } else {
+      send(Record.ButtonUp, bit, 0, 0, 0, event.timeStamp);
+    }
+    if (event.target === canvas) event.preventDefault();
+  }
+
+  function onWheel(event) {
+    event.preventDefault();
+    // One record per wheel event and direction: forward (up) and right count up.
+    if (event.deltaY < 0) send(Record.WheelUp, 0, 0, 0, 0, event.timeStamp);
+    if (event.deltaY > 0) send(Record.WheelDown, 0, 0, 0, 0, event.timeStamp);
+    if (event.deltaX > 0) send(Record.WheelRight, 0, 0, 0, 0, event.timeStamp);
+    if (event.deltaX < 0) send(Record.WheelLeft, 0, 0, 0, 0, event.timeStamp);
+  }
+
+  function onKey(event) {
+    if (!opened) return;
+    const modified = event.ctrlKey || event.altKey || event.metaKey;
+    // Browser shortcuts (reload, full screen, developer tools, Ctrl or Meta with a key) keep
+    // working; the program still sees the key.
+    if (!kBrowserKeys.has(event.code) && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+    }
+    const kind = event.type === "keyup" ? Record.KeyUp
+               : event.repeat ? Record.KeyRepeat : Record.KeyDown;
+    // A key held with Ctrl, Alt or Meta types nothing, as on the desktop; AltGr still types.
+    const typed = modified && !event.getModifierState("AltGraph") ? "" : event.key;
+    module.ccall("webDriverKey", null, ["number", "string", "string"],
+                 [kind, event.code, typed]);
+    handled(event.timeStamp);
+  }
+
+  // One refresh: at the tick, or off it when the driver woke the page. The driver answers
+  // whether the tick should go on; it stops while nothing changes.
+  function refresh(atTick) {
+    if (!opened) return;
+    const more = module._webDriverRefresh(atTick ? 1 : 0) !== 0;
+    if (more && timer === 0) {
+      timer = setInterval(() => refresh(true), kBlitPeriodMs);
+    } else if (!more && timer !== 0) {
+      clearInterval(timer);
+      timer = 0;
+    }
+  }
+
+  const page = {
+    stats,
+
+    // ---- For the page's own script ----
+
+    // Loads the program (its Emscripten script) into the page. Without cross-origin
+    // isolation the browser gives no shared memory, and the program's threads cannot start.
+    start(program) {
+      const status = document.getElementById("status");
+      if (!globalThis.crossOriginIsolated) {
+        status.textContent =
+          "This page needs cross-origin isolation (the COOP and COEP headers) to run: " +
+          "serve it with scripts/run-demo-web.sh.";
+        return;
+      }
+      status.textContent = "running";
+      canvas = document.getElementById("screen");
+      document.getElementById("close").addEventListener("click", () => send(Record.Close));
+      globalThis.Module = {
+        thisProgram: program,
+        canvas,
+        print: (text) => console.log(text),
+        printErr: (text) => console.error(text),
+        onExit: (exitStatus) => page.ended(exitStatus, ""),
+        onAbort: (what) => page.ended(-1, String(what)),
+      };
+      module = globalThis.Module;
+      const script = document.createElement("script");
+      script.src = program + ".js";
+      document.body.appendChild(script);
+    },
+
+    ended(exitStatus, reason) {
+      page.close();
+      stats.exitStatus = exitStatus;
+      document.getElementById("status").textContent = reason
+        ? "the program stopped: " + reason
+        : "the program ended with exit status " + exitStatus;
+      document.getElementById("close").disabled = true;
+      settle();
+    },
+
+    // ---- For the driver (main thread) ----
+
+    open(width, height, title) {
+      canvas.width = width;
+      canvas.height = height;
+      context = canvas.getContext("2d", { alpha: false });
+      image = context.createImageData(width, height);
+      context.fillStyle = "#000";
+      context.fillRect(0, 0, width, height);
+      document.title = title;
+      const inside = { passive: true };
+      listen(window, "mousemove", onMove, inside);
+      listen(canvas, "mouseenter", (e) => send(Record.Enter, 0, 0, 0, 0, e.timeStamp), inside);
+      listen(canvas, "mouseleave", (e) => send(Record.Leave, 0, 0, 0, 0, e.timeStamp), inside);
+      listen(window, "focus", (e) => send(Record.Focus, 0, 0, 0, 0, e.timeStamp));
+      listen(window, "blur", (e) => send(Record.Blur, 0, 0, 0, 0, e.timeStamp));
+      listen(canvas, "mousedown", onButton);
+      listen(window, "mouseup", onButton);
+      listen(canvas, "contextmenu", (e) => e.preventDefault());
+      listen(canvas, "wheel", onWheel, { passive: false });
+      listen(window, "keydown", onKey);
+      listen(window, "keyup", onKey);
+      opened = true;
+      canvas.focus();
+      if (document.hasFocus()) send(Record.Focus);
+    },
+
+    close() {
+      opened = false;
+      wantLock = false;
+      if (locked()) document.exitPointerLock();
+      clearInterval(timer);
+      timer = 0;
+      for (const remove of listeners) remove();
+      listeners = [];
+    },
+
+    // Draws rows firstRow .. firstRow + rowCount - 1 from RGBA bytes at rgba in the
+    // program's memory (whole rows of the canvas's width).
+    present(rgba, firstRow, rowCount) {
+      const rowBytes = canvas.width * 4;
+      const from = rgba + firstRow * rowBytes;
+      image.data.set(module.HEAPU8.subarray(from, from + rowCount * rowBytes),
+                     firstRow * rowBytes);
+      context.putImageData(image, 0, 0, 0, firstRow, canvas.width, rowCount);
+      ++stats.framesDrawn;
+      if (pendingHandledAt >= 0) {
+        const now = performance.now();
+        stats.inputToDrawnMs = now - pendingHandledAt;
+        stats.eventToDrawnMs = now - pendingEventStamp;
+        pendingHandledAt = -1;
+      }
+      settle();
+    },
+
+    // A page cannot move the pointer. A hidden pointer is hidden over the canvas; confining
+    // it takes the pointer lock, which the browser grants only after a click on the page,
+    // so a refused request is made again at the next press on the canvas.
+    setPointer(visible, confine) {
+      canvas.style.cursor = visible ? "default" : "none";
+      if (confine > 0) {
+        wantLock = true;
+        if (!locked()) lockPointer();
+      } else if (confine === 0) {
+        wantLock = false;
+        if (locked()) document.exitPointerLock();
+      }
+    },
+
+    // Refreshes now rather than at the next tick: rows changed after a quiet tick.
+    wake() { refresh(false); },
+
+    // The frame was busy: comes back in a millisecond, the length of the engine's sleep.
+    retrySoon() {
+      if (retryQueued) return;
+      retryQueued = true;
+      setTimeout(() => {
+        retryQueued = false;
+        refresh(true);
+      }, 1);
+    },
+
+    // ---- For tests and benchmarks ----
+
+    // Resolves once more than `count` frames are drawn.
+    framesAfter(count) { return until(() => stats.framesDrawn > count); },
+    // Resolves once at least `count` input records are handed to the driver.
+    handledAtLeast(count) { return until(() => stats.eventsHandled >= count); },
+    // Resolves once the program has ended.
+    whenEnded() { return until(() => stats.exitStatus !== null); },
+    // The canvas's RGBA bytes as base64.
+    pixels() {
+      const bytes = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let text = "";
+      const kChunk = 0x8000;  // stays below the argument limit of String.fromCharCode
+      for (let i = 0; i < bytes.length; i += kChunk) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + kChunk));
+      }
+      return btoa(text);
+    },
+  };
+
+  globalThis.enginePage = page;
+})();

@@ -1,0 +1,239 @@
+// The web driver: the program runs on a worker (-sPROXY_TO_PTHREAD), the browser's main
+// thread plays the window thread. The page (page/engine_page.js) owns the canvas and the DOM
+// listeners; this file is the driver's both halves:
+//
+//   engine's thread  open, close, setPointer, listModes and wake hand their work to the main
+//                    thread (synchronously, but for wake) and touch no main-thread state.
+//   main thread      the exported webDriver* functions the page calls: raw input records and
+//                    the refresh. It never waits for the frame: it try-locks it, and when that
+//                    fails it asks the page to come back in a millisecond.
+//
+// The exit step runs on the main thread too (the runtime proxies exit there, after the
+// program's thread has stopped), so close() works from either side.
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dom_input.h"
+#include "driver.h"
+#include "driver_guard.h"
+#include "immortal.h"
+
+namespace {
+
+// Alpha of every canvas pixel: the frame has none, the canvas shows it opaque.
+constexpr uint32_t kOpaque = 0xFF000000u;
+// Bits per pixel of the one full-screen size a browser offers (the screen's own).
+constexpr int32_t kScreenDepth = 32;
+
+// 0x00RRGGBB to the canvas's bytes R, G, B, A (a little-endian word 0xAABBGGRR).
+uint32_t canvasPixel(uint32_t frame) {
+  return kOpaque | ((frame & 0xFFu) << 16) | (frame & 0xFF00u) | ((frame >> 16) & 0xFFu);
+}
+
+}  // namespace
+
+// The page's side, called on the main thread only.
+EM_JS(void, webPageOpen, (int width, int height, const char* title),
+      { enginePage.open(width, height, UTF8ToString(title)); });
+EM_JS(void, webPageClose, (), { enginePage.close(); });
+EM_JS(void, webPagePresent, (const void* rgba, int firstRow, int rowCount),
+      { enginePage.present(rgba, firstRow, rowCount); });
+EM_JS(void, webPageRetrySoon, (), { enginePage.retrySoon(); });
+
+namespace {
+
+class WebDriver final : public Driver {
+ public:
+  WebDriver() = default;
+
+  // ---- Engine's thread (close: the exit step's thread too) ----
+
+  std::string open(const WindowRequest& request, WindowHost& host) override {
+    host_ = &host;
+    width_ = request.width;
+    height_ = request.height;
+    title_ = request.title;
+    canvas_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kOpaque);
+    emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, openOnMainThread);
+    return {};
+  }
+
+  void close() override {
+    if (emscripten_is_main_runtime_thread()) {
+      closeOnMainThread();
+    } else {
+      emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, closeOnMainThread);
+    }
+  }
+
+  // The browser moves no pointer for a page: the position is not used. Hiding works over the
+  // canvas; confining takes the pointer lock, which the browser grants only after a click.
+  void setPointer(const PointerRequest& request) override {
+    MAIN_THREAD_EM_ASM({ enginePage.setPointer($0 != 0, $1); }, request.visible ? 1 : 0,
+                       request.clip);
+  }
+
+  // A page can take the whole screen at the screen's own size only.
+  std::vector<DisplayMode> listModes() override {
+    const int32_t width = MAIN_THREAD_EM_ASM_INT({ return screen.width | 0; });
+    const int32_t height = MAIN_THREAD_EM_ASM_INT({ return screen.height | 0; });
+    return {DisplayMode{width, height, kScreenDepth}};
+  }
+
+  void wake() override {
+    MAIN_THREAD_ASYNC_EM_ASM({
+      if (globalThis.enginePage) enginePage.wake();
+    });
+  }
+
+  // Any thread: the one driver.
+  static WebDriver& driver();
+
+  // ---- Main thread ----
+
+  // Whether the page should keep its refresh tick running: false while the frame waits for
+  // changes, which then come with a wake.
+  bool refresh(bool tick) {
+    if (!open_) {
+      return false;
+    }
+    FrameBuffer& frame = host_->frame();
+    const bool due = frame.refreshDue(tick);
+    if (!due && input_.empty()) {
+      return !frame.waitingForChanges();
+    }
+    if (!frame.tryLockForWindow()) {
+      webPageRetrySoon();
+      return true;
+    }
+    postPending();
+    const PixelRows rows = due ? copyRows(frame.takeChangedRows()) : PixelRows{};
+    frame.unlockForWindow();
+    show(rows);
+    return !frame.waitingForChanges();
+  }
+
+  void input(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d) {
+    if (open_) {
+      input_.add(record, a, b, c, d);
+      flushInput();
+    }
+  }
+
+  void key(int32_t record, const char* code, const char* key) {
+    if (open_) {
+      input_.addKey(record, code, key);
+      flushInput();
+    }
+  }
+
+ private:
+  static void openOnMainThread() { driver().openOnMain(); }
+  static void closeOnMainThread() { driver().closeOnMain(); }
+
+  void openOnMain() {
+    open_ = true;
+    webPageOpen(width_, height_, title_.c_str());
+    // The first picture, every row, while the engine's thread waits for open to return; the
+    // engine's first drawing then wakes the page.
+    FrameBuffer& frame = host_->frame();
+    if (frame.tryLockForWindow()) {
+      const PixelRows rows = copyRows(frame.takeChangedRows());
+      frame.refreshDue(true);
+      frame.unlockForWindow();
+      show(rows);
+    }
+  }
+
+  void closeOnMain() {
+    if (!open_) {
+      return;
+    }
+    open_ = false;
+    webPageClose();
+    input_.clear();
+  }
+
+  // Holding the frame's window lock.
+  void postPending() { input_.deliver(host_->input()); }
+
+  void flushInput() {
+    if (input_.empty()) {
+      return;
+    }
+    FrameBuffer& frame = host_->frame();
+    if (!frame.tryLockForWindow()) {
+      webPageRetrySoon();
+      return;
+    }
+    postPending();
+    frame.unlockForWindow();
+  }
+
+  // Holding the frame's window lock: converts rows into the canvas copy.
+  PixelRows copyRows(PixelRows rows) {
+    if (rows.empty()) {
+      return rows;
+    }
+    const uint32_t* pixels = host_->frame().pixels();
+    const size_t from = static_cast<size_t>(rows.first) * static_cast<size_t>(width_);
+    const size_t to = static_cast<size_t>(rows.last + 1) * static_cast<size_t>(width_);
+    for (size_t i = from; i < to; ++i) {
+      canvas_[i] = canvasPixel(pixels[i]);
+    }
+    return rows;
+  }
+
+  // After the lock is released: the canvas copy is the main thread's own.
+  void show(PixelRows rows) {
+    if (!rows.empty()) {
+      webPagePresent(canvas_.data(), rows.first, rows.last - rows.first + 1);
+    }
+  }
+
+  // Set by open() before the main thread first looks, while no window is open.
+  WindowHost* host_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  std::string title_;
+  // RGBA rows as the canvas shows them: the main thread's while the window is open.
+  std::vector<uint32_t> canvas_;
+
+  // Main thread only.
+  DomInput input_;
+  bool open_ = false;
+};
+
+WebDriver& WebDriver::driver() {
+  static Immortal<WebDriver> instance;
+  return instance.get();
+}
+
+}  // namespace
+
+Driver& activeDriver() {
+  return WebDriver::driver();
+}
+
+ENGINE_DRIVER_DEFINITION(web)
+
+// The page's calls, on the main thread.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int webDriverRefresh(int tick) {
+  return WebDriver::driver().refresh(tick != 0) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void webDriverInput(int record, int a, int b, int c, int d) {
+  WebDriver::driver().input(record, a, b, c, d);
+}
+
+EMSCRIPTEN_KEEPALIVE void webDriverKey(int record, const char* code, const char* key) {
+  WebDriver::driver().key(record, code, key);
+}
+
+}  // extern "C"

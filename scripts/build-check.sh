@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the whole tree (tests, demo, tools, benchmarks) with warnings as errors, in one
+# folder per configuration (build-check/<compiler>-<type>/); stops at the first that fails.
+#   scripts/build-check.sh                 g++ and clang++, Release (what CI builds)
+#   scripts/build-check.sh --all           g++ and clang++, Debug, RelWithDebInfo and Release
+#   scripts/build-check.sh clang++ Debug   one configuration
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh build demo test bench
+
+compilers=(g++ clang++) types=(Release)
+case "${1:-}" in
+  "") ;;
+  --all) types=(Debug RelWithDebInfo Release) ;;
+  *) (( $# == 2 )) || { echo "usage: $0 [--all | <compiler> <build type>]" >&2; exit 2; }
+     compilers=("$1") types=("$2") ;;
+esac
+# The machine is shared: at most four jobs.
+jobs=4
+
+for compiler in "${compilers[@]}"; do
+  for type in "${types[@]}"; do
+    build="build-check/$compiler-$type"
+    echo "== $compiler $type ($build)" >&2
+    cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE="$type" \
+      -DENGINE_BUILD_BENCH=ON -DENGINE_WARNINGS_AS_ERRORS=ON -DENGINE_SANITIZE= >/dev/null
+    cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 || {
+      grep -E -B2 -A12 'error|warning' "$build/build.log" | head -n 80 >&2
+      echo "build-check: $compiler $type failed; log in $build/build.log" >&2
+      exit 1
+    }
+    # Targets without the engine's flags, and CMake itself, must be quiet too.
+    if grep -q 'warning' "$build/build.log"; then
+      grep -B2 -A12 'warning' "$build/build.log" | head -n 80 >&2
+      echo "build-check: $compiler $type built with warnings; log in $build/build.log" >&2
+      exit 1
+    fi
+  done
+done
+echo "build-check: every configuration built without a warning: ${compilers[*]} x ${types[*]}"

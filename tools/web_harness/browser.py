@@ -1,0 +1,271 @@
+"""Headless Chromium driven through its DevTools protocol: for the web tests, the headless web
+tour and the web benchmarks.
+
+    with PageServer(folder) as server, Browser() as browser:
+        browser.open(server.url + "index.html")
+        browser.mouse_move(100, 100)
+        browser.evaluate("enginePage.framesAfter(0)")   # waits on the page, not on time
+
+Input sent here (Input.dispatch*) returns before the page has seen it: wait on a counter the
+page exposes. Both the server and the browser are child processes that close() ends by
+their process ids; the browser's helpers (renderer, GPU, zygote) are found by its process
+group, which is its own. Not thread-safe: one thread uses an object.
+"""
+import base64
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+import websocket
+
+# Longest wait for a child to start listening or to end after being asked to.
+START_SECONDS = 30.0
+END_SECONDS = 5.0
+# Longest wait for one DevTools answer: the promises the page resolves included.
+ANSWER_SECONDS = 60.0
+# The browser's window: the page's viewport is set to the same size, so that no part of a
+# 640 x 480 canvas is cut off by the browser's own frame.
+VIEWPORT = (1024, 768)
+# Flags for a quiet, reproducible browser: no GPU, no network of its own, no first-run UI.
+CHROMIUM_FLAGS = [
+    "--headless",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-extensions",
+    "--mute-audio",
+    f"--window-size={VIEWPORT[0]},{VIEWPORT[1]}",
+]
+BUTTON_NAMES = {1: "left", 2: "right", 4: "middle", 8: "back", 16: "forward"}
+BUTTON_MASKS = {"left": 1, "right": 2, "middle": 4, "back": 8, "forward": 16}
+
+
+def _wait_gone(pids, seconds):
+    deadline = time.monotonic() + seconds
+    while pids and time.monotonic() < deadline:
+        pids = [pid for pid in pids if os.path.exists(f"/proc/{pid}")]
+        time.sleep(0.02)
+    return pids
+
+
+def _group_members(group):
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        # After the name: state, ppid, pgrp.
+        if int(fields[2]) == group and fields[0] != "Z":
+            members.append(int(entry))
+    return members
+
+
+def _cpu_seconds(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    # utime and stime, fields 14 and 15 of the whole line.
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class PageServer:
+    """page_server.py on a free port, as a child process."""
+
+    def __init__(self, folder):
+        here = os.path.dirname(os.path.abspath(__file__))
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(here, "page_server.py"), folder],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline().strip()
+        if not line.startswith("serving "):
+            self.close()
+            raise RuntimeError(f"the page server did not start: {line!r}")
+        self.url = line.split()[1]
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(END_SECONDS)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+
+class Browser:
+    """Headless Chromium with one page, reached through the DevTools protocol."""
+
+    def __init__(self, chromium="chromium"):
+        self.profile = tempfile.mkdtemp(prefix="engine-web-browser-")
+        self.log = open(os.path.join(self.profile, "browser.log"), "w+")
+        flags = list(CHROMIUM_FLAGS)
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        self.process = subprocess.Popen(
+            [chromium, *flags, f"--user-data-dir={self.profile}", "--remote-debugging-port=0",
+             "about:blank"],
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, start_new_session=True)
+        self.socket = None
+        self.next_id = 0
+        self.events = []
+        try:
+            self._connect()
+        except Exception:
+            self.close()
+            raise
+
+    def _connect(self):
+        # The browser writes its port into the profile once it listens.
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.monotonic() + START_SECONDS
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.log.seek(0)
+                raise RuntimeError("the browser did not start: " + self.log.read()[-2000:])
+            time.sleep(0.02)
+        with open(port_file) as f:
+            port = f.readline().strip()
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list") as answer:
+            targets = json.load(answer)
+        page = next(t for t in targets if t["type"] == "page")
+        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"],
+                                                  timeout=ANSWER_SECONDS, suppress_origin=True)
+        self.call("Emulation.setDeviceMetricsOverride", width=VIEWPORT[0], height=VIEWPORT[1],
+                  deviceScaleFactor=1, mobile=False)
+        # A headless page has no window to be active in: let it believe it has the focus.
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        self.call("Page.enable")
+        self.call("Runtime.enable")
+
+    def call(self, method, **params):
+        """Sends one command and returns its result; raises on a protocol error."""
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+
+    def console_messages(self):
+        """What the page wrote to its console so far (console.log and friends, and uncaught
+        errors), one text each, oldest first."""
+        messages = []
+        for event in self.events:
+            if event["method"] == "Runtime.consoleAPICalled":
+                args = event["params"]["args"]
+                messages.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+            elif event["method"] == "Runtime.exceptionThrown":
+                messages.append(event["params"]["exceptionDetails"].get("text", "exception"))
+        return messages
+
+    def wait_event(self, method):
+        while True:
+            for i, event in enumerate(self.events):
+                if event["method"] == method:
+                    return self.events.pop(i)
+            self.events.append(json.loads(self.socket.recv()))
+
+    def open(self, url):
+        """Loads url and returns once its load event has fired; forgets earlier events."""
+        self.events.clear()
+        self.call("Page.navigate", url=url)
+        self.wait_event("Page.loadEventFired")
+        self.events = [e for e in self.events if e["method"].startswith("Runtime.")]
+
+    def evaluate(self, expression):
+        """The value of a JavaScript expression; a promise is waited for."""
+        result = self.call("Runtime.evaluate", expression=expression, awaitPromise=True,
+                           returnByValue=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    # ---- Input, in page (CSS) pixels ----
+
+    def mouse_move(self, x, y, buttons=0):
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, buttons=buttons)
+
+    def mouse_button(self, x, y, button, pressed, click_count=1, buttons=0):
+        name = BUTTON_NAMES[button]
+        self.call("Input.dispatchMouseEvent", type="mousePressed" if pressed else "mouseReleased",
+                  x=x, y=y, button=name, buttons=buttons, clickCount=click_count)
+
+    def wheel(self, x, y, delta_x, delta_y):
+        self.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=delta_x,
+                  deltaY=delta_y)
+
+    def key(self, code, key, pressed, text=""):
+        params = {"type": ("keyDown" if text else "rawKeyDown") if pressed else "keyUp",
+                  "code": code, "key": key}
+        if text and pressed:
+            params["text"] = text
+        self.call("Input.dispatchKeyEvent", **params)
+
+    # ---- Reading back ----
+
+    def canvas_rgba(self):
+        """The canvas's pixels, RGBA bytes row after row."""
+        return base64.b64decode(self.evaluate("enginePage.pixels()"))
+
+    def canvas_png(self):
+        data = self.evaluate("document.getElementById('screen').toDataURL('image/png')")
+        return base64.b64decode(data.split(",", 1)[1])
+
+    def cpu_seconds(self):
+        """CPU time of the browser and its helper processes so far."""
+        return sum(_cpu_seconds(pid) for pid in _group_members(self.process.pid))
+
+    def close(self):
+        if self.socket is not None:
+            self.socket.close()
+            self.socket = None
+        group = self.process.pid
+        helpers = [pid for pid in _group_members(group) if pid != group]
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(END_SECONDS)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        # The helpers end with the browser; any left over are ended by their ids.
+        for pid in _wait_gone(helpers + _group_members(group), END_SECONDS):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        _wait_gone(_group_members(group), END_SECONDS)
+        self.log.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
