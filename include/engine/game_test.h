@@ -15,8 +15,8 @@ namespace game_test {
 // global lists emptied, every screen destroyed, initialized, currentScreen, screenCount and
 // the loop flags at their start values), the scripted driver (scripted::reset: window
 // closed, events, records and hooks forgotten) and the runtime (print column, random
-// generator, allocation failures disarmed). Handlers that the game registered from its
-// static initialisers are gone too: register them again after each reset.
+// generator, allocation failures disarmed). The handlers that the game registered are gone
+// too: register them again after each reset, as the game's main does.
 void reset();
 
 // Long past any scripted case; a game that never quits fails here instead of at the test

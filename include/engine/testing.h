@@ -5,7 +5,7 @@
 //    protected:
 //     void SetUp() override {
 //       game_test::reset();
-//       onInit += gameInit;  // what the game's static initialisers registered
+//       onInit += gameInit;  // as the game's main does
 //     }
 //   };
 //
