@@ -55,11 +55,13 @@ function(engine_add_driver)
     PKG_CONFIG_REQUIRES "${D_PKG_CONFIG_REQUIRES}")
 endfunction()
 
-# engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] SOURCES ... [LIBS ...])
+# engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] [ONE_PROCESS]
+#             SOURCES ... [LIBS ...])
 # One GoogleTest executable; every test case runs in its own process, so window tests each
-# get a fresh window and death tests a fresh runtime.
+# get a fresh window and death tests a fresh runtime. ONE_PROCESS makes the whole binary one
+# CTest test instead, run as it is: for game tests, whose cases share one process.
 function(engine_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "ONE_PROCESS" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
@@ -68,7 +70,12 @@ function(engine_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} engine_internal_headers
     GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  if(T_ONE_PROCESS)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  else()
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  endif()
 endfunction()
