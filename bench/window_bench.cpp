@@ -3,10 +3,11 @@
 //   flood     5 s of moves at 1000 per second, with button presses among them
 //   idle      CPU and resident memory of the idle demo over 10 s
 //   start-up  exec -> first frame on screen that shows "main screen shown"
+//   close     the close button sent into a stream of button taps at 2000 events/s -> exit
 // each against the bare single-thread SDL2 program (bare_sdl.cpp), measured in the same run.
 // Send times are taken here and receive times in the programs, both on CLOCK_MONOTONIC.
 //
-// Usage: bench_window [latency|flood|idle|startup ...]   (all when none is named)
+// Usage: bench_window [latency|flood|idle|startup|close ...]   (all when none is named)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -47,6 +49,7 @@ constexpr double kIdleCpuGoalPercent = 2.0;
 constexpr double kIdleCpuGoalRatio = 1.15;
 constexpr int64_t kIdleMemoryGoalKiB = 4 * 1024;
 constexpr double kStartupRatioGoal = 1.3;
+constexpr double kCloseUnderFloodGoalMs = 100;
 // "A few" events waiting: more than this many sent moves not yet seen by the handler at
 // some receipt counts as a queue that backs up.
 constexpr int32_t kFewEvents = 4;
@@ -65,6 +68,15 @@ constexpr auto kIdleMeasure = 10s;
 // Start-up: runs of each program, alternating; the median is kept.
 constexpr int kStartupRuns = 7;
 constexpr auto kStartupTimeout = 10s;
+// Close under a flood: button taps 1 ms apart (2000 events a second, twice the main loop's
+// pass rate), long enough before the close to fill the event queue; a program still running
+// this long after the close lost it. Runs of each program, alternating.
+constexpr auto kTapInterval = 1ms;
+constexpr auto kTapsBeforeClose = 1s;
+constexpr auto kCloseLost = 2s;
+constexpr int kCloseRuns = 5;
+// The left button (X button 1).
+constexpr uint32_t kTapButton = 1;
 // Time for a program to take the close button and end.
 constexpr auto kExitTimeout = 3000ms;
 // The programs send their records through standard output, read as they come; their
@@ -473,6 +485,68 @@ void startup(x11::XConnection& x, const std::string& demo, const std::string& ba
                    bench::verdictFor(engine / reference <= kStartupRatioGoal)});
 }
 
+// Milliseconds from the close button, sent into a stream of taps that goes on, to the
+// program's end; nullopt when it did not end (the close was lost) or never showed.
+std::optional<double> closeUnderFloodMs(x11::XConnection& x, x11::XTestInput& input,
+                                        const std::string& path, const std::string& title) {
+  Running program(x, path, title);
+  if (!program.ready()) return std::nullopt;
+  x.focus(program.window);
+  input.moveTo(program.box.x + program.box.width / 2, program.box.y + program.box.height / 2);
+  std::this_thread::sleep_for(kWindowSettle);
+  auto next = Clock::now();
+  const auto tapUntil = [&](Clock::time_point until, const std::function<bool()>& done) {
+    while (Clock::now() < until && !done()) {
+      next += kTapInterval;
+      std::this_thread::sleep_until(next);
+      input.click(kTapButton);
+    }
+  };
+  tapUntil(Clock::now() + kTapsBeforeClose, [] { return false; });
+  // In the middle of a click, as the demo's end-to-end test sends it: events right behind
+  // the close.
+  input.press(kTapButton);
+  x.sendDeleteWindow(program.window);
+  const int64_t closed = bench::monotonicNs();
+  input.release(kTapButton);
+  bool ended = false;
+  tapUntil(Clock::now() + kCloseLost, [&] {
+    ended = program.process.waitForExit(0ms).has_value();
+    return ended;
+  });
+  if (!ended) return std::nullopt;
+  return static_cast<double>(bench::monotonicNs() - closed) / 1e6;
+}
+
+void closeUnderFlood(x11::XConnection& x, x11::XTestInput& input, const std::string& demo,
+                     const std::string& bare) {
+  std::vector<double> engineMs;
+  std::vector<double> bareMs;
+  int lost = 0;
+  for (int run = 0; run < kCloseRuns; ++run) {
+    if (auto t = closeUnderFloodMs(x, input, demo, "demo")) {
+      engineMs.push_back(*t);
+    } else {
+      ++lost;
+    }
+    if (auto t = closeUnderFloodMs(x, input, bare, "bench_bare_sdl")) bareMs.push_back(*t);
+  }
+  std::printf("close: demo %zu of %d runs ended (%d lost)", engineMs.size(), kCloseRuns, lost);
+  if (!engineMs.empty()) {
+    std::printf(", min %.1f max %.1f ms", percentile(engineMs, 0), percentile(engineMs, 100));
+  }
+  std::printf("; bare %zu ended\n", bareMs.size());
+  if (engineMs.empty() || bareMs.empty()) return;
+  const double engineMax = lost > 0 ? 0 : percentile(engineMs, 100);
+  const double bareMax = percentile(bareMs, 100);
+  bench::printRow(
+      {"close under a tap flood: close to exit, worst of " + std::to_string(kCloseRuns) + " (ms)",
+       lost > 0 ? "lost" : ms(engineMax), "bare SDL2 program", ms(bareMax),
+       lost > 0 ? "-" : bench::format("%.2fx", engineMax / bareMax),
+       bench::format("<= %.0f ms", kCloseUnderFloodGoalMs),
+       bench::verdictFor(lost == 0 && engineMax <= kCloseUnderFloodGoalMs)});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -497,5 +571,6 @@ int main(int argc, char** argv) {
   if (wants("flood")) flood(x, input, BENCH_PROBE_PATH, BENCH_BARE_PATH);
   if (wants("idle")) idle(x, BENCH_DEMO_PATH, BENCH_BARE_PATH, BENCH_SLEEP_LOOP_PATH);
   if (wants("startup")) startup(x, BENCH_DEMO_PATH, BENCH_BARE_PATH);
+  if (wants("close")) closeUnderFlood(x, input, BENCH_DEMO_PATH, BENCH_BARE_PATH);
   return 0;
 }

@@ -1,11 +1,14 @@
-// Fuzzes the event queue: post, postCoalescingMotion, poll, clear and bursts that overflow
-// it, against a std::deque model. After every step the queue must agree with the model:
-//   - at most 127 events wait; a post to a full queue drops the oldest;
+// Fuzzes the event queue's posting policy: post, poll, clear and bursts that overflow it,
+// against a std::deque model written the plain way. After every step the queue must agree
+// with the model:
+//   - at most 127 events wait; a post to a full queue drops the oldest event that is not a
+//     CloseRequest, and at most one CloseRequest waits (a waiting one absorbs a new one);
 //   - poll hands out the oldest event unchanged, and leaves the record untouched when none
 //     waits;
-//   - a coalescing MouseMove merges into the newest waiting event when that is a MouseMove
-//     too (its x and y replaced, dx and dy added, saturating at the int32 limits), and is
-//     queued like any other event otherwise; plain post never merges;
+//   - a MouseMove merges into the newest waiting event when that is a MouseMove too (its x
+//     and y replaced, dx and dy added, saturating at the int32 limits), and takes it out
+//     instead when both sums are 0; a Wheel or HorizontalWheel replaces a newest waiting
+//     event of its kind; anything else is queued;
 //   - size() counts what waits, and clear() empties it.
 #include <algorithm>
 #include <cstdint>
@@ -37,27 +40,39 @@ int32_t saturatingSum(int32_t a, int32_t b) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+bool isClose(const InputEvent& event) {
+  return event.kind == EventKind::CloseRequest;
+}
+
 class QueueModel {
  public:
   void post(const InputEvent& event) {
-    if (waiting_.size() == kModelCapacity) waiting_.pop_front();
+    if (isClose(event) && std::any_of(waiting_.begin(), waiting_.end(), isClose)) return;
+    if (!isClose(event) && !waiting_.empty() && waiting_.back().kind == event.kind) {
+      InputEvent& newest = waiting_.back();
+      if (event.kind == EventKind::MouseMove) {
+        const int32_t dx = saturatingSum(newest.data[2], event.data[2]);
+        const int32_t dy = saturatingSum(newest.data[3], event.data[3]);
+        if (dx == 0 && dy == 0) {
+          waiting_.pop_back();
+        } else {
+          newest = {event.kind, {event.data[0], event.data[1], dx, dy}};
+        }
+        return;
+      }
+      if (event.kind == EventKind::Wheel || event.kind == EventKind::HorizontalWheel) {
+        newest = event;
+        return;
+      }
+    }
+    if (waiting_.size() == kModelCapacity) {
+      waiting_.erase(std::find_if_not(waiting_.begin(), waiting_.end(), isClose));
+    }
     waiting_.push_back(event);
   }
 
-  void postCoalescingMotion(const InputEvent& event) {
-    if (event.kind == EventKind::MouseMove && !waiting_.empty() &&
-        waiting_.back().kind == EventKind::MouseMove) {
-      InputEvent& newest = waiting_.back();
-      newest.data[0] = event.data[0];
-      newest.data[1] = event.data[1];
-      newest.data[2] = saturatingSum(newest.data[2], event.data[2]);
-      newest.data[3] = saturatingSum(newest.data[3], event.data[3]);
-      return;
-    }
-    post(event);
-  }
-
   std::deque<InputEvent>& waiting() { return waiting_; }
+  const std::deque<InputEvent>& waiting() const { return waiting_; }
 
  private:
   std::deque<InputEvent> waiting_;
@@ -66,9 +81,10 @@ class QueueModel {
 // Kinds weighted towards MouseMove, so that merging and its absence both come up often;
 // the last choice takes any int32, kinds the queue has never heard of included.
 int32_t kindFrom(FuzzInput& in) {
-  constexpr int32_t kKinds[] = {EventKind::MouseMove,   EventKind::MouseMove, EventKind::MouseMove,
-                                EventKind::MouseEnter,  EventKind::KeyDown,   EventKind::ButtonDown,
-                                EventKind::CloseRequest};
+  constexpr int32_t kKinds[] = {
+      EventKind::MouseMove,    EventKind::MouseMove, EventKind::MouseMove,
+      EventKind::MouseEnter,   EventKind::KeyDown,   EventKind::ButtonDown,
+      EventKind::CloseRequest, EventKind::Wheel,     EventKind::HorizontalWheel};
   const uint8_t choice = in.byte() % (std::size(kKinds) + 1);
   return choice < std::size(kKinds) ? kKinds[choice] : in.int32();
 }
@@ -95,7 +111,25 @@ InputEvent eventFrom(FuzzInput& in) {
   return event;
 }
 
-enum Step : uint8_t { kPost, kPostCoalescing, kPoll, kClear, kBurst, kDrain, kStepCount };
+// A move that takes the newest waiting move back, so that zero sums come up often; any
+// move when the newest is not one.
+InputEvent undoingMoveFrom(FuzzInput& in, const QueueModel& model) {
+  InputEvent event = eventFrom(in);
+  event.kind = EventKind::MouseMove;
+  const std::deque<InputEvent>& waiting = model.waiting();
+  if (!waiting.empty() && waiting.back().kind == EventKind::MouseMove) {
+    event.data[2] = static_cast<int32_t>(0u - static_cast<uint32_t>(waiting.back().data[2]));
+    event.data[3] = static_cast<int32_t>(0u - static_cast<uint32_t>(waiting.back().data[3]));
+  }
+  return event;
+}
+
+enum Step : uint8_t { kPost, kPostUndoingMove, kPoll, kClear, kBurst, kDrain, kStepCount };
+
+void postBoth(EventQueue& queue, QueueModel& model, const InputEvent& event) {
+  queue.post(event);
+  model.post(event);
+}
 
 void pollOnce(EventQueue& queue, QueueModel& model) {
   InputEvent record = kUntouched;
@@ -118,18 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   while (!in.empty()) {
     const uint8_t step = in.byte();
     switch (step % kStepCount) {
-      case kPost: {
-        const InputEvent event = eventFrom(in);
-        queue.post(event);
-        model.post(event);
+      case kPost:
+        postBoth(queue, model, eventFrom(in));
         break;
-      }
-      case kPostCoalescing: {
-        const InputEvent event = eventFrom(in);
-        queue.postCoalescingMotion(event);
-        model.postCoalescingMotion(event);
+      case kPostUndoingMove:
+        postBoth(queue, model, undoingMoveFrom(in, model));
         break;
-      }
       case kPoll:
         pollOnce(queue, model);
         break;
@@ -138,18 +166,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         model.waiting().clear();
         break;
       case kBurst: {
-        // One event repeated with a running first word, so that order and loss are visible.
-        const bool coalescing = (step & 0x80) != 0;
+        // One event repeated with a running first word, so that order and loss are visible;
+        // every other burst step byte also puts a CloseRequest in, after as many events as
+        // the byte after the count says.
+        const bool withClose = (step / kStepCount) % 2 == 1;
         InputEvent event = eventFrom(in);
-        for (int n = in.byte() % (kMaxBurst + 1); n > 0; --n) {
+        const int count = in.byte() % (kMaxBurst + 1);
+        const int closeAfter = withClose ? in.byte() : -1;
+        for (int n = 0; n < count; ++n) {
+          if (n == closeAfter) postBoth(queue, model, {EventKind::CloseRequest, {}});
           event.data[0] = static_cast<int32_t>(static_cast<uint32_t>(event.data[0]) + 1);
-          if (coalescing) {
-            queue.postCoalescingMotion(event);
-            model.postCoalescingMotion(event);
-          } else {
-            queue.post(event);
-            model.post(event);
-          }
+          postBoth(queue, model, event);
         }
         break;
       }

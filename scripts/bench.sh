@@ -5,7 +5,7 @@
 # a private Xvfb that the benchmark starts and ends itself; the web figures in headless
 # Chromium, against a bare page (bench/web/bare_page.html).
 #   scripts/bench.sh            everything (about 3 minutes)
-#   scripts/bench.sh latency    only the named figures (latency flood idle startup web)
+#   scripts/bench.sh latency    only the named figures (latency flood idle startup close web)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh build demo bench

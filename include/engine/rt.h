@@ -170,7 +170,9 @@ inline constexpr int32_t kRtErrorIndexOutOfBounds = 5;
 // once and stops the process without the remaining exit steps.
 [[noreturn]] void rtRaiseError(int32_t code, int32_t line, const char* module);
 
-// Records the program's arguments. Call first in main.
+// Records the program's arguments and opens /dev/null on any of standard input, output and
+// error that the program was started with closed, so that no library's messages can land in
+// a file or socket that takes one of those numbers later. Call first in main.
 void rtStart(int argc, char** argv);
 
 // The program file's name without folder and extension ("demo" for /usr/bin/demo.exe), from

@@ -59,8 +59,9 @@ void reset();
 void failNextOpen();
 
 // Queues an event as a window driver would, under the same posting policy (a ring of 128, so
-// at most 127 wait; pointer motion coalesced). Works with or without a window; gfxPollEvent
-// returns events only while a window is open, and closing the window drops what waits.
+// at most 127 wait; a close request never dropped; pointer motion and wheel steps merged).
+// Works with or without a window; gfxPollEvent returns events only while a window is open,
+// and closing the window drops what waits.
 void postEvent(const InputEvent& event);
 
 // Number of events waiting.

@@ -4,6 +4,7 @@
 // the engine's teardown (statics constructed after this file's runtime object) both run
 // before the runtime object's destructor, which is the last step and writes the pending
 // report. Engine thread only.
+#include <fcntl.h>
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
@@ -63,6 +64,21 @@ struct ProcessState {
 };
 constinit ProcessState process;
 
+// A process started with fd 0, 1 or 2 closed hands that number to the next file it opens:
+// the X connection, say, and then a library's warning to standard error goes into the
+// protocol stream. /dev/null takes each closed one first. open() returns the lowest free
+// number, which is the closed one when they are filled in order.
+void fillClosedStandardStreams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
 const char* messageFor(int32_t code) {
   for (const ErrorMessage& message : kErrorMessages) {
     if (message.code == code) return message.text;
@@ -107,6 +123,8 @@ class RuntimeLifetime {
 #if defined(__linux__)
     prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
 #endif
+    // Before any other static of the program can open a file.
+    fillClosedStandardStreams();
   }
   ~RuntimeLifetime() { writePendingReport(); }
   RuntimeLifetime(const RuntimeLifetime&) = delete;
@@ -138,6 +156,7 @@ void rtRaiseError(int32_t code, int32_t line, const char* module) {
 }
 
 void rtStart(int argc, char** argv) {
+  fillClosedStandardStreams();
   process.argc = argc;
   process.argv = argv;
 }

@@ -71,8 +71,9 @@ class WindowHost {
   InputState& input() { return input_; }
 
   // Window side, holding the frame's window lock (a driver with no window side: any time).
-  // Queues one event under the front end's posting policy (pointer motion is coalesced).
-  void post(const InputEvent& event) { events_.postCoalescingMotion(event); }
+  // Queues one event under the front end's posting policy (event_queue.h: a close request
+  // is never lost, pointer motion and wheel steps merge); every driver posts through here.
+  void post(const InputEvent& event) { events_.post(event); }
 
  private:
   FrameBuffer& frame_;

@@ -13,15 +13,6 @@ int32_t previousSlot(int32_t slot) {
   return (slot + EventQueue::kSlots - 1) % EventQueue::kSlots;
 }
 
-// Caller holds the queue's lock. A full ring gives up its oldest event to make room.
-void append(InputEvent* slots, int32_t& head, int32_t& tail, const InputEvent& event) {
-  if (nextSlot(tail) == head) {
-    head = nextSlot(head);
-  }
-  slots[tail] = event;
-  tail = nextSlot(tail);
-}
-
 // Motion sums saturate: a stuck queue must not turn a long drag into signed overflow.
 int32_t saturatingAdd(int32_t a, int32_t b) {
   const int64_t sum = int64_t{a} + int64_t{b};
@@ -29,41 +20,80 @@ int32_t saturatingAdd(int32_t a, int32_t b) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+bool isWheel(int32_t kind) {
+  return kind == EventKind::Wheel || kind == EventKind::HorizontalWheel;
+}
+
 }  // namespace
+
+InputEvent& EventQueue::newest() {
+  return slots_[previousSlot(tail_)];
+}
+
+// With at most one CloseRequest waiting, the oldest other event is the head or the one
+// after it; a close at the head moves up into the dropped event's slot, keeping its place
+// as the oldest.
+void EventQueue::dropOldestButClose() {
+  if (slots_[head_].kind == EventKind::CloseRequest) {
+    slots_[nextSlot(head_)] = slots_[head_];
+  }
+  head_ = nextSlot(head_);
+}
+
+void EventQueue::append(const InputEvent& event) {
+  if (nextSlot(tail_) == head_) {
+    dropOldestButClose();
+  }
+  slots_[tail_] = event;
+  tail_ = nextSlot(tail_);
+}
 
 void EventQueue::post(const InputEvent& event) {
   std::lock_guard lock(mutex_);
-  append(slots_, head_, tail_, event);
-}
-
-void EventQueue::postCoalescingMotion(const InputEvent& event) {
-  std::lock_guard lock(mutex_);
-  if (event.kind == EventKind::MouseMove && head_ != tail_) {
-    InputEvent& newest = slots_[previousSlot(tail_)];
-    if (newest.kind == EventKind::MouseMove) {
-      newest.data[0] = event.data[0];
-      newest.data[1] = event.data[1];
-      newest.data[2] = saturatingAdd(newest.data[2], event.data[2]);
-      newest.data[3] = saturatingAdd(newest.data[3], event.data[3]);
+  if (event.kind == EventKind::CloseRequest) {
+    if (!closeWaiting_) {
+      append(event);
+      closeWaiting_ = true;
+    }
+    return;
+  }
+  if (!empty() && newest().kind == event.kind) {
+    InputEvent& waiting = newest();
+    if (event.kind == EventKind::MouseMove) {
+      const int32_t dx = saturatingAdd(waiting.dx(), event.dx());
+      const int32_t dy = saturatingAdd(waiting.dy(), event.dy());
+      if (dx == 0 && dy == 0) {
+        tail_ = previousSlot(tail_);
+        return;
+      }
+      waiting = {EventKind::MouseMove, {event.x(), event.y(), dx, dy}};
+      return;
+    }
+    if (isWheel(event.kind)) {
+      waiting = event;
       return;
     }
   }
-  append(slots_, head_, tail_, event);
+  append(event);
 }
 
 bool EventQueue::poll(InputEvent* event) {
   std::lock_guard lock(mutex_);
-  if (head_ == tail_) {
+  if (empty()) {
     return false;
   }
   *event = slots_[head_];
   head_ = nextSlot(head_);
+  if (event->kind == EventKind::CloseRequest) {
+    closeWaiting_ = false;
+  }
   return true;
 }
 
 void EventQueue::clear() {
   std::lock_guard lock(mutex_);
   head_ = tail_;
+  closeWaiting_ = false;
 }
 
 int32_t EventQueue::size() const {

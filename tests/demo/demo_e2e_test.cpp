@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo_session.h"
@@ -20,6 +24,18 @@ constexpr size_t kZoneWidth = 14;
 // Display numbers are searched downwards from here for one without a server; nothing on a
 // test machine numbers its displays this high.
 constexpr int kHighDisplayNumber = 59999;
+// A start that takes longer has hung: a plain start takes well under a second, a
+// ThreadSanitizer build's one or two.
+constexpr std::chrono::milliseconds kStartLimit{5000};
+// Taps one millisecond apart: 1000 taps a second, 2000 button events.
+constexpr std::chrono::microseconds kTapInterval{1000};
+// Long enough for the taps to fill the event queue before the close goes in.
+constexpr std::chrono::milliseconds kFloodBeforeClose{1000};
+// Still running this long after the close, with the taps going on: the close was lost. A
+// close that gets through ends the demo in well under a tenth of this.
+constexpr std::chrono::milliseconds kCloseLost{2000};
+// The button whose click the close interrupts: X button 1, the left one.
+constexpr uint32_t kHeldButton = 1;
 
 // Appends to a string instead of prepending to a temporary: g++ 12 at -O2 warns falsely
 // (-Wrestrict) about the insert that "literal" + std::string makes.
@@ -138,19 +154,178 @@ std::string unservedDisplay() {
   return name;
 }
 
-TEST(DemoEndToEndTest, WithoutADisplayEndsWithStatusOneAndOneDiagnosticLine) {
-  setenv("DISPLAY", unservedDisplay().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("SDL_VIDEODRIVER");
-  ChildProcess demo(DEMO_EXECUTABLE);
+// Sets an environment variable for this process and the demo, or unsets it for nullptr.
+void setVariable(const char* name, const char* value) {
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+// The launcher's status when this machine cannot refuse threads (tests/support).
+constexpr int kCannotRefuseThreads = 125;
+
+// Each way of meeting no window: the demo runs no game, ends with status 1, and says why in
+// one line of its own, whatever the libraries underneath wrote by themselves.
+struct NoWindow {
+  const char* name;
+  bool withServer;          // a server the demo could use, had it the means
+  bool withoutThreads;      // run where no thread can be started
+  const char* display;      // DISPLAY; nullptr unset, "" a display nobody serves
+  const char* videoDriver;  // SDL_VIDEODRIVER, nullptr unset
+  const char* reason;       // the line must name this
+};
+
+void PrintTo(const NoWindow& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DemoWithoutWindowTest : public ::testing::TestWithParam<NoWindow> {};
+
+TEST_P(DemoWithoutWindowTest, EndsWithStatusOneAndOneDiagnosticLine) {
+  const NoWindow& c = GetParam();
+  std::optional<x11::VirtualDisplay> server;
+  if (c.withServer) {
+    server.emplace();
+    ASSERT_TRUE(server->ready()) << server->error();
+  } else {
+    const std::string unserved = unservedDisplay();
+    setVariable("DISPLAY", c.display == nullptr ? nullptr
+                           : *c.display == '\0' ? unserved.c_str()
+                                                : c.display);
+  }
+  setVariable("WAYLAND_DISPLAY", nullptr);
+  setVariable("XDG_RUNTIME_DIR", nullptr);
+  setVariable("SDL_VIDEODRIVER", c.videoDriver);
+  ChildOptions options;
+  std::string program = DEMO_EXECUTABLE;
+  if (c.withoutThreads) {
+    options.arguments = {program};
+    program = WITHOUT_THREADS;
+  }
+  ChildProcess demo(program, options);
   ASSERT_TRUE(demo.started()) << demo.error();
   const auto end = demo.waitForExit(kDemoWait);
-  ASSERT_TRUE(end) << "the demo kept running without a display";
+  ASSERT_TRUE(end) << "the demo kept running without a window";
+  if (c.withoutThreads && *end == ChildExit{true, kCannotRefuseThreads, 0}) {
+    GTEST_SKIP() << demo.standardError();
+  }
   EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
   const std::string errors = demo.standardError();
   EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "not exactly one line: " << errors;
-  EXPECT_EQ(errors.rfind("demo: ", 0), 0u) << "does not name the program: " << errors;
+  EXPECT_EQ(errors.rfind("demo: the window could not be opened: ", 0), 0u)
+      << "not the engine's line: " << errors;
+  EXPECT_NE(errors.find(c.reason), std::string::npos) << "does not say why: " << errors;
   EXPECT_EQ(demo.standardOutput(), "");
 }
+
+const NoWindow kNoWindowCases[] = {
+    {"NoServer", false, false, "", nullptr, "x11"},
+    {"NoDisplayNamed", false, false, nullptr, nullptr, "DISPLAY=unset"},
+    // The Wayland client library complains on standard error by itself.
+    {"WaylandNamedWithoutItsRuntimeFolder", false, false, nullptr, "wayland", "XDG_RUNTIME_DIR"},
+    {"NoThreadForTheWindow", true, true, nullptr, nullptr, "no thread for the window"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DemoWithoutWindowTest, ::testing::ValuesIn(kNoWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A start with standard error closed on a server without RANDR: the X connection must not
+// become standard error, where Xlib's warning about the missing extension would go into the
+// protocol stream and hang the start for good.
+TEST(DemoEndToEndTest, StartsWithStandardErrorClosedOnAServerWithoutRandr) {
+  DemoSessionOptions options;
+  options.serverWithout = {"RANDR"};
+  options.streams.closeError = true;
+  options.startWait = kStartLimit;
+  DemoSession session(DEMO_EXECUTABLE, options);
+  ASSERT_TRUE(session.ready()) << session.error();
+  session.x().sendDeleteWindow(session.window());
+  const auto end = session.demo().waitForExit(kDemoWait);
+  ASSERT_TRUE(end) << "the demo did not end after the close message";
+  EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
+}
+
+// A screen smaller than the window: the window's top left corner, where the text starts,
+// is on the screen, and what shows of the window can be read back.
+TEST(DemoEndToEndTest, ShowsItsFirstRowOnAScreenSmallerThanTheWindow) {
+  DemoSessionOptions options;
+  options.screen = {320, 200};
+  DemoSession session(DEMO_EXECUTABLE, options);
+  ASSERT_TRUE(session.ready()) << session.error();
+  EXPECT_EQ(session.box().x, 0);
+  EXPECT_EQ(session.box().y, 0);
+  EXPECT_EQ(session.text().at(0), "main screen shown");
+  session.x().sendDeleteWindow(session.window());
+  const auto end = session.demo().waitForExit(kDemoWait);
+  ASSERT_TRUE(end) << "the demo did not end after the close message";
+  EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
+}
+
+// Taps sent at about twice the main loop's pass rate (one event per pass of about 1 ms):
+// the queue stays full, and the close, sent into the stream, must still end the demo.
+struct TapStream {
+  const char* name;
+  std::function<void(x11::XTestInput&, int32_t tap)> tap;
+};
+
+void PrintTo(const TapStream& stream, std::ostream* out) {
+  *out << stream.name;
+}
+
+class DemoUnderATapFloodTest : public ::testing::TestWithParam<TapStream> {};
+
+TEST_P(DemoUnderATapFloodTest, CloseSentIntoTheStreamEndsTheDemo) {
+  DemoSession session(DEMO_EXECUTABLE);
+  ASSERT_TRUE(session.ready()) << session.error();
+  const auto& tap = GetParam().tap;
+  auto next = std::chrono::steady_clock::now();
+  int32_t taps = 0;
+  const auto tapUntil = [&](std::chrono::steady_clock::time_point until,
+                            const std::function<bool()>& done) {
+    while (std::chrono::steady_clock::now() < until && !done()) {
+      next += kTapInterval;
+      std::this_thread::sleep_until(next);
+      tap(session.input(), taps++);
+    }
+  };
+  tapUntil(std::chrono::steady_clock::now() + kFloodBeforeClose, [] { return false; });
+  // In the middle of a click, so that the close has events right behind it.
+  session.input().press(kHeldButton);
+  session.x().sendDeleteWindow(session.window());
+  const auto closed = std::chrono::steady_clock::now();
+  session.input().release(kHeldButton);
+  std::optional<ChildExit> end;
+  tapUntil(closed + kCloseLost, [&] {
+    end = session.demo().waitForExit(std::chrono::milliseconds(0));
+    return end.has_value();
+  });
+  const auto ended = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(ended - closed).count();
+  ASSERT_TRUE(end) << "the close was lost: the demo still ran " << seconds
+                   << " s after it, under the taps";
+  EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
+  const double floodSeconds = std::chrono::duration<double>(kFloodBeforeClose).count();
+  RecordProperty("close_to_exit_ms", std::to_string(seconds * 1000));
+  std::printf("%d taps at %.0f a second; the demo ended %.1f ms after the close\n", taps,
+              taps / (floodSeconds + seconds), seconds * 1000);
+}
+
+const TapStream kTapStreams[] = {
+    {"ButtonTaps", [](x11::XTestInput& in, int32_t) { in.click(1); }},
+    {"WheelTaps", [](x11::XTestInput& in, int32_t) { in.wheel(1); }},
+    {"ButtonAndWheelTaps",
+     [](x11::XTestInput& in, int32_t tap) {
+       if (tap % 2 == 0) {
+         in.click(1);
+       } else {
+         in.wheel(-1);
+       }
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Streams, DemoUnderATapFloodTest, ::testing::ValuesIn(kTapStreams),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

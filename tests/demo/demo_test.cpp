@@ -19,6 +19,8 @@ constexpr int32_t kTextRows = 480 / 8;
 constexpr size_t kZoneWidth = 14;
 // A case's loop never needs this many passes; one that does fails there, naming the limit.
 constexpr int32_t kMaxPasses = 1000;
+// Events that can wait at once: the window's queue has 128 slots and keeps one free.
+constexpr int32_t kQueueCapacity = 127;
 
 // A row with each text starting at its print zone: columns 1, 15, 29 and 43.
 std::string zones(std::vector<std::string> texts) {
@@ -142,6 +144,26 @@ TEST_F(DemoCloseTest, CloseRequestEndsTheLoopAfterItsPass) {
   std::vector<std::string> expected{"main screen shown"};
   expected.resize(kTextRows);
   EXPECT_EQ(scripted::textRows(), expected);
+}
+
+// Two button events per pass, twice the rate the loop takes them, keep the queue full; a
+// close that comes in the middle of a click still ends the loop, after at most the events
+// that were waiting before it.
+TEST_F(DemoCloseTest, CloseInAFloodOfClicksEndsTheLoop) {
+  constexpr int32_t kClosePoll = 300;
+  const InputEvent down{EventKind::ButtonDown, {MouseButton::Left}};
+  const InputEvent up{EventKind::ButtonUp, {MouseButton::Left}};
+  const InputEvent close{EventKind::CloseRequest, {}};
+  int32_t lastPoll = 0;
+  scripted::setPollHook([&](int32_t poll) {
+    lastPoll = poll;
+    scripted::postEvent(down);
+    if (poll == kClosePoll) scripted::postEvent(close);
+    scripted::postEvent(up);
+  });
+  // A lost close runs into the pass limit, which fails the case.
+  EXPECT_EQ(runDemo(), -1);
+  EXPECT_LE(lastPoll, kClosePoll + kQueueCapacity) << "the close in the flood was lost";
 }
 
 TEST_F(DemoCloseTest, NoWindowRunsNothing) {

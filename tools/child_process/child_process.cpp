@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -67,10 +68,11 @@ ChildProcess::ChildProcess(const std::string& program, ChildOptions options) {
   } else {
     outFd_ = memfd_create("child-stdout", MFD_CLOEXEC);
   }
-  if (!options.shareError) {
+  if (!options.shareError && !options.closeError) {
     errFd_ = memfd_create("child-stderr", MFD_CLOEXEC);
   }
-  if ((!options.pipeOutput && outFd_ < 0) || (!options.shareError && errFd_ < 0)) {
+  if ((!options.pipeOutput && outFd_ < 0) ||
+      (!options.shareError && !options.closeError && errFd_ < 0)) {
     error_ = std::string("memfd_create: ") + std::strerror(errno);
     if (pipeWrite >= 0) {
       close(pipeWrite);
@@ -82,13 +84,18 @@ ChildProcess::ChildProcess(const std::string& program, ChildOptions options) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, options.pipeOutput ? pipeWrite : outFd_,
                                    STDOUT_FILENO);
-  if (!options.shareError) {
+  if (options.closeError) {
+    posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+  } else if (!options.shareError) {
     posix_spawn_file_actions_adddup2(&actions, errFd_, STDERR_FILENO);
   }
-  std::string name = program;
-  char* argv[] = {name.data(), nullptr};
+  std::vector<std::string> words{program};
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   // Only the child writes to the pipe, so the reader sees end of file when it ends.
   if (pipeWrite >= 0) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ChildExit {
   bool exited = false;  // ended by exit(); otherwise by the signal below
@@ -34,11 +35,15 @@ struct ChildOptions {
   bool pipeOutput = false;
   // Standard error shared with this process instead, so the child's complaints show here.
   bool shareError = false;
+  // Standard error closed, as a shell's 2>&- leaves it (overrides shareError).
+  bool closeError = false;
+  // Arguments after the program's name.
+  std::vector<std::string> arguments{};
 };
 
 class ChildProcess {
  public:
-  // Starts program with no arguments besides its name; standard input reads nothing.
+  // Starts program with options.arguments after its name; standard input reads nothing.
   explicit ChildProcess(const std::string& program, ChildOptions options = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -56,7 +61,7 @@ class ChildProcess {
   // SIGKILL by process id, then reaps it; nothing once it has ended.
   void kill();
 
-  // What the child has written so far; "" for a stream that is piped or shared.
+  // What the child has written so far; "" for a stream that is piped, shared or closed.
   std::string standardOutput() const;
   std::string standardError() const;
   // Read end of the piped standard output (pipeOutput); -1 otherwise. Owned by this object;

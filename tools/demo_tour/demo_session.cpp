@@ -2,16 +2,11 @@
 
 namespace {
 
-// The server's screen centre, where the pointer waits for the demo.
-x11::Point screenCentre() {
-  return {kDemoScreen.width / 2, kDemoScreen.height / 2};
-}
-
-// Parks the pointer before the demo exists, so that it exists when the demo starts: the
-// demo's own centring then moves nothing, and the window, opening under the pointer and
-// taking the focus, reports the pointer's arrival as its one MouseEnter.
-bool parkPointer(x11::XConnection& x, x11::XTestInput& input) {
-  const x11::Point centre = screenCentre();
+// Parks the pointer at the screen's centre before the demo exists, so that it exists when
+// the demo starts: the demo's own centring then moves nothing, and the window, opening under
+// the pointer and taking the focus, reports the pointer's arrival as its one MouseEnter.
+bool parkPointer(x11::XConnection& x, x11::XTestInput& input, x11::ScreenGeometry screen) {
+  const x11::Point centre{screen.width / 2, screen.height / 2};
   input.moveTo(centre.x, centre.y);
   x.sync();
   return x.pointer() == centre;
@@ -19,7 +14,8 @@ bool parkPointer(x11::XConnection& x, x11::XTestInput& input) {
 
 }  // namespace
 
-DemoSession::DemoSession(const std::string& demoPath) : display_(kDemoScreen), input_(x_) {
+DemoSession::DemoSession(const std::string& demoPath, DemoSessionOptions options)
+    : display_(options.screen, options.serverWithout), input_(x_) {
   if (!display_.ready()) {
     error_ = "no virtual display: " + display_.error();
     return;
@@ -28,16 +24,21 @@ DemoSession::DemoSession(const std::string& demoPath) : display_(kDemoScreen), i
     error_ = "cannot drive the virtual display (no connection or no XTEST)";
     return;
   }
-  if (!parkPointer(x_, input_)) {
+  if (!parkPointer(x_, input_, options.screen)) {
     error_ = "the pointer could not be parked at the screen's centre";
     return;
   }
-  demo_.emplace(demoPath);
+  const auto deadline = std::chrono::steady_clock::now() + options.startWait;
+  const auto left = [deadline] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
+  };
+  demo_.emplace(demoPath, options.streams);
   if (!demo_->started()) {
     error_ = demo_->error();
     return;
   }
-  const auto found = x_.waitForWindow(kDemoTitle, kDemoWait);
+  const auto found = x_.waitForWindow(kDemoTitle, left());
   if (!found) {
     const auto end = demo_->waitForExit(std::chrono::milliseconds(0));
     error_ = std::string("no window titled \"") + kDemoTitle + "\"" +
@@ -47,9 +48,11 @@ DemoSession::DemoSession(const std::string& demoPath) : display_(kDemoScreen), i
   }
   window_ = *found;
   box_ = x_.geometry(window_);
-  const std::vector<std::string> shown = waitForText([](const std::vector<std::string>& rows) {
-    return !rows.empty() && rows[0] == "main screen shown";
-  });
+  const std::vector<std::string> shown = waitForText(
+      [](const std::vector<std::string>& rows) {
+        return !rows.empty() && rows[0] == "main screen shown";
+      },
+      left());
   if (shown.empty() || shown[0] != "main screen shown") {
     error_ = "the window never showed \"main screen shown\"";
   }

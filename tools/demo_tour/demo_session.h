@@ -27,15 +27,25 @@
 
 // The window's title: the program file's name.
 inline constexpr const char* kDemoTitle = "demo";
-// The screen of the private server. The demo's 640 x 480 window is centred on it, so the
-// screen's centre is also the window's, where the demo puts the pointer.
+// The screen of the private server, unless a session asks for another. The demo's 640 x 480
+// window is centred on it, so the screen's centre is also the window's, where the demo puts
+// the pointer.
 inline constexpr x11::ScreenGeometry kDemoScreen{1024, 768};
 // Generous for a loaded machine and for sanitizer builds, which start and draw slowly.
 inline constexpr std::chrono::milliseconds kDemoWait{15000};
 
+// What a session may change about the machine the demo meets.
+struct DemoSessionOptions {
+  x11::ScreenGeometry screen = kDemoScreen;
+  std::vector<std::string> serverWithout{};  // X extensions the server runs without
+  ChildOptions streams{};                    // the demo's standard streams
+  // How long the demo has from its start to open its window and show "main screen shown".
+  std::chrono::milliseconds startWait = kDemoWait;
+};
+
 class DemoSession {
  public:
-  explicit DemoSession(const std::string& demoPath);
+  explicit DemoSession(const std::string& demoPath, DemoSessionOptions options = {});
   DemoSession(const DemoSession&) = delete;
   DemoSession& operator=(const DemoSession&) = delete;
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace x11 {
 namespace {
@@ -26,7 +27,9 @@ constexpr auto kStopGrace = std::chrono::seconds(2);
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay(ScreenGeometry screen) : screen_(screen), owner_(getpid()) {
+VirtualDisplay::VirtualDisplay(ScreenGeometry screen,
+                               const std::vector<std::string>& withoutExtensions)
+    : screen_(screen), owner_(getpid()) {
   int fds[2] = {-1, -1};
   if (pipe(fds) != 0) {
     error_ = std::string("pipe: ") + std::strerror(errno);
@@ -35,6 +38,14 @@ VirtualDisplay::VirtualDisplay(ScreenGeometry screen) : screen_(screen), owner_(
   const std::string fdText = std::to_string(fds[1]);
   const std::string screenText =
       std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
+  std::vector<std::string> arguments{"Xvfb",     "-displayfd", fdText, "-screen", "0",
+                                     screenText, "-nolisten",  "tcp",  "-noreset"};
+  for (const std::string& extension : withoutExtensions) {
+    arguments.insert(arguments.end(), {"-extension", extension});
+  }
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     close(fds[0]);
@@ -44,8 +55,7 @@ VirtualDisplay::VirtualDisplay(ScreenGeometry screen) : screen_(screen), owner_(
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
-    execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screenText.c_str(),
-           "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   close(fds[1]);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace x11 {
 
@@ -22,9 +23,11 @@ struct ScreenGeometry {
 
 class VirtualDisplay {
  public:
-  // Starts Xvfb with one screen of the given size at 24 bits per pixel, lets it pick a free
-  // display number (-displayfd), waits until it is ready and sets DISPLAY for this process.
-  explicit VirtualDisplay(ScreenGeometry screen = {});
+  // Starts Xvfb with one screen of the given size at 24 bits per pixel and without the named
+  // extensions (as Xvfb's -extension takes them, "RANDR" say), lets it pick a free display
+  // number (-displayfd), waits until it is ready and sets DISPLAY for this process.
+  explicit VirtualDisplay(ScreenGeometry screen = {},
+                          const std::vector<std::string>& withoutExtensions = {});
   // Ends the server by its process id and restores DISPLAY; in a forked child (a death
   // test) it does nothing, the server belongs to the parent.
   ~VirtualDisplay();

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace x11 {
@@ -127,18 +128,31 @@ Point XConnection::pointer() {
 }
 
 std::vector<uint32_t> XConnection::pixels(::Window window) {
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(display_, window, &attributes);
+  const Rect box = geometry(window);
   std::vector<uint32_t> out;
-  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (image == nullptr) {
+  if (box.width <= 0 || box.height <= 0) {
     return out;
   }
-  out.reserve(static_cast<size_t>(attributes.width) * static_cast<size_t>(attributes.height));
-  for (int y = 0; y < attributes.height; ++y) {
-    for (int x = 0; x < attributes.width; ++x) {
-      out.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0x00FFFFFFu);
+  // The server keeps no pixels for the part of a window off the screen, and asking for them
+  // is an error: only the part on the screen is read.
+  const Point screen = screenSize();
+  const int32_t left = std::max(0, -box.x);
+  const int32_t top = std::max(0, -box.y);
+  const int32_t right = std::min(box.width, screen.x - box.x);
+  const int32_t bottom = std::min(box.height, screen.y - box.y);
+  out.assign(static_cast<size_t>(box.width) * static_cast<size_t>(box.height), 0);
+  if (left >= right || top >= bottom) {
+    return out;
+  }
+  XImage* image = XGetImage(display_, window, left, top, static_cast<unsigned>(right - left),
+                            static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    return {};
+  }
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t x = left; x < right; ++x) {
+      out[static_cast<size_t>(y) * static_cast<size_t>(box.width) + static_cast<size_t>(x)] =
+          static_cast<uint32_t>(XGetPixel(image, x - left, y - top)) & 0x00FFFFFFu;
     }
   }
   XDestroyImage(image);

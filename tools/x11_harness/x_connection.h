@@ -64,7 +64,8 @@ class XConnection {
   bool isMapped(::Window window);
   // The pointer on the screen.
   Point pointer();
-  // Pixels of the window's inside, 0x00RRGGBB, width x height with no padding.
+  // Pixels of the window's inside, 0x00RRGGBB, width x height with no padding. Only the
+  // part on the screen is read; the rest reads as black. Empty when it cannot be read.
   std::vector<uint32_t> pixels(::Window window);
 
   // What a window manager sends for the close button.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "sdl_video.h"
+#include "standard_error_capture.h"
 
 int32_t modeDepth(uint32_t sdlFormat) {
   const int32_t bits = SDL_BITSPERPIXEL(sdlFormat);
@@ -29,6 +30,9 @@ std::vector<DisplayMode> sdlDisplayModes() {
 
 std::vector<DisplayMode> sdlDisplayModesWithoutWindow() {
   std::vector<DisplayMode> modes;
+  // Listing without a display reports nothing but an empty list: the video driver's own
+  // complaints about the missing display are not passed on then.
+  StandardErrorCapture capture;
   try {
     std::jthread lister([&modes] {
       const SdlVideo video;
@@ -38,6 +42,10 @@ std::vector<DisplayMode> sdlDisplayModesWithoutWindow() {
     });
   } catch (const std::system_error&) {
     // No thread to be had: no modes, as without a display.
+  }
+  const std::string said = capture.end();
+  if (!modes.empty()) {
+    StandardErrorCapture::passOn(said);
   }
   return modes;
 }

@@ -5,10 +5,11 @@
 #include <SDL_events.h>
 #include <SDL_mouse.h>
 
-#include "sdl_display_modes.h"
 #include "driver.h"
 #include "driver_guard.h"
 #include "immortal.h"
+#include "sdl_display_modes.h"
+#include "standard_error_capture.h"
 #include "window_thread.h"
 
 namespace {
@@ -18,7 +19,18 @@ class SdlDriver final : public Driver {
   SdlDriver() = default;
 
   std::string open(const WindowRequest& request, WindowHost& host) override {
-    return window_.open({request.width, request.height, request.flags, request.title}, host);
+    // The engine's one line says why an open failed; what the video driver's libraries
+    // wrote meanwhile goes into it instead of lines of their own.
+    StandardErrorCapture capture;
+    const std::string error =
+        window_.open({request.width, request.height, request.flags, request.title}, host);
+    const std::string said = capture.end();
+    if (error.empty()) {
+      StandardErrorCapture::passOn(said);
+      return error;
+    }
+    const std::string line = StandardErrorCapture::asOneLine(said);
+    return line.empty() ? error : error + " (the video driver said: " + line + ")";
   }
 
   void close() override { window_.close(); }

@@ -13,6 +13,7 @@
 
 #include "input_translation.h"
 #include "sdl_video.h"
+#include "window_placement.h"
 
 namespace {
 
@@ -384,9 +385,9 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     // Resizable is what gives the window a maximise button, which switches to full screen.
     windowFlags |= SDL_WINDOW_RESIZABLE;
   }
-  const SdlWindowHandle window(SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                                SDL_WINDOWPOS_CENTERED, settings.width,
-                                                settings.height, windowFlags));
+  const WindowPlacement place = placeWindow(settings.width, settings.height);
+  const SdlWindowHandle window(SDL_CreateWindow(settings.title.c_str(), place.x, place.y,
+                                                settings.width, settings.height, windowFlags));
   if (!window) {
     opened.set_value(std::string("SDL_CreateWindow: ") + SDL_GetError());
     return;

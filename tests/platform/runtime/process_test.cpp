@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include <engine/rt.h>
@@ -91,6 +94,41 @@ TEST(Process, ProgramNameDropsFolderAndExtension) {
     rtStart(1, argv);
     EXPECT_EQ(rtProgramName(), c.expected) << c.argv0;
   }
+}
+
+// What fd refers to, as /proc shows it; "" when it is closed.
+std::string openedAs(int fd) {
+  std::array<char, 256> target{};
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), target.data(), target.size() - 1);
+  return n > 0 ? std::string(target.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
+// In the child: closes the given standard streams and starts the runtime. Exits with 0 when
+// exactly those are /dev/null now and the others are as they were; else with one bit set
+// for each stream that is wrong.
+[[noreturn]] void startWithClosed(std::initializer_list<int> closed) {
+  std::array<std::string, 3> before;
+  for (int fd = 0; fd < 3; ++fd) before[static_cast<std::size_t>(fd)] = openedAs(fd);
+  for (const int fd : closed) ::close(fd);
+  static char path[] = "/usr/bin/game";
+  static char* argv[] = {path, nullptr};
+  rtStart(1, argv);
+  int wrong = 0;
+  for (int fd = 0; fd < 3; ++fd) {
+    const bool wasClosed = std::find(closed.begin(), closed.end(), fd) != closed.end();
+    const std::string expected = wasClosed ? "/dev/null" : before[static_cast<std::size_t>(fd)];
+    if (openedAs(fd) != expected) wrong |= 1 << fd;
+  }
+  std::_Exit(wrong);
+}
+
+TEST(ProcessDeathTest, StartOpensDevNullOnClosedStandardStreams) {
+  EXPECT_EXIT(startWithClosed({STDERR_FILENO}), ExitedWithCode(0), "");
+  EXPECT_EXIT(startWithClosed({STDIN_FILENO}), ExitedWithCode(0), "");
+  EXPECT_EXIT(startWithClosed({STDOUT_FILENO, STDERR_FILENO}), ExitedWithCode(0), "");
+  EXPECT_EXIT(startWithClosed({STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}), ExitedWithCode(0), "");
+  EXPECT_EXIT(startWithClosed({}), ExitedWithCode(0), "");
 }
 
 }  // namespace

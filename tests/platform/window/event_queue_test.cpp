@@ -5,49 +5,67 @@
 #include <thread>
 #include <vector>
 
+#include "input_event_matchers.h"
+
 namespace {
 
-InputEvent key(int32_t scancode) {
+using E = InputEvent;
+
+E key(int32_t scancode) {
   return {EventKind::KeyDown, {scancode, 0, 0, 0}};
 }
 
-InputEvent move(int32_t x, int32_t y, int32_t dx, int32_t dy) {
+E move(int32_t x, int32_t y, int32_t dx, int32_t dy) {
   return {EventKind::MouseMove, {x, y, dx, dy}};
 }
 
-std::vector<InputEvent> drain(EventQueue& queue) {
-  std::vector<InputEvent> events;
-  InputEvent event{};
+E wheel(int32_t position) {
+  return {EventKind::Wheel, {position, 0, 0, 0}};
+}
+
+E horizontalWheel(int32_t position) {
+  return {EventKind::HorizontalWheel, {position, 0, 0, 0}};
+}
+
+const E kClose{EventKind::CloseRequest, {}};
+const E kEnter{EventKind::MouseEnter, {5, 5, 0, 0}};
+const E kDown{EventKind::ButtonDown, {MouseButton::Left, 0, 0, 0}};
+
+std::vector<E> drain(EventQueue& queue) {
+  std::vector<E> events;
+  E event{};
   while (queue.poll(&event)) {
     events.push_back(event);
   }
   return events;
 }
 
-void expectEvent(const InputEvent& actual, const InputEvent& expected) {
-  EXPECT_EQ(actual.kind, expected.kind);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(actual.data[i], expected.data[i]) << "data word " << i;
+std::vector<E> keys(int32_t first, int32_t last) {
+  std::vector<E> events;
+  for (int32_t i = first; i <= last; ++i) {
+    events.push_back(key(i));
   }
+  return events;
+}
+
+std::vector<E> operator+(std::vector<E> a, const std::vector<E>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 TEST(EventQueue, FullRingDropsOldestAndKeepsOrder) {
   EventQueue queue;
-  for (int32_t i = 0; i < EventQueue::kSlots; ++i) {
-    queue.post(key(i));
+  for (const E& event : keys(0, EventQueue::kSlots - 1)) {
+    queue.post(event);
   }
   EXPECT_EQ(queue.size(), EventQueue::kCapacity);
-  const std::vector<InputEvent> events = drain(queue);
-  ASSERT_EQ(events.size(), 127u);
-  for (int32_t i = 0; i < 127; ++i) {
-    EXPECT_EQ(events[i].scancode(), i + 1);
-  }
+  EXPECT_EQ(drain(queue), keys(1, 127));
   EXPECT_EQ(queue.size(), 0);
 }
 
 TEST(EventQueue, RingKeepsWorkingAcrossWrapAround) {
   EventQueue queue;
-  InputEvent event{};
+  E event{};
   for (int32_t i = 0; i < 3 * EventQueue::kSlots; ++i) {
     queue.post(key(i));
     queue.post(key(i + 1000));
@@ -61,60 +79,86 @@ TEST(EventQueue, RingKeepsWorkingAcrossWrapAround) {
 
 TEST(EventQueue, PollOnEmptyLeavesRecordUntouched) {
   EventQueue queue;
-  InputEvent event{77, {1, 2, 3, 4}};
+  E event{77, {1, 2, 3, 4}};
   EXPECT_FALSE(queue.poll(&event));
-  expectEvent(event, {77, {1, 2, 3, 4}});
+  EXPECT_EQ(event, (E{77, {1, 2, 3, 4}}));
 
   queue.post(key(5));
+  queue.post(kClose);
   queue.clear();
   EXPECT_FALSE(queue.poll(&event));
-  expectEvent(event, {77, {1, 2, 3, 4}});
+  EXPECT_EQ(event, (E{77, {1, 2, 3, 4}}));
+  // The close went with the rest: a new one is queued, not absorbed.
+  queue.post(kClose);
+  EXPECT_EQ(drain(queue), std::vector{kClose});
 }
 
-TEST(EventQueue, CoalescingMergesMotionIntoNewestWaitingMotion) {
-  EventQueue queue;
-  queue.postCoalescingMotion(move(10, 20, 1, 2));
-  queue.postCoalescingMotion(move(15, 18, 5, -2));
-  queue.postCoalescingMotion(move(-3, 30, -18, 12));
-  ASSERT_EQ(queue.size(), 1);
-  InputEvent event{};
-  ASSERT_TRUE(queue.poll(&event));
-  expectEvent(event, move(-3, 30, -12, 12));
+// Posted in order, nothing polled in between, then drained.
+struct PolicyCase {
+  const char* name;
+  std::vector<E> posted;
+  std::vector<E> drained;
+};
 
-  // Once polled, the next move starts a fresh record.
-  queue.postCoalescingMotion(move(1, 1, 4, 4));
-  ASSERT_TRUE(queue.poll(&event));
-  expectEvent(event, move(1, 1, 4, 4));
+class EventQueuePolicy : public ::testing::TestWithParam<PolicyCase> {};
+
+TEST_P(EventQueuePolicy, DrainsWhatThePolicyKeeps) {
+  EventQueue queue;
+  for (const E& event : GetParam().posted) {
+    queue.post(event);
+  }
+  EXPECT_EQ(drain(queue), GetParam().drained);
 }
 
-TEST(EventQueue, CoalescingNeverMergesOtherKindsOrAcrossThem) {
-  EventQueue queue;
-  const InputEvent enter{EventKind::MouseEnter, {5, 5, 0, 0}};
-  const InputEvent down{EventKind::ButtonDown, {MouseButton::Left, 0, 0, 0}};
-  queue.postCoalescingMotion(enter);
-  queue.postCoalescingMotion(move(6, 5, 1, 0));  // after a MouseEnter: stays separate
-  queue.postCoalescingMotion(down);
-  queue.postCoalescingMotion(down);              // repeated non-motion: both kept
-  queue.postCoalescingMotion(move(7, 5, 1, 0));  // after a button: stays separate
-  queue.postCoalescingMotion(move(9, 6, 2, 1));  // merges into the one just before
+const PolicyCase kPolicyCases[] = {
+    {"MotionMergesIntoNewestWaitingMotion",
+     {move(10, 20, 1, 2), move(15, 18, 5, -2), move(-3, 30, -18, 12)},
+     {move(-3, 30, -12, 12)}},
+    {"MotionNeverMergesAcrossOtherKinds",
+     {kEnter, move(6, 5, 1, 0), kDown, kDown, move(7, 5, 1, 0), move(9, 6, 2, 1)},
+     {kEnter, move(6, 5, 1, 0), kDown, kDown, move(9, 6, 3, 1)}},
+    {"MotionBackWhereItStartedLeavesNoMove",
+     {kEnter, move(11, 5, 5, 0), move(6, 5, -5, 0)},
+     {kEnter}},
+    {"MotionAfterAnUndoneMoveStartsAFreshOne",
+     {move(11, 5, 5, -1), move(6, 6, -5, 1), move(7, 6, 1, 0)},
+     {move(7, 6, 1, 0)}},
+    {"MotionWithOneSumZeroStillMerges",
+     {move(13, 5, 3, 0), move(10, 7, -3, 2)},
+     {move(10, 7, 0, 2)}},
+    {"SaturatedMotionIsNotZero",
+     {move(0, 0, INT32_MAX - 1, INT32_MIN + 1), move(0, 0, 5, -5)},
+     {move(0, 0, INT32_MAX, INT32_MIN)}},
+    {"WheelStepsMergeIntoTheNewestOfTheirKind",
+     {wheel(1), wheel(2), wheel(1), horizontalWheel(-1), horizontalWheel(-2)},
+     {wheel(1), horizontalWheel(-2)}},
+    {"WheelStepsNeverMergeAcrossOtherEvents",
+     {wheel(1), kDown, wheel(2), horizontalWheel(1), wheel(3)},
+     {wheel(1), kDown, wheel(2), horizontalWheel(1), wheel(3)}},
+    {"RepeatedKeysAndButtonsAreAllKept",
+     {key(3), key(3), kDown, kDown},
+     {key(3), key(3), kDown, kDown}},
+    {"WaitingCloseAbsorbsANewOne", {kClose, key(1), kClose, kClose}, {kClose, key(1)}},
+    {"CloseAtTheHeadOfAFullQueueStaysAndTheOthersDropOldestFirst",
+     std::vector{kClose} + keys(0, 199), std::vector{kClose} + keys(74, 199)},
+    {"CloseInsideAFullQueueKeepsItsPlace", keys(0, 49) + std::vector{kClose} + keys(100, 199),
+     keys(24, 49) + std::vector{kClose} + keys(100, 199)},
+    {"CloseLastOfAFullQueueStays", keys(0, 126) + std::vector{kClose},
+     keys(1, 126) + std::vector{kClose}},
+};
 
-  const std::vector<InputEvent> events = drain(queue);
-  ASSERT_EQ(events.size(), 5u);
-  expectEvent(events[0], enter);
-  expectEvent(events[1], move(6, 5, 1, 0));
-  expectEvent(events[2], down);
-  expectEvent(events[3], down);
-  expectEvent(events[4], move(9, 6, 3, 1));
-}
+INSTANTIATE_TEST_SUITE_P(Posting, EventQueuePolicy, ::testing::ValuesIn(kPolicyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EventQueue, CoalescedMotionSaturatesInsteadOfOverflowing) {
+TEST(EventQueue, PolledCloseLetsTheNextOneIn) {
   EventQueue queue;
-  queue.postCoalescingMotion(move(0, 0, INT32_MAX - 1, INT32_MIN + 1));
-  queue.postCoalescingMotion(move(0, 0, 5, -5));
-  InputEvent event{};
+  queue.post(kClose);
+  queue.post(key(1));
+  E event{};
   ASSERT_TRUE(queue.poll(&event));
-  EXPECT_EQ(event.dx(), INT32_MAX);
-  EXPECT_EQ(event.dy(), INT32_MIN);
+  EXPECT_EQ(event, kClose);
+  queue.post(kClose);
+  EXPECT_EQ(drain(queue), (std::vector{key(1), kClose}));
 }
 
 TEST(EventQueue, ConcurrentPostAndPollLoseNothingBelowCapacity) {
@@ -128,7 +172,7 @@ TEST(EventQueue, ConcurrentPostAndPollLoseNothingBelowCapacity) {
       queue.post(key(i));
     }
   });
-  InputEvent event{};
+  E event{};
   int32_t expected = 0;
   while (expected < kEvents) {
     if (queue.poll(&event)) {

@@ -19,8 +19,10 @@
 #include <engine/rt.h>
 #include "open_cases_check.h"
 #include "text_decode.h"
+#include "thread_refusal.h"
 #include "window_services.h"
 #include "virtual_display.h"
+#include "window_services.h"
 #include "x_connection.h"
 #include "xtest_input.h"
 
@@ -239,15 +241,13 @@ TEST_F(SdlWindowTest, InjectedInputArrivesAsInputEvents) {
        {E{EventKind::ButtonDown, {MouseButton::Middle}},
         E{EventKind::ButtonUp, {MouseButton::Middle}}}},
       {"wheel forward", [](auto& in) { in.wheel(1); }, {E{EventKind::Wheel, {1}}}},
-      {"wheel back",
-       [](auto& in) { in.wheel(-2); },
-       {E{EventKind::Wheel, {0}}, E{EventKind::Wheel, {-1}}}},
+      {"wheel back", [](auto& in) { in.wheel(-1); }, {E{EventKind::Wheel, {0}}}},
       {"wheel right",
        [](auto& in) { in.horizontalWheel(1); },
        {E{EventKind::HorizontalWheel, {1}}}},
       {"wheel left",
-       [](auto& in) { in.horizontalWheel(-2); },
-       {E{EventKind::HorizontalWheel, {0}}, E{EventKind::HorizontalWheel, {-1}}}},
+       [](auto& in) { in.horizontalWheel(-1); },
+       {E{EventKind::HorizontalWheel, {0}}}},
   };
   for (const Case& c : cases) {
     c.inject(input);
@@ -316,7 +316,7 @@ TEST_F(SdlWindowTest, FullQueueDropsItsOldest) {
   }
 }
 
-TEST_F(SdlWindowTest, MovesWaitingUnpolledMergeIntoOne) {
+TEST_F(SdlWindowTest, MovesAndWheelStepsWaitingUnpolledMerge) {
   openWindow();
   input.moveTo(box.x + 50, box.y + 50);
   next(1);
@@ -326,6 +326,10 @@ TEST_F(SdlWindowTest, MovesWaitingUnpolledMergeIntoOne) {
   input.moveTo(box.x + 57, box.y + 45);
   input.click(1);
   input.moveTo(box.x + 58, box.y + 45);
+  input.wheel(3);
+  input.horizontalWheel(-2);
+  input.moveTo(box.x + 61, box.y + 43);
+  input.moveTo(box.x + 58, box.y + 45);  // back where the last move left it
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(next(1), std::vector<InputEvent>{}) << "posted while locked";
   gfxUnlock(0, -1);
@@ -333,7 +337,8 @@ TEST_F(SdlWindowTest, MovesWaitingUnpolledMergeIntoOne) {
   EXPECT_EQ(next(10), (std::vector{E{EventKind::MouseMove, {57, 45, 7, -5}},
                                    E{EventKind::ButtonDown, {MouseButton::Left}},
                                    E{EventKind::ButtonUp, {MouseButton::Left}},
-                                   E{EventKind::MouseMove, {58, 45, 1, 0}}}));
+                                   E{EventKind::MouseMove, {58, 45, 1, 0}},
+                                   E{EventKind::Wheel, {3}}, E{EventKind::HorizontalWheel, {-2}}}));
 }
 
 TEST_F(SdlWindowTest, TextAndLockedDrawingShowAfterRefresh) {
@@ -473,6 +478,78 @@ TEST(SdlNoDisplayTest, FailedOpenLeavesNoWindowAndOneLineOnStderr) {
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   EXPECT_EQ(errors.rfind("window_probe: the window could not be opened: ", 0), 0u) << errors;
   EXPECT_NE(errors.find("x11"), std::string::npos) << "SDL's reason is missing: " << errors;
+}
+
+// A screen smaller than the window: where centring would put the top left corner off the
+// screen, the window goes to the screen's edge on that axis, so its first text row shows.
+TEST(SdlSmallScreenTest, WindowsLargerThanTheScreenKeepTheirTopLeftCornerOnIt) {
+  constexpr x11::ScreenGeometry kSmallScreen{320, 200};
+  x11::VirtualDisplay server(kSmallScreen);
+  ASSERT_TRUE(server.ready()) << server.error();
+  x11::XConnection x;
+  ASSERT_TRUE(x.connected());
+  startRuntime();
+  const struct {
+    int32_t width;
+    int32_t height;
+    x11::Point corner;
+  } cases[] = {
+      {640, 480, {0, 0}},
+      {200, 400, {60, 0}},
+      {400, 100, {0, 50}},
+      {100, 100, {110, 50}},  // fits: centred as ever
+  };
+  for (const auto& c : cases) {
+    const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+    ASSERT_EQ(gfxOpenWindow(c.width, c.height, 32, 1, WindowFlags::NoSwitch, 0), 0) << size;
+    const auto window = x.waitForWindow(kTitle);
+    ASSERT_TRUE(window) << size;
+    const x11::Rect box = x.geometry(*window);
+    EXPECT_EQ(box.x, c.corner.x) << size;
+    EXPECT_EQ(box.y, c.corner.y) << size;
+    gfxWriteText("top left");
+    std::string shown;
+    for (const auto until = std::chrono::steady_clock::now() + kEventWait;
+         shown != "top left" && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(10ms);
+      const std::vector<uint32_t> pixels = x.pixels(*window);
+      ASSERT_EQ(pixels.size(), static_cast<size_t>(c.width) * static_cast<size_t>(c.height))
+          << size;
+      shown = decodeTextRow(pixels.data(), c.width, c.height, c.width, 0);
+    }
+    EXPECT_EQ(shown, "top left") << size;
+    window_services::reset();
+    for (const auto until = std::chrono::steady_clock::now() + kEventWait;
+         x.findWindow(kTitle) && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+}
+
+// No thread to be had, with a display there: the open fails as any failed open does, with
+// one line saying why, and listing modes (which needs a thread of its own without a window)
+// lists none; nothing aborts.
+TEST(SdlNoThreadTest, OpenFailsWithOneLineAndModesListNone) {
+  if (!threadsCanBeRefused()) {
+    GTEST_SKIP() << "this system cannot refuse threads to a process";
+  }
+  x11::VirtualDisplay server(kScreen);
+  ASSERT_TRUE(server.ready()) << server.error();
+  startRuntime();
+  EXPECT_EXIT(
+      {
+        if (!refuseThreads()) std::_Exit(2);
+        if (gfxListModes(32) != 0) std::_Exit(3);
+        if (gfxOpenWindow(kWidth, kHeight, 32, 1, WindowFlags::NoSwitch, 0) !=
+            GfxResult::OpenFailed) {
+          std::_Exit(4);
+        }
+        if (gfxScreenBuffer() != nullptr || gfxListModes(32) != 0) std::_Exit(5);
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(1),
+      ::testing::MatchesRegex("window_probe: the window could not be opened: no thread for the "
+                              "window \\([^\n]*\\)\n"));
 }
 
 TEST(SdlNoDisplayTest, HeadlessDriverOnlyWhenNamed) {

@@ -6,6 +6,7 @@
 #include "input_event_matchers.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "event_queue.h"
@@ -188,10 +189,17 @@ TEST_F(InputTranslationTest, WheelsCountFromZeroAndCloseButtonRequestsClose) {
   SDL_Event left{};
   left.type = SDL_MOUSEWHEEL;
   left.wheel.x = -1;
-  EXPECT_EQ(feed({forward, forward, flippedBack, left, windowEvent(SDL_WINDOWEVENT_CLOSE)}),
-            (std::vector<InputEvent>{K{EventKind::Wheel, {1}}, K{EventKind::Wheel, {2}},
-                                     K{EventKind::Wheel, {1}}, K{EventKind::HorizontalWheel, {-1}},
-                                     K{EventKind::CloseRequest, {}}}));
+  // One at a time: steps waiting together merge in the queue.
+  const std::pair<SDL_Event, InputEvent> steps[] = {
+      {forward, K{EventKind::Wheel, {1}}},
+      {forward, K{EventKind::Wheel, {2}}},
+      {flippedBack, K{EventKind::Wheel, {1}}},
+      {left, K{EventKind::HorizontalWheel, {-1}}},
+      {windowEvent(SDL_WINDOWEVENT_CLOSE), K{EventKind::CloseRequest, {}}},
+  };
+  for (const auto& [event, expected] : steps) {
+    EXPECT_EQ(feed({event}), std::vector{expected});
+  }
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "window_placement.h"
+
+#include <SDL_video.h>
+
+namespace {
+
+// The display SDL centres new windows on.
+constexpr int kFirstDisplay = 0;
+
+int32_t placeOnAxis(int32_t displayStart, int32_t displayLength, int32_t workStart,
+                    int32_t length) {
+  const int32_t centred = displayStart + (displayLength - length) / 2;
+  return centred < workStart ? workStart : centred;
+}
+
+}  // namespace
+
+WindowPlacement placeWindow(int32_t width, int32_t height) {
+  SDL_Rect display{};
+  if (SDL_GetDisplayBounds(kFirstDisplay, &display) != 0) {
+    return {static_cast<int32_t>(SDL_WINDOWPOS_CENTERED),
+            static_cast<int32_t>(SDL_WINDOWPOS_CENTERED)};
+  }
+  SDL_Rect work = display;
+  if (SDL_GetDisplayUsableBounds(kFirstDisplay, &work) != 0) {
+    work = display;
+  }
+  return {placeOnAxis(display.x, display.w, work.x, width),
+          placeOnAxis(display.y, display.h, work.y, height)};
+}
