@@ -213,24 +213,23 @@ struct MisuseCase {
 
 const MisuseCase kMisuseCases[] = {
     {"onShow shows its own screen", [] { screens[0].onShow += showOwnScreen; }, 1,
-     reentryReport(ActionList::kErrorLine)},
+     reentryReport(293)},
     {"onSwitch shows its own screen",
      [] { screens[0].onSwitch += [](int32_t, int32_t*) { showScreen(0); }; }, 1,
-     reentryReport(SwitchHandlerList::kErrorLine)},
-    {"onUpdate removes itself", [] { screens[0].onUpdate += removeItself; }, 1,
-     reentryReport(UpdateHandlerList::kErrorLine)},
+     reentryReport(294)},
+    {"onUpdate removes itself", [] { screens[0].onUpdate += removeItself; }, 1, reentryReport(297)},
     {"onQuitQuery requests a quit (close button)",
      [] {
        onQuitQuery += quitFromQuery;
        postCloseRequest();
      },
-     1, reentryReport(QuitQueryList::kErrorLine)},
+     1, reentryReport(327)},
     {"onQuit requests a quit (close button)",
      [] {
        onQuit += quitFromQuit;
        postCloseRequest();
      },
-     1, reentryReport(ActionList::kErrorLine)},
+     1, reentryReport(293)},
     {"the current screen's onSwitch requests a quit",
      [] {
        screens[0].onSwitch += [](int32_t target, int32_t*) {
@@ -238,10 +237,10 @@ const MisuseCase kMisuseCases[] = {
        };
        postCloseRequest();
      },
-     1, reentryReport(SwitchHandlerList::kErrorLine)},
+     1, reentryReport(294)},
     {"onUpdate adds to onInit, which runs the game",
      [] { screens[0].onUpdate += [](float, int32_t, InputEvent*) { onInit += showA; }; }, 1,
-     reentryReport(ActionList::kErrorLine)},
+     reentryReport(293)},
     {"screens[screenCount]", [] { screens[0].onUpdate += reachScreenAfterTheLast; }, 5,
      indexOutOfBoundsReport()},
     {"screens[-1]", [] { screens[0].onUpdate += reachScreenBeforeTheFirst; }, 5,
