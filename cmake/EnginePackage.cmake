@@ -8,11 +8,11 @@ include(CMakePackageConfigHelpers)
 set(ENGINE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/engine)
 set(ENGINE_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# engine_install_driver(NAME name [DEPENDENCY package] [PKG_CONFIG_REQUIRES module])
+# engine_install_driver(NAME name [DEPENDENCY package...] [PKG_CONFIG_REQUIRES module...])
 # Called by engine_add_driver: records the driver for the package configuration and installs
 # its library, its exported target engine::<name> and its pkg-config module.
 function(engine_install_driver)
-  cmake_parse_arguments(I "" "NAME;DEPENDENCY;PKG_CONFIG_REQUIRES" "" ${ARGN})
+  cmake_parse_arguments(I "" "NAME" "DEPENDENCY;PKG_CONFIG_REQUIRES" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY ENGINE_PACKAGE_DRIVERS ${I_NAME})
   set_property(GLOBAL PROPERTY ENGINE_PACKAGE_DEPENDENCY_${I_NAME} "${I_DEPENDENCY}")
   if(NOT ENGINE_INSTALL)
@@ -27,7 +27,7 @@ function(engine_install_driver)
   file(RELATIVE_PATH ENGINE_PC_PREFIX "/${ENGINE_INSTALL_PKGCONFIGDIR}" "/")
   string(REGEX REPLACE "/$" "" ENGINE_PC_PREFIX "${ENGINE_PC_PREFIX}")
   set(ENGINE_PC_DRIVER ${I_NAME})
-  set(ENGINE_PC_REQUIRES ${I_PKG_CONFIG_REQUIRES})
+  list(JOIN I_PKG_CONFIG_REQUIRES " " ENGINE_PC_REQUIRES)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/engine-driver.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/engine-${I_NAME}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/engine-${I_NAME}.pc

@@ -9,18 +9,18 @@ function(engine_warnings target)
   endif()
 endfunction()
 
-# engine_add_driver(NAME name SOURCES ... [PRIVATE_LIBS ...] [DEPENDENCY package]
-#                   [PKG_CONFIG_REQUIRES module])
+# engine_add_driver(NAME name SOURCES ... [PRIVATE_LIBS ...] [DEPENDENCY package...]
+#                   [PKG_CONFIG_REQUIRES module...])
 # engine_<name>: one static library with the engine core, the runtime, the text layer, the
 # window front end and this driver. engine::<name>, what games link, brings that archive in
 # whole, so a game links one target and link order cannot matter: a game library listed
 # after the driver still finds every engine call. A program that links two drivers is
 # refused: at generate time (ENGINE_DRIVER_LINK_EXACTLY_ONE must agree across a target's
 # dependencies) and at link time (each driver's object defines one shared name, and its link
-# option forces that object in). DEPENDENCY is the package that an installed driver's users
-# find again (find_dependency), and PKG_CONFIG_REQUIRES its pkg-config module.
+# option forces that object in). DEPENDENCY lists the packages that an installed driver's
+# users find again (find_dependency), and PKG_CONFIG_REQUIRES their pkg-config modules.
 function(engine_add_driver)
-  cmake_parse_arguments(D "" "NAME;DEPENDENCY;PKG_CONFIG_REQUIRES" "SOURCES;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(D "" "NAME" "SOURCES;PRIVATE_LIBS;DEPENDENCY;PKG_CONFIG_REQUIRES" ${ARGN})
   set(target engine_${D_NAME})
   add_library(${target} STATIC ${D_SOURCES}
     $<TARGET_OBJECTS:engine_core> $<TARGET_OBJECTS:engine_runtime>
@@ -56,12 +56,15 @@ function(engine_add_driver)
 endfunction()
 
 # engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] [ONE_PROCESS]
-#             SOURCES ... [LIBS ...])
+#             SOURCES ... [LIBS ...] [SPLIT_LABEL label SPLIT_CASES gtest-filter])
 # One GoogleTest executable; every test case runs in its own process, so window tests each
 # get a fresh window and death tests a fresh runtime. ONE_PROCESS makes the whole binary one
-# CTest test instead, run as it is: for game tests, whose cases share one process.
+# CTest test instead, run as it is: for game tests, whose cases share one process. The cases
+# matching SPLIT_CASES carry SPLIT_LABEL instead of LABEL (a unit's tests that need more
+# around them, such as a window manager).
 function(engine_test)
-  cmake_parse_arguments(T "ONE_PROCESS" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "ONE_PROCESS" "NAME;LABEL;TIMEOUT;SPLIT_LABEL;SPLIT_CASES"
+    "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
@@ -73,6 +76,15 @@ function(engine_test)
   if(T_ONE_PROCESS)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  elseif(T_SPLIT_CASES)
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${T_SPLIT_CASES}"
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${T_SPLIT_CASES}"
+      PROPERTIES LABELS ${T_SPLIT_LABEL} TIMEOUT ${T_TIMEOUT})
   else()
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60

@@ -5,18 +5,25 @@
 # a private Xvfb that the benchmark starts and ends itself; the web figures in headless
 # Chromium, against a bare page (bench/web/bare_page.html).
 #   scripts/bench.sh            everything (about 3 minutes)
-#   scripts/bench.sh latency    only the named figures (latency flood idle startup close web)
+#   scripts/bench.sh latency    only the named figures (latency flood idle startup close web
+#                               desktop); desktop: full screen on a desktop with openbox
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh build demo bench
 
-# "web" names the web figures; the other names are the window benchmark's.
+# "web" names the web figures, "desktop" the full-screen ones; the other names are the
+# window benchmark's.
 web=0
+desktop=0
 window=()
 for name in "$@"; do
-  if [[ "$name" == web ]]; then web=1; else window+=("$name"); fi
+  case "$name" in
+    web) web=1 ;;
+    desktop) desktop=1 ;;
+    *) window+=("$name") ;;
+  esac
 done
-(( $# == 0 )) && web=1
+(( $# == 0 )) && web=1 && desktop=1
 
 build=build-bench
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
@@ -36,6 +43,9 @@ if (( $# == 0 )); then
 fi
 if (( $# == 0 || ${#window[@]} > 0 )); then
   run "$build/bench/bench_window" "${window[@]}"
+fi
+if (( desktop )); then
+  run "$build/bench/bench_desktop"
 fi
 if (( web )); then
   scripts/ensure-packages.sh web

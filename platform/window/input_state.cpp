@@ -61,6 +61,16 @@ void InputState::pointerAt(int32_t x, int32_t y, int32_t screenX, int32_t screen
   post(EventKind::MouseMove, x, y, dx, dy);
 }
 
+void InputState::pointerPlaced(int32_t x, int32_t y, int32_t screenX, int32_t screenY,
+                               bool inside) {
+  seenPointer_ = true;
+  pointerX_ = x;
+  pointerY_ = y;
+  screenX_ = screenX;
+  screenY_ = screenY;
+  pointerCrossed(inside);
+}
+
 void InputState::pointerCrossed(bool inside) {
   // Coming in, the move that comes with the crossing posts the MouseEnter, with its position.
   pointerInside_ = inside;

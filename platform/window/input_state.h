@@ -30,6 +30,11 @@ class InputState {
   // The pointer is at frame pixel (x, y) (negative left of or above the frame), which is
   // screen pixel (screenX, screenY).
   void pointerAt(int32_t x, int32_t y, int32_t screenX, int32_t screenY);
+  // The window system put the pointer at frame pixel (x, y), screen pixel (screenX,
+  // screenY), over the window or not: the player did not move it (the window changed under
+  // it), so no move is posted and later motion counts from there. Ending up outside is a
+  // MouseLeave; ending up inside enters with the next move.
+  void pointerPlaced(int32_t x, int32_t y, int32_t screenX, int32_t screenY, bool inside);
   // The platform says the pointer crossed into (true) or out of the window.
   void pointerCrossed(bool inside);
   // The window gained (true) or lost the keyboard focus.

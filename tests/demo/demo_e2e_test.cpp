@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "demo_session.h"
+#include "ewmh.h"
 
 namespace {
 
@@ -68,9 +69,10 @@ std::vector<std::string> rowsUpTo(const std::vector<std::string>& rows, size_t c
   return std::vector<std::string>(rows.begin(), rows.begin() + static_cast<long>(count));
 }
 
-TEST(DemoEndToEndTest, PrintsEveryMoveAndNothingElseThenClosesWithStatusOne) {
-  DemoSession session(DEMO_EXECUTABLE);
-  ASSERT_TRUE(session.ready()) << session.error();
+// What a user does and sees: moves print their lines, other input prints nothing, and
+// the close action ends the demo with status 1.
+void printsEveryMoveAndNothingElseThenCloses(DemoSession& session,
+                                             const std::function<void()>& close) {
   const x11::Rect box = session.box();
   ASSERT_EQ(box.width, 640);
   ASSERT_EQ(box.height, 480);
@@ -133,12 +135,33 @@ TEST(DemoEndToEndTest, PrintsEveryMoveAndNothingElseThenClosesWithStatusOne) {
   expected.resize(kTextRows);
   EXPECT_EQ(session.text(), expected) << "the whole window";
 
-  session.x().sendDeleteWindow(session.window());
+  close();
   const auto end = session.demo().waitForExit(kDemoWait);
-  ASSERT_TRUE(end) << "the demo did not end after the close message";
+  ASSERT_TRUE(end) << "the demo did not end after the close action";
   EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
   EXPECT_EQ(session.demo().standardError(), "");
   EXPECT_EQ(session.demo().standardOutput(), "");
+}
+
+TEST(DemoEndToEndTest, PrintsEveryMoveAndNothingElseThenClosesWithStatusOne) {
+  DemoSession session(DEMO_EXECUTABLE);
+  ASSERT_TRUE(session.ready()) << session.error();
+  printsEveryMoveAndNothingElseThenCloses(session,
+                                          [&] { session.x().sendDeleteWindow(session.window()); });
+}
+
+// On a desktop with a window manager (label wm): framed, its inside centred on a large
+// screen, the same lines, and the manager's own close action (as its close button sends).
+TEST(DemoUnderWindowManagerTest, CentredFramedPrintsEveryMoveAndTheManagersCloseEndsIt) {
+  DemoSession session(DEMO_EXECUTABLE, {.screen = {1920, 1080}, .windowManager = true});
+  ASSERT_TRUE(session.ready()) << session.error();
+  EXPECT_NE(x11::frameOf(session.x(), session.window()), session.window()) << "not framed";
+  EXPECT_EQ(session.box().x, (1920 - 640) / 2);
+  EXPECT_EQ(session.box().y, (1080 - 480) / 2);
+  EXPECT_FALSE(x11::isAllowed(session.x(), session.window(), "_NET_WM_ACTION_MAXIMIZE_HORZ"))
+      << "the demo has no maximise button";
+  printsEveryMoveAndNothingElseThenCloses(
+      session, [&] { x11::requestClose(session.x(), session.window()); });
 }
 
 // A display number that no server serves: no socket for it.

@@ -7,7 +7,8 @@
 //
 // Thread rule: one thread uses an object, except that the read end of a piped standard output
 // may be read on any one other thread while the object lives. Not copyable: it owns the child,
-// which the destructor kills by its process id and reaps if it still runs.
+// which the destructor kills by its process id and reaps if it still runs; in a forked copy of
+// the owner (a death test) the destructor leaves it alone, it belongs to the original.
 #pragma once
 
 #include <sys/types.h>
@@ -43,7 +44,8 @@ struct ChildOptions {
 
 class ChildProcess {
  public:
-  // Starts program with options.arguments after its name; standard input reads nothing.
+  // Starts program (a path, or a name looked up in PATH) with options.arguments after its
+  // name; standard input reads nothing.
   explicit ChildProcess(const std::string& program, ChildOptions options = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -76,6 +78,7 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
+  pid_t owner_ = -1;  // the process that started the child
   std::optional<ChildExit> exit_;
   int outFd_ = -1;   // memory file for standard output
   int errFd_ = -1;   // memory file for standard error

@@ -1,5 +1,8 @@
 #include "demo_session.h"
 
+#include <filesystem>
+#include <thread>
+
 namespace {
 
 // Parks the pointer at the screen's centre before the demo exists, so that it exists when
@@ -12,12 +15,43 @@ bool parkPointer(x11::XConnection& x, x11::XTestInput& input, x11::ScreenGeometr
   return x.pointer() == centre;
 }
 
+// Between reads of text that is still changing: the window refreshes about every 10 ms.
+constexpr std::chrono::milliseconds kReadInterval{10};
+
 }  // namespace
 
+std::vector<std::string> DemoSession::text() {
+  return picture_ ? frameText(x_, *picture_, kDemoFrameWidth, kDemoFrameHeight)
+                  : windowText(x_, window_);
+}
+
+std::vector<std::string> DemoSession::waitForText(
+    const std::function<bool(const std::vector<std::string>&)>& done,
+    std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    std::vector<std::string> rows = text();
+    if (done(rows) || std::chrono::steady_clock::now() >= deadline) {
+      return rows;
+    }
+    std::this_thread::sleep_for(kReadInterval);
+  }
+}
+
 DemoSession::DemoSession(const std::string& demoPath, DemoSessionOptions options)
-    : display_(options.screen, options.serverWithout), input_(x_) {
+    : display_(options.screen, options.serverWithout),
+      manager_(options.windowManager && display_.ready()
+                   ? std::optional<x11::WindowManager>(std::in_place)
+                   : std::nullopt),
+      input_(x_),
+      picture_(options.picture),
+      title_(std::filesystem::path(demoPath).stem().string()) {
   if (!display_.ready()) {
     error_ = "no virtual display: " + display_.error();
+    return;
+  }
+  if (manager_ && !manager_->ready()) {
+    error_ = "no window manager: " + manager_->error();
     return;
   }
   if (!x_.connected() || !input_.available()) {
@@ -38,16 +72,15 @@ DemoSession::DemoSession(const std::string& demoPath, DemoSessionOptions options
     error_ = demo_->error();
     return;
   }
-  const auto found = x_.waitForWindow(kDemoTitle, left());
+  const auto found = x_.waitForWindow(title_, left());
   if (!found) {
     const auto end = demo_->waitForExit(std::chrono::milliseconds(0));
-    error_ = std::string("no window titled \"") + kDemoTitle + "\"" +
+    error_ = "no window titled \"" + title_ + "\"" +
              (end ? " (the demo ended with " + end->describe() + ")" : "") +
              "; its standard error: " + demo_->standardError();
     return;
   }
   window_ = *found;
-  box_ = x_.geometry(window_);
   const std::vector<std::string> shown = waitForText(
       [](const std::vector<std::string>& rows) {
         return !rows.empty() && rows[0] == "main screen shown";
@@ -56,4 +89,7 @@ DemoSession::DemoSession(const std::string& demoPath, DemoSessionOptions options
   if (shown.empty() || shown[0] != "main screen shown") {
     error_ = "the window never showed \"main screen shown\"";
   }
+  // Only now: a window manager frames and places the window after it appears, and the
+  // engine places its drawing area again before it draws.
+  box_ = x_.geometry(window_);
 }

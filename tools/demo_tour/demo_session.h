@@ -1,6 +1,6 @@
-// The built demo running on a private X server, ready to be driven: Xvfb started, the
-// pointer parked where the demo will centre it, the demo started and its window showing
-// "main screen shown". Used by the demo's end-to-end test and by the headless tour.
+// The built demo running on a private X server, ready to be driven: Xvfb started (with a
+// window manager when asked), the pointer parked where the demo will centre it, the demo
+// started and its window showing "main screen shown". Used by the demo's end-to-end test and by the headless tour.
 //
 //   DemoSession session(demoPath);
 //   if (!session.ready()) fail(session.error());
@@ -21,12 +21,14 @@
 
 #include "child_process.h"
 #include "virtual_display.h"
+#include "window_manager.h"
 #include "window_text.h"
 #include "x_connection.h"
 #include "xtest_input.h"
 
-// The window's title: the program file's name.
-inline constexpr const char* kDemoTitle = "demo";
+// The demo's frame, as its program entry opens it.
+inline constexpr int32_t kDemoFrameWidth = 640;
+inline constexpr int32_t kDemoFrameHeight = 480;
 // The screen of the private server, unless a session asks for another. The demo's 640 x 480
 // window is centred on it, so the screen's centre is also the window's, where the demo puts
 // the pointer.
@@ -41,6 +43,11 @@ struct DemoSessionOptions {
   ChildOptions streams{};                    // the demo's standard streams
   // How long the demo has from its start to open its window and show "main screen shown".
   std::chrono::milliseconds startWait = kDemoWait;
+  // A window manager (openbox) frames, places and focuses the window, as on a desktop.
+  bool windowManager = false;
+  // For a program that runs full screen: where its 640 x 480 frame shows on the screen, to
+  // read its text back from; none for a window that shows the frame at its own size.
+  std::optional<x11::Rect> picture{};
 };
 
 class DemoSession {
@@ -60,20 +67,23 @@ class DemoSession {
   // The window's drawing area on the screen.
   x11::Rect box() const { return box_; }
 
-  std::vector<std::string> text() { return windowText(x_, window_); }
+  // The text rows the window shows (of the frame in its picture when full screen).
+  std::vector<std::string> text();
+  // Reads the text until done accepts it or timeout passes; the last text read either way.
   std::vector<std::string> waitForText(
       const std::function<bool(const std::vector<std::string>&)>& done,
-      std::chrono::milliseconds timeout = kDemoWait) {
-    return ::waitForText(x_, window_, done, timeout);
-  }
+      std::chrono::milliseconds timeout = kDemoWait);
 
  private:
   // Members in the order they must start; they end in reverse.
   x11::VirtualDisplay display_;
+  std::optional<x11::WindowManager> manager_;
   x11::XConnection x_;
   x11::XTestInput input_;
   std::optional<ChildProcess> demo_;  // started once the pointer is parked
   ::Window window_ = 0;
   x11::Rect box_;
+  std::optional<x11::Rect> picture_;
+  std::string title_;  // the program file's name, as the engine titles its window
   std::string error_;
 };

@@ -21,6 +21,15 @@ std::vector<std::string> windowText(x11::XConnection& x, ::Window window) {
   return decodeText(pixels.data(), box.width, box.height);
 }
 
+std::vector<std::string> frameText(x11::XConnection& x, x11::Rect picture, int32_t frameWidth,
+                                   int32_t frameHeight) {
+  const std::vector<uint32_t> pixels = x.framePixels(picture, frameWidth, frameHeight);
+  if (pixels.empty()) {
+    return {};
+  }
+  return decodeText(pixels.data(), frameWidth, frameHeight);
+}
+
 std::vector<std::string> waitForText(
     x11::XConnection& x, ::Window window,
     const std::function<bool(const std::vector<std::string>&)>& done,

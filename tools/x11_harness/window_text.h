@@ -15,6 +15,11 @@
 // window cannot be read.
 std::vector<std::string> windowText(x11::XConnection& x, ::Window window);
 
+// Every text row of a frameWidth x frameHeight frame shown scaled in picture, a part of the
+// screen (a full-screen window), read back at the frame's own size; empty when unreadable.
+std::vector<std::string> frameText(x11::XConnection& x, x11::Rect picture, int32_t frameWidth,
+                                   int32_t frameHeight);
+
 // Reads the window's text until done accepts it or timeout passes; returns the last text
 // read either way, so a caller that times out can show what the window held.
 std::vector<std::string> waitForText(

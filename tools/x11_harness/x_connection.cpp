@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace x11 {
@@ -11,6 +13,8 @@ namespace {
 
 // Polling interval of waitForWindow: short against a window's start-up time.
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
+// At depth 24 a pixel's top byte carries nothing.
+constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 
 std::string utf8Property(::Display* display, ::Window window, const char* name) {
   const Atom property = XInternAtom(display, name, False);
@@ -32,14 +36,90 @@ std::string utf8Property(::Display* display, ::Window window, const char* name) 
   return text;
 }
 
+// An image's pixels as 0x00RRGGBB: straight from its rows when they are 32-bit words in this
+// machine's byte order (what Xvfb at depth 24 gives), through the X library otherwise.
+std::vector<uint32_t> imagePixels(XImage* image) {
+  const auto width = static_cast<size_t>(image->width);
+  const auto height = static_cast<size_t>(image->height);
+  std::vector<uint32_t> out(width * height);
+  const bool nativeWords =
+      image->bits_per_pixel == 32 &&
+      image->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
+  for (size_t y = 0; y < height; ++y) {
+    uint32_t* to = out.data() + y * width;
+    if (nativeWords) {
+      const auto* row = reinterpret_cast<const uint32_t*>(
+          image->data + y * static_cast<size_t>(image->bytes_per_line));
+      std::transform(row, row + width, to, [](uint32_t pixel) { return pixel & kRgbMask; });
+      continue;
+    }
+    for (size_t x = 0; x < width; ++x) {
+      to[x] = static_cast<uint32_t>(XGetPixel(image, static_cast<int>(x), static_cast<int>(y))) &
+              kRgbMask;
+    }
+  }
+  return out;
+}
+
+// The harness's connections and their error counts. The X library's error handler is one
+// per process and may run on any thread that uses Xlib, so the table has a lock.
+struct ErrorTable {
+  std::mutex mutex;
+  std::map<const ::Display*, uint64_t> counts;  // guarded by mutex
+  XErrorHandler previous = nullptr;             // set once, before any connection is listed
+};
+
+ErrorTable& errorTable() {
+  static ErrorTable table;
+  return table;
+}
+
+int countError(::Display* display, XErrorEvent* error) {
+  ErrorTable& table = errorTable();
+  {
+    std::lock_guard lock(table.mutex);
+    const auto found = table.counts.find(display);
+    if (found != table.counts.end()) {
+      ++found->second;
+      return 0;
+    }
+  }
+  return table.previous != nullptr ? table.previous(display, error) : 0;
+}
+
+// Installed once, and left installed: whatever installs a handler of its own later (SDL, for
+// a call) puts this one back when done.
+void listen(::Display* display) {
+  static std::once_flag installed;
+  std::call_once(installed, [] { errorTable().previous = XSetErrorHandler(countError); });
+  std::lock_guard lock(errorTable().mutex);
+  errorTable().counts[display] = 0;
+}
+
+void forget(::Display* display) {
+  std::lock_guard lock(errorTable().mutex);
+  errorTable().counts.erase(display);
+}
+
 }  // namespace
 
-XConnection::XConnection() : display_(XOpenDisplay(nullptr)) {}
+XConnection::XConnection() : display_(XOpenDisplay(nullptr)) {
+  if (display_ != nullptr) {
+    listen(display_);
+  }
+}
 
 XConnection::~XConnection() {
   if (display_ != nullptr) {
     XCloseDisplay(display_);
+    forget(display_);
   }
+}
+
+uint64_t XConnection::errorCount() const {
+  std::lock_guard lock(errorTable().mutex);
+  const auto found = errorTable().counts.find(display_);
+  return found != errorTable().counts.end() ? found->second : 0;
 }
 
 ::Window XConnection::root() const {
@@ -149,14 +229,64 @@ std::vector<uint32_t> XConnection::pixels(::Window window) {
   if (image == nullptr) {
     return {};
   }
+  const std::vector<uint32_t> part = imagePixels(image);
+  XDestroyImage(image);
+  const auto partWidth = static_cast<size_t>(right - left);
   for (int32_t y = top; y < bottom; ++y) {
-    for (int32_t x = left; x < right; ++x) {
-      out[static_cast<size_t>(y) * static_cast<size_t>(box.width) + static_cast<size_t>(x)] =
-          static_cast<uint32_t>(XGetPixel(image, x - left, y - top)) & 0x00FFFFFFu;
+    std::copy_n(part.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y - top) * partWidth),
+                partWidth,
+                out.begin() +
+                    static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(box.width) +
+                                           static_cast<size_t>(left)));
+  }
+  return out;
+}
+
+ScreenImage XConnection::screenPixels(Rect area) {
+  // The root window always covers the screen, so a read clipped to it cannot be refused.
+  const Point screen = screenSize();
+  const int32_t left = std::max(area.x, 0);
+  const int32_t top = std::max(area.y, 0);
+  const int32_t right = std::min(area.x + area.width, screen.x);
+  const int32_t bottom = std::min(area.y + area.height, screen.y);
+  ScreenImage shown;
+  if (right <= left || bottom <= top) {
+    return shown;
+  }
+  XImage* image = XGetImage(display_, root(), left, top, static_cast<unsigned>(right - left),
+                            static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    return shown;
+  }
+  shown.area = {left, top, right - left, bottom - top};
+  shown.pixels = imagePixels(image);
+  XDestroyImage(image);
+  return shown;
+}
+
+ScreenImage XConnection::visiblePixels(::Window window) {
+  return screenPixels(geometry(window));
+}
+
+std::vector<uint32_t> XConnection::framePixels(Rect picture, int32_t frameWidth,
+                                               int32_t frameHeight) {
+  const ScreenImage seen = screenPixels(picture);
+  if (seen.area != picture || frameWidth <= 0 || frameHeight <= 0) {
+    return {};
+  }
+  // The middle of frame pixel i's span, floor((2i + 1) * shown / (2 * frame size)).
+  const auto middle = [](int32_t i, int32_t shown, int32_t size) {
+    return static_cast<int32_t>((2 * static_cast<int64_t>(i) + 1) * shown / (2 * int64_t{size}));
+  };
+  std::vector<uint32_t> frame(static_cast<size_t>(frameWidth) * static_cast<size_t>(frameHeight));
+  for (int32_t fy = 0; fy < frameHeight; ++fy) {
+    const int32_t sy = picture.y + middle(fy, picture.height, frameHeight);
+    for (int32_t fx = 0; fx < frameWidth; ++fx) {
+      frame[static_cast<size_t>(fy) * static_cast<size_t>(frameWidth) + static_cast<size_t>(fx)] =
+          seen.at(picture.x + middle(fx, picture.width, frameWidth), sy);
     }
   }
-  XDestroyImage(image);
-  return out;
+  return frame;
 }
 
 void XConnection::sendDeleteWindow(::Window window) {

@@ -29,6 +29,20 @@ void InputTranslator::setWindowPosition(int32_t x, int32_t y) {
   windowY_ = y;
 }
 
+void InputTranslator::setPlacement(const FramePlacement& placement) {
+  placement_ = placement;
+}
+
+std::optional<InputTranslator::FramePoint> InputTranslator::pointerInFrame() const {
+  return inside_ ? lastSeen_ : std::nullopt;
+}
+
+void InputTranslator::pointerPlaced(int32_t x, int32_t y, bool inside) {
+  inside_ = inside;
+  lastSeen_ = FramePoint{frameX(x), frameY(y)};
+  input_.pointerPlaced(lastSeen_->x, lastSeen_->y, windowX_ + x, windowY_ + y, inside);
+}
+
 void InputTranslator::translate(const SDL_Event& event) {
   if (pendingKey_) {
     const PendingKey key = *pendingKey_;
@@ -44,7 +58,9 @@ void InputTranslator::translate(const SDL_Event& event) {
       onWindowEvent(event.window);
       break;
     case SDL_MOUSEMOTION:
-      input_.pointerAt(event.motion.x, event.motion.y, windowX_ + event.motion.x,
+      // The game sees its frame's pixels; the motion stays in the screen's.
+      lastSeen_ = FramePoint{frameX(event.motion.x), frameY(event.motion.y)};
+      input_.pointerAt(lastSeen_->x, lastSeen_->y, windowX_ + event.motion.x,
                        windowY_ + event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -77,9 +93,11 @@ void InputTranslator::onWindowEvent(const SDL_WindowEvent& window) {
       setWindowPosition(window.data1, window.data2);
       break;
     case SDL_WINDOWEVENT_ENTER:
+      inside_ = true;
       input_.pointerCrossed(true);
       break;
     case SDL_WINDOWEVENT_LEAVE:
+      inside_ = false;
       input_.pointerCrossed(false);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:

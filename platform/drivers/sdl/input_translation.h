@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "driver.h"
+#include "frame_placement.h"
 
 class InputTranslator {
  public:
@@ -23,6 +24,19 @@ class InputTranslator {
   // The drawing area's top left corner on the screen; motion is measured from screen
   // positions, so the window's own moves must not read as pointer motion.
   void setWindowPosition(int32_t x, int32_t y);
+  // Where the frame shows in the window: pointer positions in the window map back to frame
+  // pixels through it. Until it is set, window pixels are frame pixels.
+  void setPlacement(const FramePlacement& placement);
+
+  // The frame pixel under the pointer as last seen, while the pointer is over the window.
+  struct FramePoint {
+    int32_t x = 0;
+    int32_t y = 0;
+  };
+  std::optional<FramePoint> pointerInFrame() const;
+  // The window system put the pointer at window pixel (x, y), over the window or not (the
+  // window changed under it): the input rules learn where it is without a move.
+  void pointerPlaced(int32_t x, int32_t y, bool inside);
 
   // Translates one event and hands what it means to the front end's input rules. A key
   // press is held back until the next event, which may be the text that it typed; flush()
@@ -45,6 +59,12 @@ class InputTranslator {
 
   InputState& input_;
   std::optional<PendingKey> pendingKey_;
+  int32_t frameX(int32_t x) const { return placement_ ? placement_->frameX(x) : x; }
+  int32_t frameY(int32_t y) const { return placement_ ? placement_->frameY(y) : y; }
+
   int32_t windowX_ = 0;
   int32_t windowY_ = 0;
+  std::optional<FramePlacement> placement_;
+  bool inside_ = false;                 // the pointer is over the window
+  std::optional<FramePoint> lastSeen_;  // frame position of the last pointer position
 };

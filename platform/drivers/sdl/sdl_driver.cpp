@@ -38,7 +38,9 @@ class SdlDriver final : public Driver {
   void setPointer(const PointerRequest& request) override {
     window_.call([&](SDL_Window* window) {
       if (request.move) {
-        SDL_WarpMouseInWindow(window, request.x, request.y);
+        // Frame pixels to the window's: the frame may be shown scaled.
+        const FramePlacement& placement = window_.placement();
+        SDL_WarpMouseInWindow(window, placement.windowX(request.x), placement.windowY(request.y));
       }
       // A hidden cursor is hidden over the window only: SDL shows it elsewhere.
       SDL_ShowCursor(request.visible ? SDL_ENABLE : SDL_DISABLE);

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "driver.h"
+#include "frame_placement.h"
 #include "request_channel.h"
 
 struct WindowSettings {
@@ -61,6 +62,10 @@ class WindowThread {
   // serves a request or shows changes now rather than at its next tick. Posts no InputEvent.
   void wake();
 
+  // Window thread (the tasks it runs for call()): where the frame shows in the window now,
+  // for mapping frame pixels to window pixels.
+  const FramePlacement& placement() const { return placement_; }
+
  private:
   class Loop;
   class WakeRegistration;
@@ -70,6 +75,7 @@ class WindowThread {
   WindowHost* host_ = nullptr;  // set by open() before the thread starts
   RequestChannel requests_;
   SDL_Window* window_ = nullptr;  // the window thread's, for the tasks it serves
+  FramePlacement placement_;      // the window thread's, kept by its loop
   // SDL event type that only wakes the window thread; the window thread sets it while SDL
   // runs (WakeRegistration).
   std::mutex wakeMutex_;  // guards wakeEvent_, so no wake reaches SDL as it shuts down

@@ -6,11 +6,13 @@
 
 #include "input_event_matchers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +23,14 @@
 #include "text_decode.h"
 #include "thread_refusal.h"
 #include "window_services.h"
+
+// The X harness last: Xlib's macros (None) must not meet the engine's names.
+#include "ewmh.h"
+#include "plain_window.h"
+#include "screen_modes.h"
 #include "virtual_display.h"
-#include "window_services.h"
+#include "wait_until.h"
+#include "window_manager.h"
 #include "x_connection.h"
 #include "xtest_input.h"
 
@@ -588,5 +596,369 @@ TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessAtOnce) {
       },
       ::testing::ExitedWithCode(1), ::testing::Not(::testing::HasSubstr("Sanitizer")));
 }
+
+}  // namespace
+
+// ---- Under a window manager (label wm) ----
+// The same driver on a desktop as users have one: openbox frames, places and focuses the
+// window, and full screen, maximising and the manager's own close act through it. The game
+// is the demo's size, 640 x 480, on screens where full screen scales it by a whole factor
+// (1920 x 1080, 2x) and by a fitted one (1024 x 768, 1.6x).
+namespace {
+
+constexpr int32_t kGameWidth = 640;
+constexpr int32_t kGameHeight = 480;
+constexpr uint32_t kRed = 0x00FF0000;
+
+// A screen, and where a 640 x 480 frame shows on it full screen, and in a window enlarged to
+// `enlarged` (inside, on the screen) where it fills that window.
+struct Desk {
+  x11::ScreenGeometry screen;
+  x11::Rect picture;
+  x11::Rect enlarged;
+};
+
+void PrintTo(const Desk& desk, std::ostream* out) {
+  *out << desk.screen.width << "x" << desk.screen.height;
+}
+
+// The server and its manager for this process's one test, from first use to exit, after
+// the window has closed.
+struct Desktop {
+  explicit Desktop(x11::ScreenGeometry screen) : display(screen) {}
+  x11::VirtualDisplay display;
+  x11::WindowManager manager;  // on the display above, which sets DISPLAY
+};
+
+Desktop& desktop(x11::ScreenGeometry screen) {
+  static Desktop instance(screen);
+  return instance;
+}
+
+std::string describe(const x11::Rect& r) {
+  return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+         "+" + std::to_string(r.y);
+}
+
+// The frame pixel that screen pixel s shows, for a picture at offset of shown pixels showing
+// frameSize frame pixels: nearest neighbour, floor((s - offset) * frameSize / shown).
+int32_t frameAt(int32_t s, int32_t offset, int32_t shown, int32_t frameSize) {
+  const int64_t scaled = static_cast<int64_t>(s - offset) * frameSize;
+  return static_cast<int32_t>(scaled >= 0 ? scaled / shown : -((-scaled + shown - 1) / shown));
+}
+
+class SdlUnderWindowManagerTest : public ::testing::TestWithParam<Desk> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(desk.display.ready()) << desk.display.error();
+    ASSERT_TRUE(desk.manager.ready()) << desk.manager.error();
+    ASSERT_TRUE(x.connected());
+    ASSERT_TRUE(input.available());
+    startRuntime();
+  }
+
+  x11::Point screenCentre() const { return {screen().width / 2, screen().height / 2}; }
+  x11::Rect screenRect() const { return {0, 0, screen().width, screen().height}; }
+  x11::ScreenGeometry screen() const { return GetParam().screen; }
+
+  // Opens the game's window with the pointer parked at the screen's centre, where the
+  // centred window's middle will be, and waits for the manager to have framed and focused
+  // it; the opening's events are kept.
+  void openGame(int32_t flags) {
+    input.moveTo(screenCentre().x, screenCentre().y);
+    ASSERT_EQ(gfxOpenWindow(kGameWidth, kGameHeight, 32, 1, flags, 0), 0);
+    const auto found = x.waitForWindow(kTitle);
+    ASSERT_TRUE(found) << "no window titled " << kTitle;
+    window = *found;
+    ASSERT_TRUE(x11::waitUntil([&] {
+      return x11::frameOf(x, window) != window && x11::activeWindow(x) == window;
+    })) << "never framed and focused";
+    box = x.geometry(window);
+    opening = pollFor(kQuiet);
+  }
+
+  std::vector<InputEvent> next(size_t count) { return pollFor(kQuiet, count); }
+
+  void altEnter() {
+    input.keyDown(XK_Alt_L);
+    input.tap(XK_Return);
+    input.keyUp(XK_Alt_L);
+  }
+
+  bool fullScreen() {
+    return x11::hasState(x, window, "_NET_WM_STATE_FULLSCREEN") &&
+           x.geometry(window) == screenRect();
+  }
+
+  // Text row `row` of the frame as the picture shows it; waits for it to read `expected`.
+  std::string waitForTextRow(const x11::Rect& picture, int32_t row, const std::string& expected) {
+    std::string text;
+    x11::waitUntil([&] {
+      const std::vector<uint32_t> frame = x.framePixels(picture, kGameWidth, kGameHeight);
+      text = frame.empty() ? ""
+                           : decodeTextRow(frame.data(), kGameWidth, kGameHeight, kGameWidth, row);
+      return text == expected;
+    });
+    return text;
+  }
+
+  // The frame position screen point p maps to, for the given picture.
+  x11::Point framePosition(const x11::Rect& picture, x11::Point p) const {
+    return {frameAt(p.x, picture.x, picture.width, kGameWidth),
+            frameAt(p.y, picture.y, picture.height, kGameHeight)};
+  }
+
+  Desktop& desk = desktop(GetParam().screen);  // first: everything below needs the display
+  x11::XConnection x;
+  x11::XTestInput input{x};
+  ::Window window = 0;
+  x11::Rect box;
+  std::vector<InputEvent> opening;
+};
+
+TEST_P(SdlUnderWindowManagerTest, FramedTitledCentredWithThePointerOnItsMiddle) {
+  openGame(WindowFlags::NoSwitch);
+  EXPECT_EQ(x.title(window), kTitle);
+  EXPECT_EQ(box, (x11::Rect{(screen().width - kGameWidth) / 2, (screen().height - kGameHeight) / 2,
+                            kGameWidth, kGameHeight}))
+      << "the drawing area is not centred: " << describe(box);
+  ASSERT_EQ(gfxSetPointer(kGameWidth / 2, kGameHeight / 2, 0, -1), 0);
+  EXPECT_EQ(x.pointer(), (x11::Point{box.x + kGameWidth / 2, box.y + kGameHeight / 2}));
+  EXPECT_EQ(x.pointer(), screenCentre());
+  ASSERT_FALSE(opening.empty());
+  EXPECT_EQ(opening.front(), (E{EventKind::FocusGained, {}}));
+  EXPECT_THAT(opening, ::testing::Contains(E{EventKind::MouseEnter, {320, 240, 0, 0}}));
+}
+
+TEST_P(SdlUnderWindowManagerTest, MaximiseIsOfferedOnlyWithoutNoSwitch) {
+  for (const int32_t flags : {0, static_cast<int32_t>(WindowFlags::NoSwitch)}) {
+    SCOPED_TRACE(flags == 0 ? "without NoSwitch" : "NoSwitch");
+    window_services::reset();
+    openGame(flags);
+    const bool offered = flags == 0;
+    EXPECT_EQ(x11::isAllowed(x, window, "_NET_WM_ACTION_MAXIMIZE_HORZ"), offered);
+    EXPECT_EQ(x11::isAllowed(x, window, "_NET_WM_ACTION_MAXIMIZE_VERT"), offered);
+    EXPECT_TRUE(x11::isAllowed(x, window, "_NET_WM_ACTION_CLOSE"));
+  }
+}
+
+TEST_P(SdlUnderWindowManagerTest, FocusMovingToAnotherWindowAndBackLeavesAndEnters) {
+  openGame(WindowFlags::NoSwitch);
+  const x11::Point at = screenCentre();
+  const x11::Point inFrame{at.x - box.x, at.y - box.y};
+  {
+    // A new window of another program takes the focus; the pointer stays over ours.
+    x11::PlainWindow other(x, "other", {10, 10, 120, 90});
+    EXPECT_EQ(next(3), (std::vector{E{EventKind::MouseLeave, {}}, E{EventKind::FocusLost, {}}}));
+    x11::requestActivate(x, window);
+    EXPECT_EQ(next(3), (std::vector{E{EventKind::FocusGained, {}},
+                                    E{EventKind::MouseEnter, {inFrame.x, inFrame.y, 0, 0}}}));
+    // A click on the other window: the pointer leaves ours, then the focus goes.
+    const x11::Rect target = x.geometry(other.window());
+    input.moveTo(target.x + 20, target.y + 20);
+    const std::vector<InputEvent> leaving = next(4);
+    ASSERT_FALSE(leaving.empty());
+    EXPECT_EQ(leaving.back(), (E{EventKind::MouseLeave, {}}));
+    input.click(1);
+    EXPECT_EQ(next(2), (std::vector{E{EventKind::FocusLost, {}}}));
+    // Back over ours while the other is active: nothing until it is activated.
+    input.moveTo(at.x, at.y);
+    EXPECT_EQ(next(1), std::vector<InputEvent>{}) << "moves while inactive";
+    x11::requestActivate(x, window);
+    EXPECT_EQ(next(3), (std::vector{E{EventKind::FocusGained, {}},
+                                    E{EventKind::MouseEnter, {inFrame.x, inFrame.y, 0, 0}}}));
+  }
+}
+
+TEST_P(SdlUnderWindowManagerTest, TheManagersCloseActionsAreRequestsAndTheWindowStays) {
+  openGame(WindowFlags::NoSwitch);
+  x11::requestClose(x, window);
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::CloseRequest, {}}}));
+  input.keyDown(XK_Alt_L);
+  input.tap(XK_F4);
+  input.keyUp(XK_Alt_L);
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::CloseRequest, {}}})) << "Alt+F4";
+  EXPECT_TRUE(x.isMapped(window));
+  EXPECT_TRUE(gfxWindowIsOpen());
+}
+
+TEST_P(SdlUnderWindowManagerTest, FullScreenByFlagShowsTheFrameScaledAndMapsThePointer) {
+  openGame(WindowFlags::Fullscreen | WindowFlags::NoSwitch);
+  ASSERT_TRUE(x11::waitUntil([&] { return fullScreen(); })) << describe(x.geometry(window));
+  EXPECT_EQ(x11::currentScreenSize(x), (x11::Point{screen().width, screen().height}))
+      << "no display mode of the frame's size, so the desktop's stays";
+  const x11::Rect picture = GetParam().picture;
+  gfxLock();
+  uint32_t* frame = gfxScreenBuffer();
+  for (int32_t y = 100; y < 110; ++y) {
+    std::fill(frame + y * kGameWidth, frame + (y + 1) * kGameWidth, kRed);
+  }
+  gfxUnlock(100, 109);
+  gfxWriteText("main screen shown");
+  EXPECT_EQ(waitForTextRow(picture, 0, "main screen shown"), "main screen shown");
+
+  // Every screen pixel shows the frame pixel the sampling rule gives it; black around.
+  const x11::ScreenImage seen = x.screenPixels(screenRect());
+  const std::vector<uint32_t> expected = [&] {
+    gfxLock();
+    std::vector<uint32_t> copy(gfxScreenBuffer(), gfxScreenBuffer() + kGameWidth * kGameHeight);
+    gfxUnlock(-1, -1);
+    return copy;
+  }();
+  for (int32_t sy = 0; sy < screen().height; ++sy) {
+    for (int32_t sx = 0; sx < screen().width; ++sx) {
+      const x11::Point f = framePosition(picture, {sx, sy});
+      const bool inside = f.x >= 0 && f.x < kGameWidth && f.y >= 0 && f.y < kGameHeight;
+      const uint32_t want =
+          inside ? expected[static_cast<size_t>(f.y) * kGameWidth + static_cast<size_t>(f.x)] : 0;
+      ASSERT_EQ(seen.at(sx, sy), want) << "screen pixel " << sx << ", " << sy;
+    }
+  }
+
+  // The game's positions are its frame's; the motion is the screen's.
+  next(SIZE_MAX);
+  const x11::Point a = screenCentre();
+  const x11::Point b{a.x + 5, a.y + 3};
+  input.moveTo(a.x - 1, a.y);
+  next(2);
+  input.moveTo(a.x, a.y);
+  const x11::Point fa = framePosition(picture, a);
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::MouseMove, {fa.x, fa.y, 1, 0}}}));
+  input.moveTo(b.x, b.y);
+  const x11::Point fb = framePosition(picture, b);
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::MouseMove, {fb.x, fb.y, 5, 3}}}));
+  input.moveTo(5, 5);
+  const x11::Point corner = framePosition(picture, {5, 5});
+  EXPECT_EQ(next(2),
+            (std::vector{E{EventKind::MouseMove, {corner.x, corner.y, 5 - b.x, 5 - b.y}}}));
+  // And the other way: the pointer placed on a frame pixel lands on a screen pixel showing it.
+  for (const x11::Point target : {x11::Point{100, 50}, x11::Point{0, 0}, x11::Point{639, 479}}) {
+    ASSERT_EQ(gfxSetPointer(target.x, target.y, 0, -1), 0);
+    EXPECT_EQ(framePosition(picture, x.pointer()), target);
+  }
+}
+
+// A display with a mode of the frame's size: full screen switches to it, and the desktop's
+// mode comes back on leaving full screen and when the program ends.
+TEST_P(SdlUnderWindowManagerTest, FullScreenUsesAModeOfTheFrameSizeAndGivesTheDesktopBack) {
+  ASSERT_TRUE(x11::addScreenMode(x, kGameWidth, kGameHeight));
+  const x11::Point desktopMode{screen().width, screen().height};
+  // A program that ends in full screen (the window closes at exit); it must not touch this
+  // process's X connection.
+  EXPECT_EXIT(
+      {
+        if (gfxOpenWindow(kGameWidth, kGameHeight, 32, 1, WindowFlags::Fullscreen, 0) != 0) {
+          std::exit(2);
+        }
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EQ(x11::currentScreenSize(x), desktopMode) << "not given back at exit";
+
+  openGame(WindowFlags::Fullscreen);
+  const x11::Rect own{0, 0, kGameWidth, kGameHeight};
+  ASSERT_TRUE(x11::waitUntil([&] {
+    return x11::currentScreenSize(x) == x11::Point{kGameWidth, kGameHeight} &&
+           x.geometry(window) == own;
+  })) << describe(x.geometry(window));
+  gfxWriteText("pixel for pixel");
+  EXPECT_EQ(waitForTextRow(own, 0, "pixel for pixel"), "pixel for pixel");
+  altEnter();
+  EXPECT_TRUE(x11::waitUntil([&] {
+    return x11::currentScreenSize(x) == desktopMode && x.geometry(window).width == kGameWidth &&
+           !x11::hasState(x, window, "_NET_WM_STATE_FULLSCREEN");
+  })) << describe(x.geometry(window));
+}
+
+// Without NoSwitch, Alt+Enter goes to full screen (the frame scaled) and back to the window
+// where it was, with the text and the pointer's mapping intact; the key itself posts nothing.
+TEST_P(SdlUnderWindowManagerTest, AltEnterSwitchesToFullScreenAndBackToTheWindowWhereItWas) {
+  openGame(0);
+  gfxWriteText("still here");
+  const x11::Rect picture = GetParam().picture;
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    altEnter();
+    ASSERT_TRUE(x11::waitUntil([&] { return fullScreen(); })) << describe(x.geometry(window));
+    EXPECT_EQ(waitForTextRow(picture, 0, "still here"), "still here");
+    input.moveTo(screenCentre().x + 7, screenCentre().y + 9);
+    const x11::Point f = framePosition(picture, {screenCentre().x + 7, screenCentre().y + 9});
+    EXPECT_THAT(next(3), ::testing::Contains(E{EventKind::MouseMove, {f.x, f.y, 7, 9}}));
+
+    altEnter();
+    ASSERT_TRUE(x11::waitUntil([&] {
+      return x.geometry(window) == box && !x11::hasState(x, window, "_NET_WM_STATE_FULLSCREEN");
+    })) << describe(x.geometry(window));
+    EXPECT_EQ(waitForTextRow(box, 0, "still here"), "still here");
+    input.moveTo(box.x + 10, box.y + 20);
+    const std::vector<InputEvent> back = next(3);
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back.back().data[0], 10) << ::testing::PrintToString(back);
+    EXPECT_EQ(back.back().data[1], 20);
+    EXPECT_THAT(back, ::testing::Not(::testing::Contains(
+                          ::testing::Field(&InputEvent::kind, EventKind::KeyDown))));
+    input.moveTo(screenCentre().x, screenCentre().y);
+    next(3);
+  }
+}
+
+// Maximising (the frame's button, here the manager's request) is the same switch, and the
+// manager's restore from full screen comes back to the window where it was.
+TEST_P(SdlUnderWindowManagerTest, MaximiseSwitchesToFullScreenAndTheManagersRestoreComesBack) {
+  openGame(0);
+  gfxWriteText("maximised");
+  x11::requestMaximize(x, window, true);
+  ASSERT_TRUE(x11::waitUntil([&] { return fullScreen(); })) << describe(x.geometry(window));
+  EXPECT_EQ(waitForTextRow(GetParam().picture, 0, "maximised"), "maximised");
+  x11::requestFullscreen(x, window, false);
+  ASSERT_TRUE(x11::waitUntil([&] {
+    return x.geometry(window) == box && x11::windowState(x, window).empty();
+  })) << describe(x.geometry(window));
+  EXPECT_EQ(waitForTextRow(box, 0, "maximised"), "maximised");
+}
+
+TEST_P(SdlUnderWindowManagerTest, NoSwitchKeepsTheWindowThroughAltEnterAndMaximise) {
+  openGame(WindowFlags::NoSwitch);
+  altEnter();
+  EXPECT_EQ(next(3),
+            (std::vector{E{EventKind::KeyDown, {0x1C, 13}}, E{EventKind::KeyUp, {0x1C, 0}}}));
+  x11::requestMaximize(x, window, true);
+  // The manager handles requests in order: once the close request is through, so is the
+  // maximise request before it.
+  x11::requestClose(x, window);
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::CloseRequest, {}}}));
+  EXPECT_EQ(x.geometry(window), box);
+  EXPECT_EQ(x11::windowState(x, window), std::vector<std::string>{});
+}
+
+// A window made larger (where resizing is allowed) shows the frame scaled in it, and the
+// pointer's positions are the frame's.
+TEST_P(SdlUnderWindowManagerTest, AnEnlargedWindowShowsTheFrameScaled) {
+  openGame(0);
+  gfxWriteText("larger");
+  const x11::Rect enlarged = GetParam().enlarged;
+  x11::requestMoveResize(x, window, enlarged);
+  ASSERT_TRUE(x11::waitUntil([&] { return x.geometry(window) == enlarged; }))
+      << describe(x.geometry(window));
+  EXPECT_EQ(waitForTextRow(enlarged, 0, "larger"), "larger");
+  // The window grew under the pointer (crossing out and in on the way); from here on the
+  // pointer's positions are those of the frame pixels under it.
+  next(SIZE_MAX);
+  const x11::Point from = screenCentre();
+  const x11::Point to{enlarged.x + enlarged.width / 3, enlarged.y + enlarged.height / 4};
+  input.moveTo(to.x, to.y);
+  const x11::Point f = framePosition(enlarged, to);
+  EXPECT_EQ(next(2),
+            (std::vector{E{EventKind::MouseMove, {f.x, f.y, to.x - from.x, to.y - from.y}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, SdlUnderWindowManagerTest,
+    ::testing::Values(Desk{{1920, 1080}, {320, 60, 1280, 960}, {200, 50, 1280, 960}},
+                      Desk{{1024, 768}, {0, 0, 1024, 768}, {20, 30, 960, 720}}),
+    [](const auto& info) {
+      return std::to_string(info.param.screen.width) + "x" +
+             std::to_string(info.param.screen.height);
+    });
 
 }  // namespace

@@ -127,6 +127,34 @@ TEST_F(InputTranslationTest, LeavingPostsLeaveAndDragOutsideStillMoves) {
             (std::vector<InputEvent>{K{EventKind::MouseEnter, {2, 3, 14, -19}}}));
 }
 
+// A frame shown scaled (full screen on a 1920 x 1080 desktop, the frame at 2x): positions are
+// the frame's own, the border outside it, motion in screen pixels.
+TEST_F(InputTranslationTest, ScaledFramePositionsMapBackAndMotionStaysOnTheScreen) {
+  translator.setWindowPosition(0, 0);
+  translator.setPlacement(placeFrame(640, 480, 1920, 1080));
+  EXPECT_EQ(feed({windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), windowEvent(SDL_WINDOWEVENT_ENTER),
+                  motion(960, 540)}),
+            (std::vector<InputEvent>{K{EventKind::FocusGained, {}},
+                                     K{EventKind::MouseEnter, {320, 240, 0, 0}}}));
+  // Each fed alone: moves waiting together would be merged.
+  EXPECT_EQ(feed({motion(961, 540)}), (std::vector{K{EventKind::MouseMove, {320, 240, 1, 0}}}));
+  EXPECT_EQ(feed({motion(962, 543)}), (std::vector{K{EventKind::MouseMove, {321, 241, 1, 3}}}));
+  EXPECT_EQ(feed({motion(319, 59)}), (std::vector{K{EventKind::MouseMove, {-1, -1, -643, -484}}}));
+}
+
+// The window system put the pointer somewhere (the window switched to full screen under
+// it): no move for that, motion counts from there, and ending up outside is a leave.
+TEST_F(InputTranslationTest, PointerPlacedByTheWindowSystemIsNoMove) {
+  activeWithPointerAt10x20();
+  translator.setWindowPosition(0, 0);
+  translator.setPlacement(placeFrame(640, 480, 1920, 1080));
+  translator.pointerPlaced(340, 100, true);
+  EXPECT_EQ(feed({}), std::vector<InputEvent>{});
+  EXPECT_EQ(feed({motion(343, 101)}), (std::vector{K{EventKind::MouseMove, {11, 20, 3, 1}}}));
+  translator.pointerPlaced(-5, 100, false);
+  EXPECT_EQ(feed({}), (std::vector{K{EventKind::MouseLeave, {}}}));
+}
+
 // The first position the window learns, with a button held outside it, is only where the
 // pointer is: no motion to report yet.
 TEST_F(InputTranslationTest, FirstDragPositionOutsideIsNoMove) {
