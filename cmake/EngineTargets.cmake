@@ -55,14 +55,16 @@ function(engine_add_driver)
     PKG_CONFIG_REQUIRES "${D_PKG_CONFIG_REQUIRES}")
 endfunction()
 
-# engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] SOURCES ... [LIBS ...]
-#             [SPLIT_LABEL label SPLIT_CASES gtest-filter])
+# engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] [ONE_PROCESS]
+#             SOURCES ... [LIBS ...] [SPLIT_LABEL label SPLIT_CASES gtest-filter])
 # One GoogleTest executable; every test case runs in its own process, so window tests each
-# get a fresh window and death tests a fresh runtime. The cases matching SPLIT_CASES carry
-# SPLIT_LABEL instead of LABEL (a unit's tests that need more around them, such as a window
-# manager).
+# get a fresh window and death tests a fresh runtime. ONE_PROCESS makes the whole binary one
+# CTest test instead, run as it is: for game tests, whose cases share one process. The cases
+# matching SPLIT_CASES carry SPLIT_LABEL instead of LABEL (a unit's tests that need more
+# around them, such as a window manager).
 function(engine_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;SPLIT_LABEL;SPLIT_CASES" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "ONE_PROCESS" "NAME;LABEL;TIMEOUT;SPLIT_LABEL;SPLIT_CASES"
+    "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
@@ -71,7 +73,10 @@ function(engine_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} engine_internal_headers
     GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-  if(T_SPLIT_CASES)
+  if(T_ONE_PROCESS)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  elseif(T_SPLIT_CASES)
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "-${T_SPLIT_CASES}"

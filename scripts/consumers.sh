@@ -59,7 +59,7 @@ build_game() {
   "$work/game_check" "$work/$form/two_screens/two_screens" "$two_screens_top"
 }
 
-# The two games built with pkg-config alone; the test runs each case in a process of its own.
+# The two games built with pkg-config alone; the test runs every case in one process.
 build_with_pkg_config() {
   local out="$work/pkg-config" flags=(-std=c++20 -Wall -Wextra -Werror -O2)
   mkdir -p "$out"
@@ -69,15 +69,8 @@ build_with_pkg_config() {
   "$cxx" "${flags[@]}" -I"$work/game/two_screens" "$work/game/two_screens/game.cpp" \
     "$work/game/two_screens/game_test.cpp" $(pkg-config --cflags --libs engine-scripted gtest_main) \
     -o "$out/two_screens_test"
-  local suite="" line cases=0
-  while IFS= read -r line; do
-    if [[ "$line" != " "* ]]; then suite=$line; continue; fi
-    line=${line#  }
-    "$out/two_screens_test" --gtest_filter="$suite${line%% *}" >"$out/test.log" \
-      || { cat "$out/test.log" >&2; return 1; }
-    cases=$(( cases + 1 ))
-  done < <("$out/two_screens_test" --gtest_list_tests)
-  echo "pkg-config: $cases test cases passed"
+  "$out/two_screens_test" >"$out/test.log" || { cat "$out/test.log" >&2; return 1; }
+  echo "pkg-config: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$out/test.log")"
   "$work/game_check" "$out/hello" "$hello_top"
 }
 

@@ -1,6 +1,6 @@
 // The game's screens on the scripted driver: the window's text, the score and the screen
-// that is current after a sequence of key presses and close requests. The engine starts
-// once per process, so CTest runs each case in a process of its own.
+// that is current after a sequence of key presses and close requests. Every case runs in
+// this one process, each from a reset engine.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <engine/scripted.h>
+#include <engine/testing.h>
 
 #include "game.h"
 
@@ -18,7 +18,7 @@ constexpr int32_t kTextRows = 480 / 8;
 // Columns of a print zone: the score's number starts at column 15.
 constexpr size_t kZoneWidth = 14;
 // A game that does not quit is stopped here, and the case fails, instead of hanging.
-constexpr int32_t kMaxPolls = 1000;
+constexpr int32_t kMaxPasses = 1000;
 
 const std::string kTitle = "two screens: Enter plays, Esc quits";
 const std::string kPlay = "play: Space scores, Esc returns";
@@ -94,28 +94,25 @@ const Case kCases[] = {
 
 class TwoScreensTest : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override { scripted::reset(); }
+  void SetUp() override {
+    game_test::reset();
+    two_screens::state = {};
+    two_screens::registerGame();
+  }
 };
 
 TEST_P(TwoScreensTest, TextScoreAndScreenAfterTheEvents) {
   const Case& c = GetParam();
-  int32_t polls = 0;
   // Even polls post the next event, so every event is followed by a pass without one.
   scripted::setPollHook([&](int32_t poll) {
-    polls = poll;
     const size_t next = static_cast<size_t>(poll / 2);
     if (poll % 2 == 0 && next < c.events.size()) {
       scripted::postEvent(c.events[next]);
     }
-    if (poll == kMaxPolls) {
-      requestQuit(-1);
-    }
   });
 
-  two_screens::registerGame();
-  ASSERT_EQ(engineStart(640, 480, 0, WindowFlags::NoSwitch), -1);
+  ASSERT_EQ(game_test::run(640, 480, 0, WindowFlags::NoSwitch, {.passes = kMaxPasses}), -1);
 
-  EXPECT_LT(polls, kMaxPolls) << "the game did not quit after its last event";
   std::vector<std::string> expected = c.rows;
   expected.resize(kTextRows);
   EXPECT_EQ(scripted::textRows(), expected);

@@ -5,7 +5,9 @@
 //
 // Rules for handlers (see handler_list.h for the lock itself):
 // - A list is locked while its handlers run, and the lock is not re-entrant: a handler must
-//   not add to, remove from or invoke its own list, nor call what does. In particular
+//   not add to, remove from or invoke its own list, nor call what does. Doing so ends the
+//   process with runtime error 1 (illegal function call) at the list kind's line instead of
+//   waiting for ever. In particular
 //   - an onSwitch or onShow handler must not show its own screen;
 //   - an onQuitQuery or onQuit handler, or an onSwitch handler of the current screen, must
 //     not call requestQuit;
@@ -32,10 +34,12 @@
 // onSwitch target when the game is quitting.
 inline constexpr int32_t kNoScreen = -1;
 
-// Source lines named by the out-of-memory reports of addScreen and appendScreenSize; the
-// handler-list kinds carry theirs in handler_list.h.
+// Source lines named by the out-of-memory reports of addScreen and appendScreenSize and by
+// the report of a screen index outside the table; the handler-list kinds carry theirs in
+// handler_list.h.
 inline constexpr int32_t kAddScreenOutOfMemoryLine = 298;
 inline constexpr int32_t kAppendScreenSizeOutOfMemoryLine = 299;
+inline constexpr int32_t kScreenIndexOutOfBoundsLine = 300;
 
 // ---- Screens ----
 
@@ -60,8 +64,14 @@ class ScreenTable {
   ScreenTable(const ScreenTable&) = delete;
   ScreenTable& operator=(const ScreenTable&) = delete;
 
-  // index must be one that addScreen returned.
-  Screen& operator[](int32_t index) { return *slots_[index]; }
+  // index must be one that addScreen returned: any other ends the process with runtime
+  // error 5 (index out of bounds) at kScreenIndexOutOfBoundsLine.
+  Screen& operator[](int32_t index) {
+    if (index < 0 || index >= size_) {
+      rtRaiseError(kRtErrorIndexOutOfBounds, kScreenIndexOutOfBoundsLine, "engine");
+    }
+    return *slots_[index];
+  }
   int32_t size() const { return size_; }
 
   // Appends a new empty screen; returns false, changing nothing, when out of memory.

@@ -5,7 +5,10 @@
 // Lock rule: every operation holds the list's own lock for its whole run, handler calls
 // included, and the lock is not re-entrant. So a handler must not add to, remove from,
 // invoke or destroy the list that is running it, nor call anything that does; it may use
-// any other list. Operations from other threads wait until an invocation ends.
+// any other list. An operation that would wait for the lock its own thread holds would wait
+// for ever: it ends the process instead, through the usual exit sequence, with runtime
+// error 1 (illegal function call) at the kind's line. Operations from other threads wait
+// until an invocation ends.
 #pragma once
 
 #include <cstddef>
@@ -19,17 +22,17 @@ namespace handler_list_detail {
 inline void (*destroyObserver)(const void* list) = nullptr;
 }  // namespace handler_list_detail
 
-template <int32_t OutOfMemoryLine, typename... Args>
+template <int32_t ErrorLine, typename... Args>
 class HandlerList {
  public:
   using Routine = void (*)(Args...);
 
-  // Source line that this kind's out-of-memory report names.
-  static constexpr int32_t kOutOfMemoryLine = OutOfMemoryLine;
+  // Source line that this kind's error reports name: out of memory and re-entry.
+  static constexpr int32_t kErrorLine = ErrorLine;
 
   // A lock that cannot be created ends the process as a list that cannot grow does.
   HandlerList() noexcept : lock_(rtMutexCreate()) {
-    if (lock_ == nullptr) rtRaiseError(kRtErrorOutOfMemory, OutOfMemoryLine, "engine");
+    if (lock_ == nullptr) rtRaiseError(kRtErrorOutOfMemory, ErrorLine, "engine");
   }
 
   // Also completes when the process ends while this list is being invoked (a handler raised
@@ -49,8 +52,9 @@ class HandlerList {
 
   // Appends routine; duplicates and null are not checked. Grows two slots at a time. Out of
   // memory releases the lock, then ends the process with runtime error 4.
+  // Any thread; waits while another thread holds the list (re-entry: see the lock rule).
   void add(Routine routine) {
-    RtMutexGuard guard(lock_);
+    RtMutexGuard guard = hold();
     if (count_ == capacity_) {
       void* grown =
           capacity_ > kMaxCapacity - kGrowth
@@ -60,7 +64,7 @@ class HandlerList {
       if (grown == nullptr) {
         // The teardown at exit must find the lock free.
         guard.unlock();
-        rtRaiseError(kRtErrorOutOfMemory, OutOfMemoryLine, "engine");
+        rtRaiseError(kRtErrorOutOfMemory, ErrorLine, "engine");
       }
       routines_ = static_cast<Routine*>(grown);
       capacity_ += kGrowth;
@@ -70,9 +74,9 @@ class HandlerList {
   }
 
   // Takes out the first (earliest added) entry equal to routine; later duplicates stay.
-  // The array never shrinks.
+  // The array never shrinks. Any thread, under the same lock rule as add.
   void remove(Routine routine) {
-    RtMutexGuard guard(lock_);
+    RtMutexGuard guard = hold();
     const int32_t n = count_;
     for (int32_t i = 0; i < n; ++i) {
       if (routines_[i] != routine) continue;
@@ -83,9 +87,10 @@ class HandlerList {
   }
 
   // Calls every routine with args. The number of calls is fixed when the call starts.
-  // Allocates nothing and copies nothing.
+  // Allocates nothing and copies nothing. Any thread, under the same lock rule as add; the
+  // lock is held across the handler calls.
   void invoke(Args... args) {
-    RtMutexGuard guard(lock_);
+    RtMutexGuard guard = hold();
     const int32_t n = count_;
     for (int32_t i = 0; i < n; ++i) routines_[i](args...);
   }
@@ -110,6 +115,15 @@ class HandlerList {
   static constexpr int32_t kGrowth = 2;
   // capacity is an int32; a list this long counts as out of memory.
   static constexpr int32_t kMaxCapacity = INT32_MAX;
+
+  // Takes the lock for one operation. Waiting for it on the thread that holds it could never
+  // end: that is the lock rule broken, reported as an illegal function call.
+  RtMutexGuard hold() {
+    if (rtMutexLockUnlessHeldHere(lock_) == 0) {
+      rtRaiseError(kRtErrorIllegalCall, ErrorLine, "engine");
+    }
+    return RtMutexGuard(lock_, kRtMutexAlreadyTaken);
+  }
 
   RtMutex lock_ = nullptr;
   Routine* routines_ = nullptr;

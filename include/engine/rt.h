@@ -119,6 +119,10 @@ using RtMutex = RtMutexObject*;
 RtMutex rtMutexCreate();
 // Waits without time-out.
 void rtMutexLock(RtMutex mutex);
+// As rtMutexLock (-1 once taken), except when the mutex is held by the calling thread, the
+// one that took it and has not released it: then that wait would never end, so it returns 0
+// at once and takes nothing. A mutex held by another thread is still waited for.
+int32_t rtMutexLockUnlessHeldHere(RtMutex mutex);
 // Takes the mutex if it is free: -1 when taken, 0 when it is held.
 int32_t rtMutexTryLock(RtMutex mutex);
 // The mutex must be held (by any thread).
@@ -126,10 +130,16 @@ void rtMutexUnlock(RtMutex mutex);
 // The mutex must not be held by anyone who will still unlock it. Null does nothing.
 void rtMutexDestroy(RtMutex mutex);
 
+// Tag for RtMutexGuard: the caller has taken the mutex already.
+struct RtMutexAlreadyTaken {};
+inline constexpr RtMutexAlreadyTaken kRtMutexAlreadyTaken{};
+
 // Holds a runtime mutex for one scope, or until unlock(). Same thread rule as the mutex.
 class RtMutexGuard {
  public:
   explicit RtMutexGuard(RtMutex mutex) : mutex_(mutex) { rtMutexLock(mutex_); }
+  // Takes over a mutex that the caller has just taken, to release it at the scope's end.
+  RtMutexGuard(RtMutex mutex, RtMutexAlreadyTaken) : mutex_(mutex) {}
   ~RtMutexGuard() { unlock(); }
   RtMutexGuard(const RtMutexGuard&) = delete;
   RtMutexGuard& operator=(const RtMutexGuard&) = delete;
@@ -151,6 +161,7 @@ class RtMutexGuard {
 // Runtime error codes.
 inline constexpr int32_t kRtErrorIllegalCall = 1;
 inline constexpr int32_t kRtErrorOutOfMemory = 4;
+inline constexpr int32_t kRtErrorIndexOutOfBounds = 5;
 
 // Ends the process with the exit status code. As the last step of the exit sequence, after
 // the window is closed and the engine torn down, standard error receives

@@ -1,5 +1,6 @@
 // The demo game on the scripted back-end: what the window's text shows for a sequence of
-// events. Each case runs in its own process, so each gets a fresh engine.
+// events. A game's own test binary: every case runs in this one process, each from a reset
+// engine (engine/testing.h).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,15 +10,15 @@
 #include <vector>
 
 #include "demo.h"
-#include <engine/scripted.h>
+#include <engine/testing.h>
 
 namespace {
 
 constexpr int32_t kTextRows = 480 / 8;
 // Columns of a print zone: numbers start at columns 1, 15, 29 and 43.
 constexpr size_t kZoneWidth = 14;
-// A runaway loop in a broken case ends here instead of at the test's timeout.
-constexpr int32_t kMaxPolls = 1000;
+// A case's loop never needs this many passes; one that does fails there, naming the limit.
+constexpr int32_t kMaxPasses = 1000;
 // Events that can wait at once: the window's queue has 128 slots and keeps one free.
 constexpr int32_t kQueueCapacity = 127;
 
@@ -88,9 +89,25 @@ const Case kCases[] = {
       zones({" 310", " 241", "-12", " 0"}), zones({" 5", " 6", " 0", " 1"})}},
 };
 
+// The engine as at process start, with the demo registered as its static initialiser does.
+void resetToTheDemo() {
+  game_test::reset();
+  demoRegister();
+}
+
+// Starts the demo as its main does.
+int32_t runDemo() {
+  return game_test::run(640, 480, 0, WindowFlags::NoSwitch, {.passes = kMaxPasses});
+}
+
 class DemoTest : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override { scripted::reset(); }
+  void SetUp() override { resetToTheDemo(); }
+};
+
+class DemoCloseTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetToTheDemo(); }
 };
 
 TEST_P(DemoTest, ShowsTheMainScreenThenOneLinePerMove) {
@@ -104,12 +121,9 @@ TEST_P(DemoTest, ShowsTheMainScreenThenOneLinePerMove) {
     if (poll % 2 == 0 && next < script.size()) {
       scripted::postEvent(script[next]);
     }
-    if (poll == kMaxPolls) {
-      scripted::postEvent({EventKind::CloseRequest, {}});
-    }
   });
 
-  EXPECT_EQ(engineStart(640, 480, 0, WindowFlags::NoSwitch), -1);
+  EXPECT_EQ(runDemo(), -1);
 
   std::vector<std::string> expected = c.rows;
   expected.resize(kTextRows);
@@ -122,11 +136,10 @@ TEST_P(DemoTest, ShowsTheMainScreenThenOneLinePerMove) {
 INSTANTIATE_TEST_SUITE_P(Events, DemoTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DemoCloseTest, CloseRequestEndsTheLoopAfterItsPass) {
-  scripted::reset();
+TEST_F(DemoCloseTest, CloseRequestEndsTheLoopAfterItsPass) {
   scripted::postEvent({EventKind::CloseRequest, {}});
   scripted::postEvent(move(321, 240, 1, 0));
-  EXPECT_EQ(engineStart(640, 480, 0, WindowFlags::NoSwitch), -1);
+  EXPECT_EQ(runDemo(), -1);
   EXPECT_EQ(scripted::pendingEvents(), 1) << "the loop went on after the close request";
   std::vector<std::string> expected{"main screen shown"};
   expected.resize(kTextRows);
@@ -136,8 +149,7 @@ TEST(DemoCloseTest, CloseRequestEndsTheLoopAfterItsPass) {
 // Two button events per pass, twice the rate the loop takes them, keep the queue full; a
 // close that comes in the middle of a click still ends the loop, after at most the events
 // that were waiting before it.
-TEST(DemoCloseTest, CloseInAFloodOfClicksEndsTheLoop) {
-  scripted::reset();
+TEST_F(DemoCloseTest, CloseInAFloodOfClicksEndsTheLoop) {
   constexpr int32_t kClosePoll = 300;
   const InputEvent down{EventKind::ButtonDown, {MouseButton::Left}};
   const InputEvent up{EventKind::ButtonUp, {MouseButton::Left}};
@@ -145,22 +157,18 @@ TEST(DemoCloseTest, CloseInAFloodOfClicksEndsTheLoop) {
   int32_t lastPoll = 0;
   scripted::setPollHook([&](int32_t poll) {
     lastPoll = poll;
-    if (poll >= kMaxPolls) {
-      scripted::postEvent(close);  // the first close was lost: end anyway
-      return;
-    }
     scripted::postEvent(down);
     if (poll == kClosePoll) scripted::postEvent(close);
     scripted::postEvent(up);
   });
-  EXPECT_EQ(engineStart(640, 480, 0, WindowFlags::NoSwitch), -1);
+  // A lost close runs into the pass limit, which fails the case.
+  EXPECT_EQ(runDemo(), -1);
   EXPECT_LE(lastPoll, kClosePoll + kQueueCapacity) << "the close in the flood was lost";
 }
 
-TEST(DemoCloseTest, NoWindowRunsNothing) {
-  scripted::reset();
+TEST_F(DemoCloseTest, NoWindowRunsNothing) {
   scripted::failNextOpen();
-  EXPECT_EQ(engineStart(640, 480, 0, WindowFlags::NoSwitch), 0);
+  EXPECT_EQ(runDemo(), 0);
   EXPECT_EQ(screenCount, 0) << "demoInit ran without a window";
   EXPECT_EQ(currentScreen, kNoScreen);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -12,10 +13,27 @@
 #include "rt_testing.h"
 #include <engine/scripted.h>
 
-// Standard error of a process ended by the runtime's out-of-memory report for line.
+// Standard error of a process ended by the runtime's report of an engine error.
+inline std::string engineErrorReport(int32_t code, const char* message, int32_t line) {
+  return "\r\nAborting due to runtime error " + std::to_string(code) + " (" + message +
+         ") at line " + std::to_string(line) + " of engine()\r\n\r\n";
+}
 inline std::string outOfMemoryReport(int32_t line) {
-  return "\r\nAborting due to runtime error 4 (out of memory) at line " + std::to_string(line) +
-         " of engine()\r\n\r\n";
+  return engineErrorReport(4, "out of memory", line);
+}
+// A handler list re-entered on its own thread, and a screen index outside the table.
+inline std::string reentryReport(int32_t line) {
+  return engineErrorReport(1, "illegal function call", line);
+}
+inline std::string indexOutOfBoundsReport() {
+  return engineErrorReport(5, "index out of bounds", kScreenIndexOutOfBoundsLine);
+}
+
+// A death-test child that hangs is killed by SIGALRM after this long, which fails its test
+// instead of stalling the suite; far beyond what any case takes, sanitizers included.
+inline constexpr unsigned kHangWatchdogSeconds = 5;
+inline void armHangWatchdog() {
+  alarm(kHangWatchdogSeconds);
 }
 
 // Handlers append what they saw here; tests compare the whole sequence.

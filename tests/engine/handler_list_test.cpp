@@ -1,8 +1,11 @@
 #include <engine/handler_list.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 #include "engine_test_support.h"
 
@@ -160,7 +163,7 @@ void growFailing(typename List::Routine routine) {
 struct KindCase {
   const char* name;
   int32_t line;
-  void (*grow)();
+  void (*run)();  // in a death-test child
 };
 
 const KindCase kKindCases[] = {
@@ -175,7 +178,7 @@ const KindCase kKindCases[] = {
 TEST_F(EngineTest, OutOfMemoryReportsTheKindsLine) {
   for (const KindCase& c : kKindCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EXIT(c.grow(), ::testing::ExitedWithCode(4), ::testing::Eq(outOfMemoryReport(c.line)));
+    EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(4), ::testing::Eq(outOfMemoryReport(c.line)));
   }
 }
 
@@ -199,6 +202,84 @@ TEST_F(EngineTest, FailedGrowthKeepsTheListAndReleasesItsLock) {
       },
       ::testing::ExitedWithCode(4),
       ::testing::Eq("count 2 capacity 2 calls AB\n" + outOfMemoryReport(293)));
+}
+
+// Re-entry on the list's own thread, one operation per kind: instead of waiting for ever
+// on its own lock, the process ends with the kind's line, and the teardown still completes
+// with the list held (the report, the last exit step, comes out).
+ActionList actionList;
+SwitchHandlerList switchList;
+IntHandlerList intList;
+IntPairHandlerList intPairList;
+UpdateHandlerList updateList;
+QuitQueryList quitQueryList;
+
+const KindCase kReentryCases[] = {
+    {"ActionList: add from its handler", 293,
+     [] {
+       actionList.add([] { actionList.add(noAction); });
+       actionList.invoke();
+     }},
+    {"SwitchHandlerList: remove from its handler", 294,
+     [] {
+       switchList.add([](int32_t, int32_t*) { switchList.remove(noSwitch); });
+       int32_t cancel = 0;
+       switchList.invoke(0, &cancel);
+     }},
+    {"IntHandlerList: invoke from its handler", 295,
+     [] {
+       intList.add([](int32_t value) { intList.invoke(value); });
+       intList.invoke(1);
+     }},
+    {"IntPairHandlerList: add from its handler", 296,
+     [] {
+       intPairList.add([](int32_t, int32_t) { intPairList.add(noIntPair); });
+       intPairList.invoke(1, 2);
+     }},
+    {"UpdateHandlerList: remove from its handler", 297,
+     [] {
+       updateList.add([](float, int32_t, InputEvent*) { updateList.remove(noUpdate); });
+       InputEvent event{};
+       updateList.invoke(0.0f, -1, &event);
+     }},
+    {"QuitQueryList: invoke from its handler", 327,
+     [] {
+       quitQueryList.add([](int32_t* bits) { quitQueryList.invoke(bits); });
+       int32_t bits = 0;
+       quitQueryList.invoke(&bits);
+     }},
+};
+
+TEST_F(EngineTest, ReentryOnItsOwnThreadReportsTheKindsLine) {
+  for (const KindCase& c : kReentryCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          armHangWatchdog();
+          c.run();
+        },
+        ::testing::ExitedWithCode(1), ::testing::Eq(reentryReport(c.line)));
+  }
+}
+
+// A list that another thread is invoking is waited for, as before: no report.
+std::atomic<bool> holderInside{false};
+std::atomic<bool> holderDone{false};
+void slowHandler() {
+  holderInside = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  holderDone = true;
+}
+
+TEST_F(EngineTest, ListHeldByAnotherThreadIsWaitedFor) {
+  ActionList list;
+  list.add(slowHandler);
+  std::thread holder([&list] { list.invoke(); });
+  while (!holderInside.load()) std::this_thread::yield();
+  list.add(handlerA);
+  EXPECT_TRUE(holderDone.load()) << "added while the other thread's invocation still ran";
+  holder.join();
+  EXPECT_EQ(list.count(), 2);
 }
 
 }  // namespace

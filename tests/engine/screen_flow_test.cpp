@@ -1,4 +1,7 @@
 // Switching screens under the cancel protocol and quitting under the veto protocol.
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine_test_support.h"
 
 namespace {
@@ -171,6 +174,101 @@ TEST_F(EngineTest, QuitWithoutCurrentScreenAsksNoSwitchHandler) {
   EXPECT_EQ(requestQuit(0), -1);
   EXPECT_EQ(callLog, (std::vector<std::string>{"query saw 0", "quit"}));
   EXPECT_EQ(keepLooping, 0);
+}
+
+// Misuse in a running game on the scripted window: each case ends the process with its
+// report within the usual exit sequence (window closed first, report last), never a hang.
+void printWindowStateAtExit() {
+  std::fputs(gfxWindowIsOpen() != 0 ? "window open\n" : "window closed\n", stderr);
+}
+
+void showOwnScreen() {
+  showScreen(0);
+}
+void removeItself(float, int32_t, InputEvent*) {
+  screens[0].onUpdate -= removeItself;
+}
+void quitFromQuery(int32_t*) {
+  requestQuit(0);
+}
+void quitFromQuit() {
+  requestQuit(-1);
+}
+void reachScreenAfterTheLast(float, int32_t, InputEvent*) {
+  screens[screenCount].onShow += showA;
+}
+void reachScreenBeforeTheFirst(float, int32_t, InputEvent*) {
+  screens[-1].onShow += showA;
+}
+void postCloseRequest() {
+  scripted::postEvent({EventKind::CloseRequest, {}});
+}
+
+struct MisuseCase {
+  const char* name;
+  void (*arrange)();  // registers the misuse on screen 0, which the game then shows
+  int32_t status;
+  std::string report;
+};
+
+const MisuseCase kMisuseCases[] = {
+    {"onShow shows its own screen", [] { screens[0].onShow += showOwnScreen; }, 1,
+     reentryReport(293)},
+    {"onSwitch shows its own screen",
+     [] { screens[0].onSwitch += [](int32_t, int32_t*) { showScreen(0); }; }, 1,
+     reentryReport(294)},
+    {"onUpdate removes itself", [] { screens[0].onUpdate += removeItself; }, 1, reentryReport(297)},
+    {"onQuitQuery requests a quit (close button)",
+     [] {
+       onQuitQuery += quitFromQuery;
+       postCloseRequest();
+     },
+     1, reentryReport(327)},
+    {"onQuit requests a quit (close button)",
+     [] {
+       onQuit += quitFromQuit;
+       postCloseRequest();
+     },
+     1, reentryReport(293)},
+    {"the current screen's onSwitch requests a quit",
+     [] {
+       screens[0].onSwitch += [](int32_t target, int32_t*) {
+         if (target == kNoScreen) requestQuit(-1);
+       };
+       postCloseRequest();
+     },
+     1, reentryReport(294)},
+    {"onUpdate adds to onInit, which runs the game",
+     [] { screens[0].onUpdate += [](float, int32_t, InputEvent*) { onInit += showA; }; }, 1,
+     reentryReport(293)},
+    {"screens[screenCount]", [] { screens[0].onUpdate += reachScreenAfterTheLast; }, 5,
+     indexOutOfBoundsReport()},
+    {"screens[-1]", [] { screens[0].onUpdate += reachScreenBeforeTheFirst; }, 5,
+     indexOutOfBoundsReport()},
+};
+
+const MisuseCase* currentMisuse = nullptr;
+
+void misusingGameInit() {
+  addScreen();
+  currentMisuse->arrange();
+  showScreen(0);
+}
+
+TEST_F(EngineTest, MisuseInARunningGameEndsWithItsReport) {
+  for (const MisuseCase& c : kMisuseCases) {
+    SCOPED_TRACE(c.name);
+    currentMisuse = &c;
+    EXPECT_EXIT(
+        {
+          armHangWatchdog();
+          std::atexit(printWindowStateAtExit);
+          onInit += misusingGameInit;
+          engineStart(640, 480, 0, WindowFlags::NoSwitch);
+          rtEnd(0);
+        },
+        ::testing::ExitedWithCode(c.status), ::testing::Eq("window closed\n" + c.report));
+  }
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ void ScriptedDriver::unlockCalled(int32_t firstRow, int32_t lastRow) {
 }
 
 void ScriptedDriver::pollStarting() {
+  if (runGuard != nullptr) runGuard();
   // A copy: the hook may replace itself (setPollHook, reset) while it runs.
   if (const auto hook = pollHook) {
     hook(polls++);

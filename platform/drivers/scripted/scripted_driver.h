@@ -39,6 +39,9 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   void forget();
 
   std::function<void(int32_t poll)> pollHook;
+  // Called before pollHook at every poll while a bounded game-test run is going on
+  // (game_test.cpp); forget() leaves it alone, as the run owns it.
+  void (*runGuard)() = nullptr;
   int32_t polls = 0;
   bool failNextOpen = false;
   std::vector<scripted::Mode> modes;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,44 @@ TEST(Mutex, ContendedLockKeepsEveryIncrement) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(counter, kThreads * kRounds);
+  rtMutexDestroy(mutex);
+}
+
+// The checked lock refuses a wait on the calling thread itself, taking nothing.
+TEST(Mutex, CheckedLockRefusesTheHoldersOwnWait) {
+  RtMutex mutex = rtMutexCreate();
+  EXPECT_EQ(rtMutexLockUnlessHeldHere(mutex), -1);
+  EXPECT_EQ(rtMutexLockUnlessHeldHere(mutex), 0) << "the holder would wait on itself";
+  EXPECT_EQ(rtMutexTryLock(mutex), 0) << "the refusal released nothing";
+  rtMutexUnlock(mutex);
+  EXPECT_EQ(rtMutexLockUnlessHeldHere(mutex), -1) << "the refusal took nothing";
+  rtMutexUnlock(mutex);
+  rtMutexDestroy(mutex);
+}
+
+// A mutex that another thread holds is waited for, whoever took it before.
+TEST(Mutex, CheckedLockWaitsForAnotherHolder) {
+  RtMutex mutex = rtMutexCreate();
+  // Taken here and released elsewhere: this thread no longer holds it.
+  rtMutexLock(mutex);
+  std::thread([mutex] { rtMutexUnlock(mutex); }).join();
+  EXPECT_EQ(rtMutexLockUnlessHeldHere(mutex), -1);
+  rtMutexUnlock(mutex);
+
+  std::atomic<bool> held{false};
+  std::atomic<bool> released{false};
+  std::thread holder([&] {
+    EXPECT_EQ(rtMutexLockUnlessHeldHere(mutex), -1);
+    held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    released = true;
+    rtMutexUnlock(mutex);
+  });
+  while (!held.load()) std::this_thread::yield();
+  EXPECT_EQ(rtMutexLockUnlessHeldHere(mutex), -1);
+  EXPECT_TRUE(released.load()) << "taken while the other thread still held it";
+  rtMutexUnlock(mutex);
+  holder.join();
   rtMutexDestroy(mutex);
 }
 

@@ -1,0 +1,53 @@
+// Game cases in one process on engine::scripted, without a test framework of its own:
+// reset to the start state and runs bounded by passes or time. GoogleTest tests use
+// engine/testing.h, which reports a reached limit as a test failure.
+//
+// Not part of the game API: engine.h does not include it. Everything here runs on the
+// engine's thread (the test's), never from a handler.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace game_test {
+
+// Returns everything a game case can change to its state at process start: the engine (the
+// global lists emptied, every screen destroyed, initialized, currentScreen, screenCount and
+// the loop flags at their start values), the scripted driver (scripted::reset: window
+// closed, events, records and hooks forgotten) and the runtime (print column, random
+// generator, allocation failures disarmed). The handlers that the game registered are gone
+// too: register them again after each reset, as the game's main does.
+void reset();
+
+// Long past any scripted case; a game that never quits fails here instead of at the test
+// runner's time-out.
+inline constexpr double kDefaultRunSeconds = 10.0;
+
+// Bounds of one run; 0 turns a bound off.
+struct RunLimits {
+  int32_t passes = 0;                   // main-loop passes
+  double seconds = kDefaultRunSeconds;  // wall-clock time from the start of the run
+};
+
+// How a run ended.
+enum class RunEnd : int32_t {
+  Returned,   // engineStart returned by itself: no loop, or the game quit
+  PassLimit,  // the game had not quit within limits.passes passes
+  TimeLimit,  // the game had not quit within limits.seconds seconds
+};
+
+struct RunResult {
+  int32_t started = 0;  // engineStart's result
+  RunEnd end = RunEnd::Returned;
+  int32_t passes = 0;   // passes run within the limits
+  std::string failure;  // which limit was reached, for the test's report; empty if none
+};
+
+// engineStart(width, height, fullscreen, extraFlags) with its main loop bounded by limits.
+// The pass that starts when a limit has been reached is the last one (the loop ends as after
+// an accepted quit, with no onQuit), so control comes back to the test. Counts a pass per
+// gfxPollEvent, which the loop calls once a pass.
+RunResult runBounded(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags,
+                     const RunLimits& limits);
+
+}  // namespace game_test

@@ -1,0 +1,118 @@
+// Game tests in one process (engine/game_test.h): the engine, the scripted driver and the
+// runtime back to their start state, and runs whose main loop a pass or time limit ends.
+//
+// Thread rule: the engine's (the test's) thread only.
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <engine/engine.h>
+#include <engine/game_test.h>
+#include <engine/rt.h>
+#include <engine/scripted.h>
+
+#include "rt_testing.h"
+#include "scripted_driver.h"
+
+namespace game_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// Room for any double in "%g" form.
+constexpr std::size_t kSecondsTextCapacity = 32;
+
+struct BoundedRun {
+  RunLimits limits;
+  Clock::time_point start = Clock::now();
+  int32_t passes = 0;
+  RunEnd end = RunEnd::Returned;
+};
+
+// The run going on, null between runs.
+BoundedRun* currentRun = nullptr;
+
+RunEnd limitReached(const BoundedRun& run) {
+  if (run.limits.passes > 0 && run.passes >= run.limits.passes) return RunEnd::PassLimit;
+  const std::chrono::duration<double> elapsed = Clock::now() - run.start;
+  if (run.limits.seconds > 0 && elapsed.count() >= run.limits.seconds) return RunEnd::TimeLimit;
+  return RunEnd::Returned;
+}
+
+// At the start of every pass. Once a limit is reached it stays reached: every later pass,
+// of this loop or of one that some handler might still start, is the last.
+void guardPass() {
+  BoundedRun& run = *currentRun;
+  if (run.end == RunEnd::Returned) run.end = limitReached(run);
+  if (run.end != RunEnd::Returned) {
+    keepLooping = 0;
+    return;
+  }
+  ++run.passes;
+}
+
+// Installs the guard for one run and takes it away again.
+class GuardedScope {
+ public:
+  explicit GuardedScope(BoundedRun& run) {
+    currentRun = &run;
+    scriptedDriver().runGuard = guardPass;
+  }
+  ~GuardedScope() {
+    scriptedDriver().runGuard = nullptr;
+    currentRun = nullptr;
+  }
+  GuardedScope(const GuardedScope&) = delete;
+  GuardedScope& operator=(const GuardedScope&) = delete;
+};
+
+// "10", "0.05": as short as the limit was written.
+std::string secondsText(double seconds) {
+  std::array<char, kSecondsTextCapacity> text{};
+  std::snprintf(text.data(), text.size(), "%g", seconds);
+  return text.data();
+}
+
+std::string failureText(const BoundedRun& run) {
+  switch (run.end) {
+    case RunEnd::PassLimit:
+      return "the game did not quit within its pass limit of " + std::to_string(run.limits.passes) +
+             " passes; the run was stopped there";
+    case RunEnd::TimeLimit:
+      return "the game did not quit within its time limit of " + secondsText(run.limits.seconds) +
+             " s (" + std::to_string(run.passes) + " passes); the run was stopped there";
+    case RunEnd::Returned:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+void reset() {
+  // As at process exit: the window first, then the engine, then the runtime.
+  scripted::reset();
+  handler_list_detail::destroyObserver = nullptr;
+  std::destroy_at(&engine);
+  std::construct_at(&engine);
+  rtResetPrintColumn();
+  rtResetRandom();
+  rtFailAllocationsAfter(-1);
+}
+
+RunResult runBounded(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags,
+                     const RunLimits& limits) {
+  BoundedRun run{limits};
+  RunResult result;
+  {
+    const GuardedScope guarded(run);
+    result.started = engineStart(width, height, fullscreen, extraFlags);
+  }
+  result.end = run.end;
+  result.passes = run.passes;
+  result.failure = failureText(run);
+  return result;
+}
+
+}  // namespace game_test
