@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -167,6 +168,23 @@ std::string ChildProcess::standardError() const {
 double ChildProcess::cpuSeconds() const {
   if (pid_ <= 0 || exit_) {
     return -1;
+  }
+  // Each thread's time on a CPU in nanoseconds (schedstat's first field): utime and stime
+  // count whole clock ticks, too coarse for an idle program over a few seconds.
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+  std::error_code error;
+  long long nanoseconds = 0;
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream file(task.path() / "schedstat");
+    long long onCpu = 0;
+    if (file >> onCpu) {
+      nanoseconds += onCpu;
+      any = true;
+    }
+  }
+  if (any) {
+    return static_cast<double>(nanoseconds) / 1e9;
   }
   std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -70,8 +70,8 @@ class ChildProcess {
   // reads reach end of file once the child has ended.
   int outputPipe() const { return pipeFd_; }
 
-  // utime + stime of all its threads so far, in seconds; -1 when unreadable (not started or
-  // already reaped).
+  // CPU time of all its live threads so far, in seconds (nanosecond schedstat counts, else
+  // utime + stime); -1 when unreadable (not started or already reaped).
   double cpuSeconds() const;
   // Its resident memory (VmRSS) in KiB; -1 when unreadable.
   int64_t residentKiB() const;
