@@ -49,6 +49,17 @@ BUTTON_NAMES = {1: "left", 2: "right", 4: "middle", 8: "back", 16: "forward"}
 BUTTON_MASKS = {"left": 1, "right": 2, "middle": 4, "back": 8, "forward": 16}
 
 
+def _end(process):
+    """Ends process: SIGTERM, then SIGKILL if it has not gone within END_SECONDS."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(END_SECONDS)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def _wait_gone(pids, seconds):
     deadline = time.monotonic() + seconds
     while pids and time.monotonic() < deadline:
@@ -98,13 +109,7 @@ class PageServer:
         self.url = line.split()[1]
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(END_SECONDS)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _end(self.process)
         self.process.stdout.close()
 
     def __enter__(self):
@@ -247,13 +252,7 @@ class Browser:
             self.socket = None
         group = self.process.pid
         helpers = [pid for pid in _group_members(group) if pid != group]
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(END_SECONDS)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _end(self.process)
         # The helpers end with the browser; any left over are ended by their ids.
         for pid in _wait_gone(helpers + _group_members(group), END_SECONDS):
             try:
