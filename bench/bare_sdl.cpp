@@ -11,8 +11,8 @@
 #include <vector>
 
 #include <engine/gfx.h>
-#include "probe_record.h"
-#include "text_layer.h"
+#include "bench/probe_record.h"
+#include "platform/text/text_layer.h"
 
 namespace {
 

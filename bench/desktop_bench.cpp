@@ -20,16 +20,16 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
-#include "ewmh.h"
-#include "plain_window.h"
-#include "result_row.h"
-#include "text_decode.h"
-#include "virtual_display.h"
-#include "wait_until.h"
-#include "window_manager.h"
-#include "x_connection.h"
-#include "xtest_input.h"
+#include "bench/result_row.h"
+#include "platform/text/text_decode.h"
+#include "tools/child_process/child_process.h"
+#include "tools/x11_harness/ewmh.h"
+#include "tools/x11_harness/plain_window.h"
+#include "tools/x11_harness/virtual_display.h"
+#include "tools/x11_harness/wait_until.h"
+#include "tools/x11_harness/window_manager.h"
+#include "tools/x11_harness/x_connection.h"
+#include "tools/x11_harness/xtest_input.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include <engine/engine.h>
-#include "result_row.h"
+#include "bench/result_row.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // every mouse move and button event it receives to standard output (probe_record.h), for
 // the latency and flood benchmarks. Runs on platform_sdl.
 #include <engine/engine.h>
-#include "probe_record.h"
+#include "bench/probe_record.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
-#include "virtual_display.h"
-#include "x_connection.h"
-#include "xtest_input.h"
+#include "tools/child_process/child_process.h"
+#include "tools/x11_harness/virtual_display.h"
+#include "tools/x11_harness/x_connection.h"
+#include "tools/x11_harness/xtest_input.h"
 
 namespace {
 

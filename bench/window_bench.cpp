@@ -27,14 +27,14 @@
 #include <utility>
 #include <vector>
 
-#include "child_process.h"
+#include "tools/child_process/child_process.h"
 #include <engine/gfx.h>
-#include "probe_record.h"
-#include "result_row.h"
-#include "text_decode.h"
-#include "virtual_display.h"
-#include "x_connection.h"
-#include "xtest_input.h"
+#include "bench/probe_record.h"
+#include "bench/result_row.h"
+#include "platform/text/text_decode.h"
+#include "tools/x11_harness/virtual_display.h"
+#include "tools/x11_harness/x_connection.h"
+#include "tools/x11_harness/xtest_input.h"
 
 namespace {
 

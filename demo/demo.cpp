@@ -1,4 +1,4 @@
-#include "demo.h"
+#include "demo/demo.h"
 
 int32_t mainScreen = 0;
 

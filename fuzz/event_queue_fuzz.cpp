@@ -16,9 +16,9 @@
 #include <deque>
 #include <limits>
 
-#include "event_queue.h"
-#include "fuzz_check.h"
-#include "fuzz_input.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
+#include "platform/window/event_queue.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "fuzz_input.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 #include <engine/handler_list.h>
 
 namespace {

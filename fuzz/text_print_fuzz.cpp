@@ -23,13 +23,13 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "fuzz_input.h"
-#include "glyphs_cp437.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
+#include "platform/text/glyphs_cp437.h"
 #include <engine/rt.h>
-#include "text_decode.h"
-#include "text_layer.h"
-#include "text_window_fake.h"
+#include "platform/text/text_decode.h"
+#include "platform/text/text_layer.h"
+#include "fuzz/text_window_fake.h"
 
 namespace {
 

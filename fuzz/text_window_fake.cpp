@@ -1,4 +1,4 @@
-#include "text_window_fake.h"
+#include "fuzz/text_window_fake.h"
 
 #include <engine/gfx.h>
 

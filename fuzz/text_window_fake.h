@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "text_layer.h"
+#include "platform/text/text_layer.h"
 
 namespace text_window_fake {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include <engine/rt.h>
-#include "rt_testing.h"
+#include "platform/runtime/rt_testing.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include <engine/rt.h>
-#include "rt_testing.h"
+#include "platform/runtime/rt_testing.h"
 
 namespace {
 

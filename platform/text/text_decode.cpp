@@ -1,9 +1,9 @@
-#include "text_decode.h"
+#include "platform/text/text_decode.h"
 
 #include <array>
 #include <unordered_map>
 
-#include "glyphs_cp437.h"
+#include "platform/text/glyphs_cp437.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text_layer.h"
+#include "platform/text/text_layer.h"
 
 #include <algorithm>
 #include <cstring>

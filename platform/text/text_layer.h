@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "glyphs_cp437.h"
+#include "platform/text/glyphs_cp437.h"
 
 // Colours of every cell: glyphs are painted whole, ink and background alike.
 inline constexpr uint32_t kTextInk = 0x00FFFFFF;

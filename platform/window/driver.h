@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "event_queue.h"
-#include "frame_buffer.h"
-#include "gfx_observer.h"
-#include "input_state.h"
+#include "platform/window/event_queue.h"
+#include "platform/window/frame_buffer.h"
+#include "platform/window/gfx_observer.h"
+#include "platform/window/input_state.h"
 
 // What gfxOpenWindow asks of a driver, after the front end has checked it.
 struct WindowRequest {

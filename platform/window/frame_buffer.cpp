@@ -1,4 +1,4 @@
-#include "frame_buffer.h"
+#include "platform/window/frame_buffer.h"
 
 #include <algorithm>
 #include <new>

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "text_layer.h"
+#include "platform/text/text_layer.h"
 
 class FrameBuffer {
  public:

@@ -1,4 +1,4 @@
-#include "frame_placement.h"
+#include "platform/window/frame_placement.h"
 
 #include <algorithm>
 

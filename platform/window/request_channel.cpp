@@ -1,4 +1,4 @@
-#include "request_channel.h"
+#include "platform/window/request_channel.h"
 
 bool RequestChannel::call(const std::function<void()>& task, const std::function<void()>& wake) {
   std::unique_lock lock(mutex_);

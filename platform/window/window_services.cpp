@@ -4,7 +4,7 @@
 //
 // Everything here runs on the engine's thread, but for the exit step, which may run on a
 // driver's window thread when the platform ends the process from there.
-#include "window_services.h"
+#include "platform/window/front_end_access.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,9 +16,9 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
-#include "driver.h"
-#include "immortal.h"
-#include "text_layer.h"
+#include "platform/text/text_layer.h"
+#include "platform/window/driver.h"
+#include "platform/window/immortal.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "demo_session.h"
-#include "ewmh.h"
+#include "tools/demo_tour/demo_session.h"
+#include "tools/x11_harness/ewmh.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "demo.h"
+#include "demo/demo.h"
 #include <engine/testing.h>
 
 namespace {

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine_test_support.h"
-#include "size_list_texts.h"
+#include "tests/engine/engine_test_support.h"
+#include "tests/engine/size_list_texts.h"
 
 namespace {
 

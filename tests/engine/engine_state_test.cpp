@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine_test_support.h"
-#include "engine_testing.h"
+#include "engine/engine_testing.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 

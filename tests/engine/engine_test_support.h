@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <engine/engine.h>
-#include "rt_testing.h"
+#include "platform/runtime/rt_testing.h"
 #include <engine/scripted.h>
 
 // Standard error of a process ended by the runtime's report of an engine error.

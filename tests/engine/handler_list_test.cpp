@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine_test_support.h"
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 

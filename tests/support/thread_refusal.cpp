@@ -1,4 +1,4 @@
-#include "thread_refusal.h"
+#include "tests/support/thread_refusal.h"
 
 #include <linux/audit.h>
 #include <linux/filter.h>

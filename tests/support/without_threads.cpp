@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "thread_refusal.h"
+#include "tests/support/thread_refusal.h"
 
 namespace {
 

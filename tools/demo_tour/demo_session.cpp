@@ -1,4 +1,4 @@
-#include "demo_session.h"
+#include "tools/demo_tour/demo_session.h"
 
 #include <filesystem>
 #include <thread>

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "virtual_display.h"
-#include "window_manager.h"
-#include "window_text.h"
-#include "x_connection.h"
-#include "xtest_input.h"
+#include "tools/child_process/child_process.h"
+#include "tools/x11_harness/virtual_display.h"
+#include "tools/x11_harness/window_manager.h"
+#include "tools/x11_harness/window_text.h"
+#include "tools/x11_harness/x_connection.h"
+#include "tools/x11_harness/xtest_input.h"
 
 // The demo's frame, as its program entry opens it.
 inline constexpr int32_t kDemoFrameWidth = 640;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "demo_session.h"
-#include "ewmh.h"
-#include "png_writer.h"
+#include "tools/demo_tour/demo_session.h"
+#include "tools/demo_tour/png_writer.h"
+#include "tools/x11_harness/ewmh.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "png_writer.h"
+#include "tools/demo_tour/png_writer.h"
 
 #include <algorithm>
 #include <array>

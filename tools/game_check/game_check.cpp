@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "virtual_display.h"
-#include "window_text.h"
-#include "x_connection.h"
-#include "xtest_input.h"
+#include "tools/child_process/child_process.h"
+#include "tools/x11_harness/virtual_display.h"
+#include "tools/x11_harness/window_text.h"
+#include "tools/x11_harness/x_connection.h"
+#include "tools/x11_harness/xtest_input.h"
 
 namespace {
 

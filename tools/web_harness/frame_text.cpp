@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "text_decode.h"
+#include "platform/text/text_decode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ewmh.h"
+#include "tools/x11_harness/ewmh.h"
 
 #include <X11/Xatom.h>
 

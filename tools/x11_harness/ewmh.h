@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "x_connection.h"
+#include "tools/x11_harness/x_connection.h"
 
 namespace x11 {
 

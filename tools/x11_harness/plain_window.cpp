@@ -1,4 +1,4 @@
-#include "plain_window.h"
+#include "tools/x11_harness/plain_window.h"
 
 #include <X11/Xutil.h>
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "x_connection.h"
+#include "tools/x11_harness/x_connection.h"
 
 namespace x11 {
 

@@ -1,4 +1,4 @@
-#include "screen_modes.h"
+#include "tools/x11_harness/screen_modes.h"
 
 #include <X11/extensions/Xrandr.h>
 

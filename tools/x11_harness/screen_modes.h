@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "x_connection.h"
+#include "tools/x11_harness/x_connection.h"
 
 namespace x11 {
 

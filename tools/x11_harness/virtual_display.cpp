@@ -1,4 +1,4 @@
-#include "virtual_display.h"
+#include "tools/x11_harness/virtual_display.h"
 
 #include <fcntl.h>
 #include <poll.h>

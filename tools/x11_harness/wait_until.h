@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-#include "x_connection.h"
+#include "tools/x11_harness/x_connection.h"
 
 namespace x11 {
 

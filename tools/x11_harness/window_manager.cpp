@@ -1,4 +1,4 @@
-#include "window_manager.h"
+#include "tools/x11_harness/window_manager.h"
 
 #include <X11/Xatom.h>
 #include <unistd.h>
@@ -10,10 +10,10 @@
 #include <fstream>
 #include <vector>
 
-#include "ewmh.h"
-#include "plain_window.h"
-#include "wait_until.h"
-#include "x_connection.h"
+#include "tools/x11_harness/ewmh.h"
+#include "tools/x11_harness/plain_window.h"
+#include "tools/x11_harness/wait_until.h"
+#include "tools/x11_harness/x_connection.h"
 
 namespace x11 {
 namespace {

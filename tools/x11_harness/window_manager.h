@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "child_process.h"
+#include "tools/child_process/child_process.h"
 
 namespace x11 {
 

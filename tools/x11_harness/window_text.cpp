@@ -1,8 +1,8 @@
-#include "window_text.h"
+#include "tools/x11_harness/window_text.h"
 
 #include <thread>
 
-#include "text_decode.h"
+#include "platform/text/text_decode.h"
 
 namespace {
 

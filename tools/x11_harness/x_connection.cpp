@@ -1,4 +1,4 @@
-#include "x_connection.h"
+#include "tools/x11_harness/x_connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

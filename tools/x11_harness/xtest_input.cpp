@@ -1,4 +1,4 @@
-#include "xtest_input.h"
+#include "tools/x11_harness/xtest_input.h"
 
 #include <X11/extensions/XTest.h>
 

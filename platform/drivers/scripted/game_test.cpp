@@ -13,8 +13,8 @@
 #include <engine/rt.h>
 #include <engine/scripted.h>
 
-#include "rt_testing.h"
-#include "scripted_driver.h"
+#include "platform/drivers/scripted/scripted_driver.h"
+#include "platform/runtime/rt_testing.h"
 
 namespace game_test {
 namespace {

@@ -1,9 +1,9 @@
 // The scripted:: controls and records that tests use to drive the scripted driver.
 #include <engine/scripted.h>
 
-#include "scripted_driver.h"
-#include "text_decode.h"
-#include "window_services.h"
+#include "platform/drivers/scripted/scripted_driver.h"
+#include "platform/text/text_decode.h"
+#include "platform/window/front_end_access.h"
 
 namespace scripted {
 

@@ -1,6 +1,6 @@
-#include "scripted_driver.h"
+#include "platform/drivers/scripted/scripted_driver.h"
 
-#include "immortal.h"
+#include "platform/window/immortal.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ Driver& activeDriver() {
 
 // Marks this object as the program's driver; a second driver library defines the same name,
 // and the link fails there (driver_guard.h).
-#include "driver_guard.h"
+#include "platform/window/driver_guard.h"
 ENGINE_DRIVER_DEFINITION(scripted)
 
 std::string ScriptedDriver::open(const WindowRequest&, WindowHost&) {

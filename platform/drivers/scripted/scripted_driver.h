@@ -12,8 +12,8 @@
 
 #include <engine/scripted.h>
 
-#include "driver.h"
-#include "gfx_observer.h"
+#include "platform/window/driver.h"
+#include "platform/window/gfx_observer.h"
 
 class ScriptedDriver final : public Driver, public GfxObserver {
  public:

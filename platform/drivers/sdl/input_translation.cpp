@@ -1,7 +1,7 @@
-#include "input_translation.h"
+#include "platform/drivers/sdl/input_translation.h"
 
-#include "cp437_unicode.h"
-#include "scancodes.h"
+#include "platform/drivers/sdl/scancodes.h"
+#include "platform/text/cp437_unicode.h"
 
 namespace {
 

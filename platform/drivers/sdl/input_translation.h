@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "driver.h"
-#include "frame_placement.h"
+#include "platform/window/driver.h"
+#include "platform/window/frame_placement.h"
 
 class InputTranslator {
  public:

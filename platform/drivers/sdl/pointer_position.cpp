@@ -1,4 +1,4 @@
-#include "pointer_position.h"
+#include "platform/drivers/sdl/pointer_position.h"
 
 #include <SDL_mouse.h>
 #include <SDL_syswm.h>

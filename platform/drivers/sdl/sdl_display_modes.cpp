@@ -1,12 +1,12 @@
-#include "sdl_display_modes.h"
+#include "platform/drivers/sdl/sdl_display_modes.h"
 
 #include <SDL.h>
 
 #include <system_error>
 #include <thread>
 
-#include "sdl_video.h"
-#include "standard_error_capture.h"
+#include "platform/drivers/sdl/sdl_video.h"
+#include "platform/drivers/sdl/standard_error_capture.h"
 
 int32_t modeDepth(uint32_t sdlFormat) {
   const int32_t bits = SDL_BITSPERPIXEL(sdlFormat);

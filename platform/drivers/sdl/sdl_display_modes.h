@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver.h"
+#include "platform/window/driver.h"
 
 // The depth a display mode counts as: SDL reports 32-bit modes as 24 bits per pixel stored
 // in 4 bytes, and those are 32-bit modes to callers. Any thread.

@@ -5,12 +5,12 @@
 #include <SDL_events.h>
 #include <SDL_mouse.h>
 
-#include "driver.h"
-#include "driver_guard.h"
-#include "immortal.h"
-#include "sdl_display_modes.h"
-#include "standard_error_capture.h"
-#include "window_thread.h"
+#include "platform/drivers/sdl/sdl_display_modes.h"
+#include "platform/drivers/sdl/standard_error_capture.h"
+#include "platform/drivers/sdl/window_thread.h"
+#include "platform/window/driver.h"
+#include "platform/window/driver_guard.h"
+#include "platform/window/immortal.h"
 
 namespace {
 

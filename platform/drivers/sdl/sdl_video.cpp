@@ -1,4 +1,4 @@
-#include "sdl_video.h"
+#include "platform/drivers/sdl/sdl_video.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "standard_error_capture.h"
+#include "platform/drivers/sdl/standard_error_capture.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "window_placement.h"
+#include "platform/drivers/sdl/window_placement.h"
 
 #include <SDL_video.h>
 

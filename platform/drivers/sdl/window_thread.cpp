@@ -1,4 +1,4 @@
-#include "window_thread.h"
+#include "platform/drivers/sdl/window_thread.h"
 
 #include <SDL.h>
 #include <pthread.h>
@@ -12,11 +12,11 @@
 #include <system_error>
 #include <vector>
 
-#include "input_translation.h"
-#include "pointer_position.h"
-#include "sdl_video.h"
-#include "window_placement.h"
-#include "x11_errors.h"
+#include "platform/drivers/sdl/input_translation.h"
+#include "platform/drivers/sdl/pointer_position.h"
+#include "platform/drivers/sdl/sdl_video.h"
+#include "platform/drivers/sdl/window_placement.h"
+#include "platform/drivers/sdl/x11_errors.h"
 
 namespace {
 

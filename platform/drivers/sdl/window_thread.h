@@ -19,9 +19,9 @@
 #include <string>
 #include <thread>
 
-#include "driver.h"
-#include "frame_placement.h"
-#include "request_channel.h"
+#include "platform/window/driver.h"
+#include "platform/window/frame_placement.h"
+#include "platform/window/request_channel.h"
 
 struct WindowSettings {
   int32_t width = 0;

@@ -1,6 +1,6 @@
-#include "dom_input.h"
+#include "platform/drivers/web/dom_input.h"
 
-#include "dom_keys.h"
+#include "platform/drivers/web/dom_keys.h"
 
 namespace {
 

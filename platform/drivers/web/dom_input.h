@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input_state.h"
+#include "platform/window/input_state.h"
 
 // Record kinds, numbered as the page numbers them (page/engine_page.js, Record).
 namespace DomRecord {

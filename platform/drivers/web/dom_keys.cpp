@@ -1,8 +1,8 @@
-#include "dom_keys.h"
+#include "platform/drivers/web/dom_keys.h"
 
 #include <utility>
 
-#include "cp437_unicode.h"
+#include "platform/text/cp437_unicode.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "dom_input.h"
-#include "driver.h"
-#include "driver_guard.h"
-#include "immortal.h"
+#include "platform/drivers/web/dom_input.h"
+#include "platform/window/driver.h"
+#include "platform/window/driver_guard.h"
+#include "platform/window/immortal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fake_text_layer.h"
+#include "tests/platform/runtime/fake_text_layer.h"
 
 #include <engine/gfx.h>
 

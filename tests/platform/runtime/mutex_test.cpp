@@ -6,7 +6,7 @@
 #include <vector>
 
 #include <engine/rt.h>
-#include "rt_testing.h"
+#include "platform/runtime/rt_testing.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_text_layer.h"
+#include "tests/platform/runtime/fake_text_layer.h"
 #include <engine/rt.h>
 
 namespace {

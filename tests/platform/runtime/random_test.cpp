@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include <engine/rt.h>
-#include "rt_testing.h"
+#include "platform/runtime/rt_testing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cp437_unicode.h"
+#include "platform/text/cp437_unicode.h"
 
 #include <gtest/gtest.h>
 

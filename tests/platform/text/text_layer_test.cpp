@@ -1,11 +1,11 @@
-#include "text_layer.h"
+#include "platform/text/text_layer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "text_decode.h"
+#include "platform/text/text_decode.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "event_queue.h"
+#include "platform/window/event_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "input_event_matchers.h"
+#include "tests/support/input_event_matchers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The frame buffer's lock and refresh states, without a window: what decides whether the
 // window side sleeps, ticks or is woken.
-#include "frame_buffer.h"
+#include "platform/window/frame_buffer.h"
 
 #include <gtest/gtest.h>
 

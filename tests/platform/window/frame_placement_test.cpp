@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "frame_placement.h"
+#include "platform/window/frame_placement.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "open_cases.h"
+#include "tests/platform/window/open_cases.h"
 
 template <typename CloseWindow>
 void checkOpenCases(CloseWindow closeWindow) {

@@ -1,6 +1,6 @@
 // Handing tasks to a window thread: each runs there, once, and no caller waits for a thread
 // that has gone.
-#include "request_channel.h"
+#include "platform/window/request_channel.h"
 
 #include <gtest/gtest.h>
 

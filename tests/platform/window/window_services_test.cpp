@@ -15,9 +15,9 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
-#include "driver.h"
-#include "request_channel.h"
-#include "window_services.h"
+#include "platform/window/driver.h"
+#include "platform/window/request_channel.h"
+#include "platform/window/front_end_access.h"
 
 namespace {
 

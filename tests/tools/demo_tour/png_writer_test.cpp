@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "png_writer.h"
+#include "tools/demo_tour/png_writer.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <ostream>
 #include <string>
 
-#include "ewmh.h"
-#include "plain_window.h"
-#include "virtual_display.h"
-#include "wait_until.h"
-#include "window_manager.h"
-#include "x_connection.h"
-#include "xtest_input.h"
+#include "tools/x11_harness/ewmh.h"
+#include "tools/x11_harness/plain_window.h"
+#include "tools/x11_harness/virtual_display.h"
+#include "tools/x11_harness/wait_until.h"
+#include "tools/x11_harness/window_manager.h"
+#include "tools/x11_harness/x_connection.h"
+#include "tools/x11_harness/xtest_input.h"
 
 namespace x11 {
 // Names the screen in test output.

@@ -7,7 +7,7 @@
 #include <engine/rt.h>
 #include <engine/scripted.h>
 
-#include "open_cases_check.h"
+#include "tests/platform/window/open_cases_check.h"
 
 namespace {
 

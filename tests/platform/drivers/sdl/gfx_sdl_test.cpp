@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "input_event_matchers.h"
+#include "tests/support/input_event_matchers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,20 +19,20 @@
 
 #include <engine/gfx.h>
 #include <engine/rt.h>
-#include "open_cases_check.h"
-#include "text_decode.h"
-#include "thread_refusal.h"
-#include "window_services.h"
+#include "platform/text/text_decode.h"
+#include "platform/window/front_end_access.h"
+#include "tests/platform/window/open_cases_check.h"
+#include "tests/support/thread_refusal.h"
 
 // The X harness last: Xlib's macros (None) must not meet the engine's names.
-#include "ewmh.h"
-#include "plain_window.h"
-#include "screen_modes.h"
-#include "virtual_display.h"
-#include "wait_until.h"
-#include "window_manager.h"
-#include "x_connection.h"
-#include "xtest_input.h"
+#include "tools/x11_harness/ewmh.h"
+#include "tools/x11_harness/plain_window.h"
+#include "tools/x11_harness/screen_modes.h"
+#include "tools/x11_harness/virtual_display.h"
+#include "tools/x11_harness/wait_until.h"
+#include "tools/x11_harness/window_manager.h"
+#include "tools/x11_harness/x_connection.h"
+#include "tools/x11_harness/xtest_input.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The translation rules on hand-made SDL events: no display needed.
-#include "input_translation.h"
+#include "platform/drivers/sdl/input_translation.h"
 
 #include <gtest/gtest.h>
 
-#include "input_event_matchers.h"
+#include "tests/support/input_event_matchers.h"
 
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include "event_queue.h"
+#include "platform/window/event_queue.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scancodes.h"
+#include "platform/drivers/sdl/scancodes.h"
 
 #include <gtest/gtest.h>
 

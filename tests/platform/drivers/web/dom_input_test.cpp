@@ -2,13 +2,13 @@
 // are the front end's; these cases check what the records mean and what the page's side
 // adds: double clicks from click counts, releases the canvas never saw, wheel directions,
 // keys, the close button, records kept while the frame is busy.
-#include "dom_input.h"
+#include "platform/drivers/web/dom_input.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "input_event_matchers.h"
+#include "tests/support/input_event_matchers.h"
 
 namespace {
 

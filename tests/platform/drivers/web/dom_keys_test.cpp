@@ -1,4 +1,4 @@
-#include "dom_keys.h"
+#include "platform/drivers/web/dom_keys.h"
 
 #include <gtest/gtest.h>
 

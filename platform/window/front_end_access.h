@@ -1,13 +1,13 @@
-// The front end's own state, for the drivers that need a look inside it without going
-// through the game's gfx* calls (the scripted driver reads the frame back for tests).
+// The front end seen from inside, for drivers and tests that need more than the game's gfx*
+// calls give (the scripted driver reads the frame back for tests). Games never include it.
 //
 // Thread rule: the engine's thread.
 #pragma once
 
 #include <cstdint>
 
-#include "driver.h"
-#include "frame_buffer.h"
+#include "platform/window/driver.h"
+#include "platform/window/frame_buffer.h"
 
 namespace window_services {
 
