@@ -16,6 +16,8 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
+#include "platform/runtime/print_column.h"
+
 namespace {
 
 constexpr int32_t kScreenFile = 0;

@@ -1,5 +1,5 @@
 // Reads the text layer back out of a frame buffer by matching each 8 x 8 cell against the
-// glyph table: for tests, screenshots and the scripted back-end's textRow.
+// glyph table: for tests, screenshots and the scripted driver's textRow.
 #pragma once
 
 #include <cstdint>

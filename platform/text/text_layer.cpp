@@ -60,16 +60,6 @@ PixelRows TextLayer::write(std::string_view bytes) {
   return changed;
 }
 
-PixelRows TextLayer::reset() {
-  row_ = 0;
-  column_ = 0;
-  if (pixels_ == nullptr || width_ == 0 || height_ == 0) {
-    return {};
-  }
-  std::fill_n(pixels_, static_cast<size_t>(width_) * static_cast<size_t>(height_), kTextPaper);
-  return {0, height_ - 1};
-}
-
 void TextLayer::drawGlyph(uint8_t code) {
   const uint8_t* glyph = kGlyphsCp437[code];
   uint32_t* cell = pixels_ + static_cast<size_t>(row_) * kGlyphSize * width_ +

@@ -1,5 +1,5 @@
-// The text layer: 8 x 8 character cells drawn into a 32-bit frame buffer, shared by both
-// back-ends. Plain code over memory: it knows nothing of windows, locks or threads.
+// The text layer: 8 x 8 character cells drawn into a 32-bit frame buffer, shared by every
+// driver. Plain code over memory: it knows nothing of windows, locks or threads.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,7 @@ struct PixelRows {
 };
 
 // Thread rule: none of its own. The caller serialises every call and holds whatever lock
-// guards the frame buffer (gfxLock's lock in the back-ends) for the whole call.
+// guards the frame buffer (gfxLock's lock in the front end) for the whole call.
 class TextLayer {
  public:
   // pixels holds width x height pixels, 0x00RRGGBB, rows with no padding, and outlives the
@@ -45,10 +45,6 @@ class TextLayer {
   // full screen stays on view; that byte then acts as if the scroll had happened at once.
   // Returns the pixel rows it changed.
   PixelRows write(std::string_view bytes);
-
-  // Blackens the whole buffer and puts the cursor at row 1, column 1 with no scroll waiting.
-  // Returns every pixel row.
-  PixelRows reset();
 
   int32_t columns() const { return columns_; }
   int32_t rows() const { return rows_; }

@@ -16,6 +16,7 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
+#include "platform/runtime/print_column.h"
 #include "platform/text/text_layer.h"
 #include "platform/window/driver.h"
 #include "platform/window/immortal.h"

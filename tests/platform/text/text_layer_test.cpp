@@ -161,24 +161,6 @@ TEST(TextLayer, ScrollingLeavesTheRemainderStripAlone) {
   }
 }
 
-TEST(TextLayer, ResetBlackensEverythingAndHomesTheCursor) {
-  Screen screen(4, 3, 5, 6);
-  std::fill(screen.pixels.begin(), screen.pixels.end(), kSentinel);
-  screen.layer.write("abcdefghijkl");
-  ASSERT_TRUE(screen.layer.scrollWaiting());
-
-  const PixelRows changed = screen.layer.reset();
-  EXPECT_EQ(changed.first, 0);
-  EXPECT_EQ(changed.last, screen.height - 1);
-  for (const uint32_t pixel : screen.pixels) {
-    ASSERT_EQ(pixel, kTextPaper);
-  }
-  EXPECT_EQ(screen.layer.cursorRow(), 0);
-  EXPECT_EQ(screen.layer.cursorColumn(), 0);
-  screen.layer.write("z");
-  EXPECT_EQ(screen.text(), (Rows{"z", "", ""}));
-}
-
 TEST(TextLayer, BufferWithoutAWholeCellTakesNoText) {
   std::vector<uint32_t> pixels(7 * 20, kSentinel);
   TextLayer layer(pixels.data(), 7, 20);

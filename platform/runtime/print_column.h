@@ -1,0 +1,8 @@
+// The print column count kept by rtPrintText and rtPrintInt, as the window services see it.
+//
+// Thread rule: the engine's thread, as the printing itself.
+#pragma once
+
+// A new window starts its text at column 1: the count of columns written since the last CR
+// or LF starts at 0 again. Called by the window services when a window opens.
+void rtResetPrintColumn();
