@@ -82,3 +82,7 @@ void rtPrintInt(int32_t file, int32_t value, int32_t mask) {
 void rtResetPrintColumn() {
   sinceLineStart = 0;
 }
+
+void rtSetPrintColumn(int32_t column) {
+  sinceLineStart = column < 0 ? 0 : column;
+}

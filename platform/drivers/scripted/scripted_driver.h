@@ -25,6 +25,7 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   void setPointer(const PointerRequest&) override {}
   std::vector<DisplayMode> listModes() override;
   void wake() override {}
+  void setTitle(const std::string& shown) override { title = shown; }
   GfxObserver* observer() override { return this; }
 
   // GfxObserver
@@ -50,6 +51,7 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   int32_t polls = 0;
   bool failNextOpen = false;
   std::vector<scripted::Mode> modes;
+  std::string title;  // what the window shows as its title, from open and setTitle
 
   std::vector<scripted::OpenCall> openCalls;
   std::vector<scripted::PointerCall> pointerCalls;
