@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <string>
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
@@ -93,7 +94,7 @@ bool bmpCutShort(const unsigned char* bytes, std::size_t size) {
 
 }  // namespace
 
-ImageLoad loadImageMemory(const void* data, std::size_t size) {
+ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels) {
   if (data == nullptr || size == 0) {
     return failed(ImageError::Unsupported, "no image data");
   }
@@ -106,6 +107,13 @@ ImageLoad loadImageMemory(const void* data, std::size_t size) {
   int width = 0;
   int height = 0;
   int channels = 0;
+  // The header alone first: the pixels of a claimed size are allocated before they are read.
+  if (stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
+                            &height, &channels) != 0 &&
+      int64_t{width} * int64_t{height} > maxPixels) {
+    return failed(ImageError::TooLarge, "too large (" + std::to_string(width) + " x " +
+                                             std::to_string(height) + " pixels)");
+  }
   stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
                                            static_cast<int>(size), &width, &height, &channels,
                                            kRgba);
@@ -133,7 +141,7 @@ ImageLoad loadImageMemory(const void* data, std::size_t size) {
   return load;
 }
 
-ImageLoad loadImageFile(const std::string& path) {
+ImageLoad loadImageFile(const std::string& path, int64_t maxPixels) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     return failed(ImageError::NotFound, path + ": cannot be opened");
@@ -162,7 +170,7 @@ ImageLoad loadImageFile(const std::string& path) {
   if (tooLarge) {
     return failed(ImageError::TooLarge, path + ": larger than 2 GiB");
   }
-  ImageLoad load = loadImageMemory(bytes.data(), bytes.size());
+  ImageLoad load = loadImageMemory(bytes.data(), bytes.size(), maxPixels);
   if (!load.ok()) load.message = path + ": " + load.message;
   return load;
 }

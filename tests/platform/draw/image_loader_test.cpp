@@ -158,6 +158,17 @@ TEST(ImageLoader, DamagedAndForeignDataFailsWithItsErrorAndReadsNothingPastIt) {
   }
 }
 
+TEST(ImageLoader, ImagesOverThePixelLimitAreRefusedBeforeDecoding) {
+  const Bytes bytes = png(4);
+  EXPECT_TRUE(loadImageMemory(bytes.data(), bytes.size(), 6).ok());
+  const ImageLoad over = loadImageMemory(bytes.data(), bytes.size(), 5);
+  EXPECT_EQ(over.error, ImageError::TooLarge);
+  EXPECT_EQ(over.message, "too large (3 x 2 pixels)");
+  // A header claiming 16384 x 16384 with no data behind it allocates nothing of that size.
+  const ImageLoad claimed = loadExact(bigWord(bigWord(bytes, 16, 16384), 20, 16384));
+  EXPECT_EQ(claimed.error, ImageError::TooLarge);
+}
+
 TEST(ImageLoader, FilesLoadAsTheirBytesDoAndAMissingOneSaysSo) {
   const std::string path = ::testing::TempDir() + "image_loader_test.png";
   const Bytes bytes = png(4);
