@@ -22,8 +22,9 @@ shift
 forms=("$@")
 (( ${#forms[@]} > 0 )) || forms=(subdirectory fetch package)
 
-# The machine is shared: at most four jobs.
-jobs=4
+# Builds and tests use CMAKE_BUILD_PARALLEL_LEVEL as their job cap (the suite sets it to its
+# own); unset, as many jobs as the machine has cores.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cxx=${CXX:-c++}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
