@@ -20,7 +20,7 @@ cmake --build --preset web --target engine_demo >/dev/null
 python=$(scripts/python.sh build-web)
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   echo "Open the URL below in a browser; Ctrl+C stops the server."
-  exec "$python" tools/web_harness/page_server.py build-web/demo --port "${ENGINE_WEB_PORT:-8000}"
+  exec "$python" build-web/demo/engine-web-serve --port "${ENGINE_WEB_PORT:-8000}"
 fi
 
 echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running the demo in headless Chromium."

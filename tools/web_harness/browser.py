@@ -48,6 +48,8 @@ CHROMIUM_FLAGS = [
     "--mute-audio",
     f"--window-size={VIEWPORT[0]},{VIEWPORT[1]}",
 ]
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform",
+                      "drivers", "web", "page", "engine-web-serve")
 # What every page gets before its own scripts (engineProbe).
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_probe.js")
 BUTTON_NAMES = {1: "left", 2: "right", 4: "middle", 8: "back", 16: "forward"}
@@ -100,12 +102,12 @@ def _cpu_seconds(pid):
 
 
 class PageServer:
-    """page_server.py on a free port, as a child process."""
+    """engine-web-serve, the server that ships with the web driver, on a free port, as a
+    child process."""
 
     def __init__(self, folder):
-        here = os.path.dirname(os.path.abspath(__file__))
         self.process = subprocess.Popen(
-            [sys.executable, os.path.join(here, "page_server.py"), folder],
+            [sys.executable, SERVER, folder],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline().strip()
         if not line.startswith("serving "):

@@ -142,7 +142,7 @@
       if (!globalThis.crossOriginIsolated) {
         status.textContent =
           "This page needs cross-origin isolation (the COOP and COEP headers) to run: " +
-          "serve it with scripts/run-demo-web.sh.";
+          "serve its folder with engine-web-serve, which sends them.";
         return;
       }
       status.textContent = "running";
