@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include <engine/rt.h>
+#include "platform/runtime/print_column.h"
 #include "platform/runtime/rt_testing.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
+#include "platform/runtime/print_column.h"
 #include "platform/text/text_layer.h"
 #include "platform/window/driver.h"
 #include "platform/window/immortal.h"
@@ -45,6 +46,7 @@ struct FrontEnd {
   bool handedOut = false;
   GfxObserver* const observer = activeDriver().observer();
 
+  std::string title;  // set by the game before the window opened; empty: the program's name
   std::vector<int32_t> listedModes;  // the list gfxListModes walks, encoded
   size_t nextListedMode = 0;
 };
@@ -71,6 +73,7 @@ void close(FrontEnd& f) {
   f.text.reset();
   f.frame.release();
   f.events.clear();
+  f.host.held().reset();
   f.open = false;
   f.handedOut = false;
 }
@@ -114,12 +117,37 @@ void reset() {
   FrontEnd& f = frontEnd();
   close(f);
   f.events.clear();
+  f.host.held().reset();
+  f.title.clear();
   f.listedModes.clear();
   f.nextListedMode = 0;
 }
 
 int32_t pendingEvents() {
   return frontEnd().events.size();
+}
+
+const TextLayer* textLayer() {
+  const FrontEnd& f = frontEnd();
+  return f.open ? &*f.text : nullptr;
+}
+
+void setTitle(std::string_view title) {
+  FrontEnd& f = frontEnd();
+  f.title = title;
+  if (f.open) {
+    activeDriver().setTitle(f.title);
+  }
+}
+
+void paintFrame(PaintRoutine paint, const void* context) {
+  FrontEnd& f = frontEnd();
+  if (!f.open) {
+    return;
+  }
+  const bool tookLock = f.frame.lockForEngine();
+  const Canvas canvas{f.frame.pixels(), f.frame.width(), f.frame.height()};
+  releaseAfterText(f, paint(canvas, *f.text, context), tookLock);
 }
 
 }  // namespace window_services
@@ -142,7 +170,8 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
     return GfxResult::OpenFailed;
   }
   f.host.input().reset();
-  const std::string error = activeDriver().open({width, height, flags, rtProgramName()}, f.host);
+  const std::string error = activeDriver().open(
+      {width, height, flags, f.title.empty() ? rtProgramName() : f.title}, f.host);
   if (!error.empty()) {
     f.frame.release();
     reportOpenFailure(error);
@@ -222,6 +251,9 @@ int32_t gfxSetPointer(int32_t x, int32_t y, int32_t visibility, int32_t clip) {
   request.visible = visibility != 0;
   request.clip = clip;
   activeDriver().setPointer(request);
+  if (request.move) {
+    f.host.held().placed(request.x, request.y);
+  }
   return GfxResult::Ok;
 }
 

@@ -1,4 +1,4 @@
-// The SDL back-end with real windows under a private Xvfb: what X shows and what input
+// The SDL driver with real windows under a private Xvfb: what X shows and what input
 // arrives. Each test runs in its own process, so each gets a fresh window (and server).
 #include <X11/keysym.h>
 #include <gmock/gmock.h>
