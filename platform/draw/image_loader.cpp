@@ -122,6 +122,11 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
     const ImageError error = errorFor(reason);
     return failed(error, std::string(errorText(error)) + " (" + reason + ")");
   }
+  // The decoder takes a BMP of height 0 for an image with no rows.
+  if (width <= 0 || height <= 0) {
+    stbi_image_free(decoded);
+    return failed(ImageError::Corrupt, "damaged (an image with no pixels)");
+  }
   ImageLoad load;
   try {
     load.image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));

@@ -142,6 +142,7 @@ TEST(ImageLoader, DamagedAndForeignDataFailsWithItsErrorAndReadsNothingPastIt) {
       {"BMP header only", cut(goodBmp, 14), ImageError::Corrupt},
       {"BMP cut inside its pixels", cut(goodBmp, goodBmp.size() - 5), ImageError::Corrupt},
       {"BMP negative width", word(goodBmp, 18, 0xFFFFFFFDu), ImageError::TooLarge},
+      {"BMP of height 0", word(goodBmp, 22, 0), ImageError::Corrupt},
       {"BMP huge height", word(goodBmp, 22, 0x00100000u), ImageError::TooLarge},
       {"BMP 5 bits per pixel", poked(goodBmp, 28, 5), ImageError::Corrupt},
       {"BMP pixels offset past the end", word(goodBmp, 10, 0x7FFFFFF0u), ImageError::Corrupt},
