@@ -176,7 +176,8 @@ void step(float seconds) {
 // ---- Screens ----
 
 void titleShown() {
-  showTitle("Breakout");
+  // The program's own name until play starts, as the window opened.
+  showTitle(rtProgramName());
   drawClear(kBlack);
   textClear();
   rtPrintText(0, "BREAKOUT: Enter plays, Esc quits", PrintMask::Newline);

@@ -31,7 +31,7 @@ TEST_F(Breakout, TitleNamesTheKeysAndEscQuits) {
   scripted::postEvent({EventKind::KeyDown, {Key::Escape, 27}});
   EXPECT_EQ(game_test::run(640, 480, 0, WindowFlags::NoSwitch, {.passes = 10}), -1);
   EXPECT_EQ(scripted::textRow(0), "BREAKOUT: Enter plays, Esc quits");
-  EXPECT_EQ(scripted::windowTitle(), "Breakout");
+  EXPECT_EQ(scripted::windowTitle(), rtProgramName());
 }
 
 TEST_F(Breakout, PlayShowsTheWallThePaddleAndTheHud) {
