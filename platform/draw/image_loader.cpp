@@ -3,8 +3,11 @@
 // missing file has its own error and every toolchain builds the same code).
 #include <engine/image.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <string>
@@ -92,6 +95,30 @@ bool bmpCutShort(const unsigned char* bytes, std::size_t size) {
   return offset + rowBytes * (height < 0 ? -height : height) > static_cast<int64_t>(size);
 }
 
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// A PNG chunk: a 4-byte length, a 4-byte type, the data and a 4-byte checksum.
+constexpr std::size_t kPngChunkFraming = 12;
+constexpr std::size_t kPngLengthBytes = 4;
+
+// The decoder sizes its buffer for a PNG's compressed data from the chunk lengths the file
+// claims, before it reads them: a few bytes claiming gigabytes would be allocated. So every
+// chunk must fit in the data before the decoder sees it.
+bool pngChunkPastTheEnd(const unsigned char* bytes, std::size_t size) {
+  if (size < sizeof kPngSignature ||
+      !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes)) {
+    return false;
+  }
+  std::size_t at = sizeof kPngSignature;
+  while (at + kPngChunkFraming <= size) {
+    const std::size_t length = (std::size_t{bytes[at]} << 24) | (std::size_t{bytes[at + 1]} << 16) |
+                               (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    if (length > size - at - kPngChunkFraming) return true;
+    if (std::memcmp(bytes + at + kPngLengthBytes, "IEND", 4) == 0) return false;
+    at += kPngChunkFraming + length;
+  }
+  return false;  // cut inside a chunk's framing: the decoder says so itself
+}
+
 }  // namespace
 
 ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels) {
@@ -103,6 +130,9 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
   }
   if (bmpCutShort(static_cast<const unsigned char*>(data), size)) {
     return failed(ImageError::Corrupt, "damaged or cut short (BMP pixels past the data's end)");
+  }
+  if (pngChunkPastTheEnd(static_cast<const unsigned char*>(data), size)) {
+    return failed(ImageError::Corrupt, "damaged or cut short (a PNG chunk past the data's end)");
   }
   int width = 0;
   int height = 0;

@@ -139,6 +139,8 @@ TEST(ImageLoader, DamagedAndForeignDataFailsWithItsErrorAndReadsNothingPastIt) {
       {"PNG bad colour type", poked(goodPng, 25, 7), ImageError::Corrupt},
       {"PNG compressed data damaged", poked(goodPng, 43, 0xFF), ImageError::Corrupt},
       {"PNG chunk length past the end", bigWord(goodPng, 33, 0x7FFFFFF0u), ImageError::Corrupt},
+      {"PNG chunk length just past the end", bigWord(goodPng, 33, goodPng.size() - 33 - 11),
+       ImageError::Corrupt},
       {"BMP header only", cut(goodBmp, 14), ImageError::Corrupt},
       {"BMP cut inside its pixels", cut(goodBmp, goodBmp.size() - 5), ImageError::Corrupt},
       {"BMP negative width", word(goodBmp, 18, 0xFFFFFFFDu), ImageError::TooLarge},
