@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,13 +103,15 @@ Bytes poked(Bytes bytes, size_t at, unsigned char value) {
 
 // The little-endian word at `at` set to value.
 Bytes word(Bytes bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+  if (at + 4 > bytes.size()) throw std::out_of_range("word past the file");
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
   return bytes;
 }
 
 // The big-endian word at `at` set to value (PNG's order).
 Bytes bigWord(Bytes bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+  if (at + 4 > bytes.size()) throw std::out_of_range("word past the file");
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (24 - 8 * i));
   return bytes;
 }
 
