@@ -21,6 +21,9 @@
   };
   // DOM MouseEvent.button to the engine's button bits: left, middle, right, back, forward.
   const kButtonBits = [1, 4, 2, 8, 16];
+  // Modifier bits of a key record, as the driver numbers them (input_state.h, KeyModifier).
+  const kCtrl = 1;
+  const kAlt = 2;
   // Keys the page leaves to the browser: reload, full screen, developer tools.
   const kBrowserKeys = new Set(["F5", "F11", "F12"]);
 
@@ -147,7 +150,6 @@
 
   function onKey(event) {
     if (!opened) return;
-    const modified = event.ctrlKey || event.altKey || event.metaKey;
     // Browser shortcuts (reload, full screen, developer tools, Ctrl or Meta with a key) keep
     // working; the program still sees the key.
     if (!kBrowserKeys.has(event.code) && !event.ctrlKey && !event.metaKey) {
@@ -155,10 +157,13 @@
     }
     const kind = event.type === "keyup" ? Record.KeyUp
                : event.repeat ? Record.KeyRepeat : Record.KeyDown;
-    // A key held with Ctrl, Alt or Meta types nothing, as on the desktop; AltGr still types.
-    const typed = modified && !event.getModifierState("AltGraph") ? "" : event.key;
-    module.ccall("webDriverKey", null, ["number", "string", "string"],
-                 [kind, event.code, typed]);
+    // Ctrl and Alt as the driver counts them (KeyModifier); AltGr, which some systems report
+    // as both, is neither: it types.
+    const altGraph = event.getModifierState("AltGraph");
+    const modifiers = altGraph ? 0
+                    : (event.ctrlKey ? kCtrl : 0) | (event.altKey ? kAlt : 0);
+    module.ccall("webDriverKey", null, ["number", "string", "string", "number"],
+                 [kind, event.code, event.key, modifiers]);
     handled(event.timeStamp);
   }
 
