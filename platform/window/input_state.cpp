@@ -53,9 +53,12 @@ void InputState::pointerAt(int32_t x, int32_t y, int32_t screenX, int32_t screen
   pointerX_ = x;
   pointerY_ = y;
   if (enginePlacing_ && x == placedX_ && y == placedY_) {
-    // The engine's own placement arriving: the game knows where it put the pointer.
+    // The engine's own placement arriving: the game knows where it put the pointer. Before
+    // the game was told any position, the first MouseEnter still has no motion.
     enginePlacing_ = false;
-    told();
+    if (toldPointer_) {
+      told();
+    }
     return;
   }
   if (!active_) {
@@ -89,7 +92,9 @@ void InputState::pointerPlaced(int32_t x, int32_t y, int32_t screenX, int32_t sc
   pointerY_ = y;
   screenX_ = screenX;
   screenY_ = screenY;
-  told();
+  if (toldPointer_) {
+    told();
+  }
   pointerCrossed(inside);
 }
 
