@@ -107,7 +107,9 @@ void InputState::pointerPlacedByEngine(int32_t x, int32_t y) {
 void InputState::pointerCrossed(bool inside) {
   // Coming in, the move that comes with the crossing posts the MouseEnter, with its position.
   pointerInside_ = inside;
-  if (!inside) {
+  // With a button held the pointer stays the window's until the last one is up: a drag
+  // out and back is all moves, and a release outside leaves then.
+  if (!inside && buttonsHeld_ == 0) {
     leave();
   }
 }
@@ -138,6 +140,9 @@ void InputState::buttonPressed(int32_t button, bool doubleClick) {
 void InputState::buttonReleased(int32_t button) {
   buttonsHeld_ &= ~button;
   post(EventKind::ButtonUp, button);
+  if (buttonsHeld_ == 0 && !pointerInside_) {
+    leave();
+  }
 }
 
 void InputState::wheelTurned(int32_t vertical, int32_t horizontal) {

@@ -2,7 +2,8 @@
 // MouseMove only while the window is active and the pointer moved, over the window or with
 // a button held; MouseEnter for the move that brings the pointer over the active window (and
 // for activation with it inside, with no motion), MouseLeave for leaving or deactivation
-// with it inside; motion in screen pixels, counted from the position the game was last told
+// with it inside; while a button is held the pointer stays the window's (no MouseLeave or
+// MouseEnter: a drag out and back is moves, and a release outside leaves); motion in screen pixels, counted from the position the game was last told
 // (0 when it was told none yet), so moves outside the window that the game never saw, and a
 // moving window, are no pointer motion; the engine's own placement of the pointer posts
 // nothing; a key held with Ctrl or Alt types no character; wheel positions as running counts

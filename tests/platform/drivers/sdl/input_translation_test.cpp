@@ -128,7 +128,7 @@ TEST_F(InputTranslationTest, LeavingPostsLeaveAndDragOutsideStillMoves) {
 }
 
 // SDL reports leaving as a motion to the crossing, clamped to the window's edge unless a
-// button is held (the pointer is captured then), and then the leave.
+// button is held (the pointer is captured then, and stays the window's), and then the leave.
 TEST_F(InputTranslationTest, TheMotionOfALeaveIsNoMoveUnlessAButtonIsHeld) {
   activeWithPointerAt10x20();
   EXPECT_EQ(feed({motion(0, 20), windowEvent(SDL_WINDOWEVENT_LEAVE)}),
@@ -140,8 +140,10 @@ TEST_F(InputTranslationTest, TheMotionOfALeaveIsNoMoveUnlessAButtonIsHeld) {
   EXPECT_EQ(feed({button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1), held,
                   windowEvent(SDL_WINDOWEVENT_LEAVE)}),
             (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left}},
-                                     K{EventKind::MouseLeave, {}},
                                      K{EventKind::MouseMove, {-8, 25, -12, 4}}}));
+  EXPECT_EQ(feed({button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1)}),
+            (std::vector<InputEvent>{K{EventKind::ButtonUp, {MouseButton::Left}},
+                                     K{EventKind::MouseLeave, {}}}));
 }
 
 // A frame shown scaled (full screen on a 1920 x 1080 desktop, the frame at 2x): positions are
