@@ -1,5 +1,6 @@
 #include "platform/drivers/scripted/scripted_driver.h"
 
+#include "platform/window/front_end_access.h"
 #include "platform/window/immortal.h"
 
 namespace {
@@ -30,6 +31,12 @@ std::string ScriptedDriver::open(const WindowRequest& request, WindowHost&) {
   }
   title = request.title;
   return {};
+}
+
+void ScriptedDriver::setPointer(const PointerRequest& request) {
+  if (request.move) {
+    window_services::host().input().pointerPlacedByEngine(request.x, request.y);
+  }
 }
 
 std::vector<DisplayMode> ScriptedDriver::listModes() {

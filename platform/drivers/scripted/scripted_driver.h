@@ -22,7 +22,9 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   // Driver
   std::string open(const WindowRequest& request, WindowHost& host) override;
   void close() override {}
-  void setPointer(const PointerRequest&) override {}
+  // No pointer to move. A test that plays the platform (telling window_services::host()'s
+  // input rules where the pointer is) reports it arriving, which is then no move.
+  void setPointer(const PointerRequest& request) override;
   std::vector<DisplayMode> listModes() override;
   void wake() override {}
   void setTitle(const std::string& shown) override { title = shown; }
