@@ -22,6 +22,9 @@
 #include "platform/window/driver.h"
 #include "platform/window/request_channel.h"
 #include "platform/window/front_end_access.h"
+#if defined(ENDING_GAME)
+#include "tests/support/ending_game_run.h"
+#endif
 
 namespace {
 
@@ -350,5 +353,30 @@ const OtherThreadEnd kOtherThreadEnds[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndOnOtherThreadTest, testing::ValuesIn(kOtherThreadEnds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#if defined(ENDING_GAME)
+// The same in a real game (tests/support/ending_game), full screen on its own X server: a
+// thread of the game's ends the process while the main loop runs; the exit sequence runs
+// whole, and the desktop gets its mode back.
+class RealGameEndedOnItsOwnThreadTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(RealGameEndedOnItsOwnThreadTest, RunsTheWholeExitSequence) {
+  EndingGameRun run({GetParam(), "fullscreen"});
+  ASSERT_TRUE(run.ready()) << run.error();
+  ASSERT_TRUE(x11::waitUntil([&] { return run.screenSize() == kEndingGameFullScreen; }));
+  const auto end = run.game().waitForExit(kEndingGameWait);
+  ASSERT_TRUE(end) << "still running";
+  EXPECT_EQ(*end, (ChildExit{true, 3, 0})) << end->describe();
+  EXPECT_EQ(run.game().standardOutput(), "looping\ntorn down\n");
+  EXPECT_EQ(run.game().standardError(), "");
+  EXPECT_EQ(run.screenSize(), (x11::Point{kEndingGameDesktop.width, kEndingGameDesktop.height}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RealGameEndedOnItsOwnThreadTest,
+                         testing::Values("thread-exit", "thread-rtend"),
+                         [](const auto& info) { return std::string(info.param) == "thread-exit"
+                                                           ? std::string("Exit")
+                                                           : std::string("RtEnd"); });
+#endif
 
 }  // namespace
