@@ -131,6 +131,12 @@ class Driver {
   // step uses it: a process ended from there must not wait for that thread.
   virtual bool onWindowThread() const { return false; }
 
+  // The exit step, on a thread other than the engine's (the driver's window thread when its
+  // platform gave up there, a game's own thread). Releases the engine's thread from any wait
+  // on the window side, which may never serve it again, and gives back what the driver
+  // holds of the process's (standard error). Does not close the window.
+  virtual void endingElsewhere() {}
+
   // A watcher of the engine's gfx* calls, asked once; it lives as long as the driver.
   virtual GfxObserver* observer() { return nullptr; }
 };

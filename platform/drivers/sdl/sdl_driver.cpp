@@ -81,6 +81,11 @@ class SdlDriver final : public Driver {
 
   bool onWindowThread() const override { return window_.isWindowThread(); }
 
+  void endingElsewhere() override {
+    window_.abandonRequests();
+    StandardErrorCapture::passOn(StandardErrorCapture::endActive());
+  }
+
  private:
   WindowThread window_;
   WindowHost* host_ = nullptr;  // set by open, before the window thread starts
