@@ -101,13 +101,22 @@ void closeFromOtherThread(FrontEnd& f) {
   }
 }
 
+// A browser runs every exit step on its main thread, for the engine's worker too, and that
+// thread may never wait for another: there the window closes as on the engine's thread.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kExitStepsOnOneThread = true;
+#else
+constexpr bool kExitStepsOnOneThread = false;
+#endif
+
 void closeAtExit() {
   if (!rtClaimExitSequence()) {
     rtWaitForEnd();
   }
   FrontEnd& f = frontEnd();
   const std::thread::id engine = f.engineThread.load();
-  if (engine != std::thread::id{} && engine != std::this_thread::get_id()) {
+  if (!kExitStepsOnOneThread && engine != std::thread::id{} &&
+      engine != std::this_thread::get_id()) {
     closeFromOtherThread(f);
     return;
   }
