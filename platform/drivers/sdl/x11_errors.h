@@ -20,7 +20,3 @@
 #pragma once
 
 void handleX11Errors();
-// The window thread's older name for it.
-inline void ignoreMessagesToGoneWindows() {
-  handleX11Errors();
-}
