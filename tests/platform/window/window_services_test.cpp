@@ -298,7 +298,7 @@ struct OtherThreadEnd {
   std::function<void()> end;
   bool passEnds;  // the engine's thread comes out of its pass
   int status;
-  const char* standardError;
+  const char* standardError;  // a regular expression
 };
 
 void PrintTo(const OtherThreadEnd& c, std::ostream* out) {
@@ -321,34 +321,34 @@ TEST_P(EndOnOtherThreadTest, StopsTheEngineBetweenPassesFirst) {
       {
         std::atexit([] { say("teardown\n"); });
         open();
-        gfxLock();
-        if (c.onWindowSide) {
-          fake.onWindowSide = c.end;
-          fake.wake();
-        } else {
-          std::thread(c.end).detach();
+        // Passes as the main loop runs them; the end comes during the first.
+        for (int pass = 0;; ++pass) {
+          gfxLock();
+          say("pass begun\n");
+          if (pass == 0 && c.onWindowSide) {
+            fake.onWindowSide = c.end;
+            fake.wake();
+          } else if (pass == 0) {
+            std::thread(c.end).detach();
+          }
+          std::this_thread::sleep_for(pass > 0 ? 1ms : c.passEnds ? kPassWork : 2 * kPatience);
+          say("pass ended\n");
+          gfxUnlock(-1, -1);
+          std::this_thread::sleep_for(1ms);
         }
-        std::this_thread::sleep_for(kPassWork);
-        if (!c.passEnds) {
-          std::this_thread::sleep_for(kPatience);
-        }
-        say("pass ended\n");
-        gfxUnlock(-1, -1);
-        std::this_thread::sleep_for(1ms);
-        gfxLock();
-        say("the engine went on\n");
-        std::this_thread::sleep_for(kPatience);
       },
-      testing::ExitedWithCode(c.status), testing::StrEq(c.standardError));
+      testing::ExitedWithCode(c.status), testing::MatchesRegex(c.standardError));
 }
 
+constexpr const char* kPassesThenTeardown = "(pass begun\npass ended\n)+teardown\n";
+
 const OtherThreadEnd kOtherThreadEnds[] = {
-    {"ExitOnTheWindowSide", true, [] { std::exit(7); }, true, 7, "pass ended\nteardown\n"},
-    {"ExitOnAGameThread", false, [] { std::exit(7); }, true, 7, "pass ended\nteardown\n"},
-    {"RtEndOnAGameThread", false, [] { rtEnd(5); }, true, 5, "pass ended\nteardown\n"},
+    {"ExitOnTheWindowSide", true, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
+    {"ExitOnAGameThread", false, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
+    {"RtEndOnAGameThread", false, [] { rtEnd(5); }, true, 5, kPassesThenTeardown},
     {"EngineStuckInItsPass", false, [] { rtEnd(5); }, false, 5,
-     "fake_probe: the engine's thread did not stop for the end of the process; ended without "
-     "the engine's teardown\n"},
+     "pass begun\nfake_probe: the engine's thread did not stop for the end of the process; "
+     "ended without the engine's teardown\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndOnOtherThreadTest, testing::ValuesIn(kOtherThreadEnds),
