@@ -43,7 +43,7 @@ class RequestChannel {
   const std::function<void()>* task_ = nullptr;
   bool open_ = true;
   std::atomic<bool> pending_ = false;
-  bool running_ = false;          // serve() runs task_ now, without the lock
-  std::thread::id runner_;        // the thread that runs it
-  bool stranded_ = false;         // abandoned by that thread from inside it: never finishes
+  bool running_ = false;    // serve() runs task_ now, without the lock
+  std::thread::id runner_;  // the thread that runs it
+  bool stranded_ = false;   // abandoned by that thread from inside it: never finishes
 };

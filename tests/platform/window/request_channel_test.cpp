@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -104,23 +105,24 @@ TEST(RequestChannelTest, AbandonFromInsideATaskReleasesTheCallerAndFromOutsideWa
       channel.serve();
     });
     std::thread other;
-    const bool ran = channel.call(
-        [&] {
-          std::unique_lock lock(mutex);
-          if (fromInside) {
-            lock.unlock();
-            channel.abandon();
-            lock.lock();
-            changed.wait(lock, [&] { return ended; });
-          } else {
-            lock.unlock();
-            other = std::thread([&] { channel.abandon(); });
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            lock.lock();
-          }
-          finished = true;
-        },
-        [] {});
+    // Named, so that it outlives the call: the window thread resumes it after the call
+    // returned (a real one would be ending the process).
+    const std::function<void()> task = [&] {
+      std::unique_lock lock(mutex);
+      if (fromInside) {
+        lock.unlock();
+        channel.abandon();
+        lock.lock();
+        changed.wait(lock, [&] { return ended; });
+      } else {
+        lock.unlock();
+        other = std::thread([&] { channel.abandon(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        lock.lock();
+      }
+      finished = true;
+    };
+    const bool ran = channel.call(task, [] {});
     {
       std::lock_guard lock(mutex);
       EXPECT_EQ(ran, !fromInside) << (fromInside ? "inside" : "outside");
