@@ -117,12 +117,14 @@ void watch(int pipeRead, WindowHost& host) {
       }
     }
     if (phase.load() == Phase::Waiting && host.frame().tryLockForWindow()) {
-      InputEvent close{};
-      close.kind = EventKind::CloseRequest;
-      host.post(close);
-      host.frame().unlockForWindow();
+      // Posted before it is in the queue: the poll that takes it must find it so.
       Phase expected = Phase::Waiting;
-      phase.compare_exchange_strong(expected, Phase::Posted);
+      if (phase.compare_exchange_strong(expected, Phase::Posted)) {
+        InputEvent close{};
+        close.kind = EventKind::CloseRequest;
+        host.post(close);
+      }
+      host.frame().unlockForWindow();
     }
   }
 }
