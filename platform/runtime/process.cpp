@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
 #include <cfenv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -77,9 +77,9 @@ struct ProcessState {
   std::array<char, kReportCapacity> report{};
   std::size_t reportLength = 0;
   int32_t reportCode = 0;
-  int endSignal = 0;  // the last step ends the process by this signal
+  int endSignal = 0;                      // the last step ends the process by this signal
   int32_t endStatus = kUnknownEndStatus;  // the status std::exit was given here
-  bool exitStarted = false;  // std::exit has been called: the exit sequence runs
+  bool exitStarted = false;               // std::exit has been called: the exit sequence runs
   int argc = 0;
   char** argv = nullptr;
 };
@@ -123,7 +123,7 @@ void endBySignal() {
   const int signal = process.endSignal;
   if (signal == 0) return;
   std::fflush(nullptr);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal, &action, nullptr);

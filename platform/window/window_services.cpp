@@ -219,6 +219,9 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
     return GfxResult::OpenFailed;
   }
   f.host.input().reset();
+  // Before the open, which may switch the display's mode: a signal from then on comes as a
+  // close request that the first pass takes.
+  termination_signals::install(f.host);
   const std::string error = activeDriver().open(
       {width, height, flags, f.title.empty() ? validUtf8(rtProgramName()) : f.title}, f.host);
   if (!error.empty()) {
@@ -228,7 +231,6 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   }
   f.text.emplace(f.frame.pixels(), width, height);
   f.open = true;
-  termination_signals::install(f.host);
   rtResetPrintColumn();
   return GfxResult::Ok;
 }
