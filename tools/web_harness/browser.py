@@ -76,15 +76,23 @@ def _wait_gone(pids, seconds):
     return pids
 
 
+def _stat_fields(pid):
+    """The fields of /proc/<pid>/stat after the program's name, or None once it is gone. The
+    name is any bytes a program chose, not necessarily UTF-8: it is skipped as bytes."""
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as stat:
+            return stat.read().rsplit(b")", 1)[1].decode("ascii").split()
+    except (OSError, IndexError):
+        return None
+
+
 def _group_members(group):
     members = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
+        fields = _stat_fields(entry)
+        if fields is None:
             continue
         # After the name: state, ppid, pgrp.
         if int(fields[2]) == group and fields[0] != "Z":
@@ -93,10 +101,8 @@ def _group_members(group):
 
 
 def _cpu_seconds(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-    except OSError:
+    fields = _stat_fields(pid)
+    if fields is None:
         return 0.0
     # utime and stime, fields 14 and 15 of the whole line.
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
@@ -113,7 +119,7 @@ class PageServer:
         line = self.process.stdout.readline().strip()
         if not line.startswith("serving "):
             self.close()
-            raise RuntimeError(f"the page server did not start: {line!r}")
+            raise RuntimeError(f"engine-web-serve did not start: {line!r}")
         self.url = line.split()[1]
 
     def close(self):
