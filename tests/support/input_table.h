@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include <engine/gfx.h>
@@ -84,6 +85,9 @@ struct Opening {
   int32_t y;
 };
 const std::vector<Opening>& openings();
+inline void PrintTo(const Opening& opening, std::ostream* out) {
+  *out << opening.name;
+}
 constexpr int32_t kNudgeX = 7;
 constexpr int32_t kNudgeY = 3;
 
