@@ -89,6 +89,8 @@ const std::vector<Row>& rows() {
           only(EventKind::ButtonDown, MouseButton::Left),
           only(EventKind::ButtonUp, MouseButton::Left)}},
         {moveTo(22, 26), {move(22, 26, 2, 1)}}}},
+      {"the window moving under a still pointer posts nothing",
+       {{{Action::WindowMoved, 15, 10}, {}}, {moveTo(10, 20), {move(10, 20, 3, 4)}}}},
       {"the close button is a request",
        {{{Action::Close}, {only(EventKind::CloseRequest)}}}},
       {"a close amid a burst of records while the game is busy is never lost",

@@ -13,7 +13,7 @@
 // Rules the rows show: a MouseMove only with the pointer over the drawing area or a button
 // held, with its true position (negative outside) and motion counted from the position the
 // game was last told; the first MouseEnter has no motion; leaving posts no move; the engine's
-// own pointer placement posts no move; Ctrl and Alt make a key type nothing; the click that
+// own pointer placement posts no move, nor does the window moving; Ctrl and Alt make a key type nothing; the click that
 // activates the window is a click; a close is never lost, not even amid a burst of records
 // while the game is busy.
 //
@@ -47,6 +47,7 @@ struct Action {
     Tap,              // key down and up, with modifiers held around it
     Deactivate,       // another window (or page) takes the focus; the pointer stays
     ActivatingClick,  // a click with button on the inactive window, which activates it
+    WindowMoved,      // the window manager moves the window by (x, y) under a still pointer
     Close,            // the window's close button
     CloseAmidBurst,   // while the game is busy: the close, then `taps` taps of Key::A
   };

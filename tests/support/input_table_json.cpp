@@ -28,6 +28,8 @@ const char* kindName(input_table::Action::Kind kind) {
       return "Deactivate";
     case Action::ActivatingClick:
       return "ActivatingClick";
+    case Action::WindowMoved:
+      return "WindowMoved";
     case Action::Close:
       return "Close";
     case Action::CloseAmidBurst:

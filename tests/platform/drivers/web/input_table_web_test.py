@@ -51,7 +51,8 @@ class ProbePage:
         self.wait_lines(lambda lines: "open" in lines, "the probe never opened its window")
         # Room around the canvas: the table's positions outside it must still be on the page,
         # where the browser delivers them.
-        browser.evaluate(f"document.body.style.margin = '{PAGE_MARGIN}px'")
+        self.margin = (PAGE_MARGIN, PAGE_MARGIN)  # left, top
+        browser.evaluate(f"document.body.style.margin = '{PAGE_MARGIN}px 0 0 {PAGE_MARGIN}px'")
         box = browser.evaluate("(b => [b.left, b.top, b.width, b.height])"
                                "(document.getElementById('screen').getBoundingClientRect())")
         self.left, self.top = box[0], box[1]
@@ -134,6 +135,15 @@ class ProbePage:
         self.button(bit, True)
         self.button(bit, False)
 
+    def move_canvas(self, dx, dy):
+        # The page's layout moves the canvas under the still pointer, as a manager moves a
+        # window.
+        self.margin = (self.margin[0] + dx, self.margin[1] + dy)
+        self.browser.evaluate(
+            f"document.body.style.margin = '{self.margin[1]}px 0 0 {self.margin[0]}px'")
+        self.left += dx
+        self.top += dy
+
     def close(self):
         self.browser.evaluate("document.getElementById('close').click()")
 
@@ -209,6 +219,8 @@ class InputTableWebTest(unittest.TestCase):
             page.deactivate()
         elif kind == "ActivatingClick":
             page.activating_click(action["button"])
+        elif kind == "WindowMoved":
+            page.move_canvas(action["x"], action["y"])
         elif kind == "Close":
             page.close()
         elif kind == "CloseAmidBurst":
