@@ -68,7 +68,6 @@ class InputState {
   // The close button or the window menu's close.
   void closeRequested();
 
-  bool active() const { return active_; }
   int32_t buttonsHeld() const { return buttonsHeld_; }
 
  private:

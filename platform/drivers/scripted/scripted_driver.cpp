@@ -24,11 +24,12 @@ Driver& activeDriver() {
 #include "platform/window/driver_guard.h"
 ENGINE_DRIVER_DEFINITION(scripted)
 
-std::string ScriptedDriver::open(const WindowRequest&, WindowHost&) {
+std::string ScriptedDriver::open(const WindowRequest& request, WindowHost&) {
   if (failNextOpen) {
     failNextOpen = false;
     return "scripted open failure (scripted::failNextOpen)";
   }
+  title = request.title;
   return {};
 }
 
@@ -75,6 +76,7 @@ void ScriptedDriver::forget() {
   polls = 0;
   failNextOpen = false;
   modes.clear();
+  title.clear();
   openCalls.clear();
   pointerCalls.clear();
   lockCalls = 0;

@@ -4,6 +4,7 @@
 // window thread's wake-up (WindowThread::wake).
 #include <SDL_events.h>
 #include <SDL_mouse.h>
+#include <SDL_video.h>
 
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/sdl_display_modes.h"
@@ -74,7 +75,16 @@ class SdlDriver final : public Driver {
 
   void wake() override { window_.wake(); }
 
+  void setTitle(const std::string& title) override {
+    window_.call([&](SDL_Window* window) { SDL_SetWindowTitle(window, title.c_str()); });
+  }
+
   bool onWindowThread() const override { return window_.isWindowThread(); }
+
+  void endingElsewhere() override {
+    window_.abandonRequests();
+    StandardErrorCapture::passOn(StandardErrorCapture::endActive());
+  }
 
  private:
   WindowThread window_;

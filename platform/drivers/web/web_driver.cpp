@@ -77,6 +77,11 @@ class WebDriver final : public Driver {
                        request.clip);
   }
 
+  // The page's title: what the browser shows on its tab.
+  void setTitle(const std::string& title) override {
+    MAIN_THREAD_EM_ASM({ document.title = UTF8ToString($0); }, title.c_str());
+  }
+
   // A page can take the whole screen at the screen's own size only.
   std::vector<DisplayMode> listModes() override {
     const int32_t width = MAIN_THREAD_EM_ASM_INT({ return screen.width | 0; });

@@ -1,4 +1,4 @@
-// The SDL back-end with real windows under a private Xvfb: what X shows and what input
+// The SDL driver with real windows under a private Xvfb: what X shows and what input
 // arrives. Each test runs in its own process, so each gets a fresh window (and server).
 #include <X11/keysym.h>
 #include <gmock/gmock.h>
@@ -573,11 +573,11 @@ TEST(SdlNoDisplayTest, HeadlessDriverOnlyWhenNamed) {
 
 namespace {
 
-// The X server going away under a live window: the X library ends the process from the
-// window thread. That must end it at once: running the exit sequence would destroy what the
-// engine's thread, still inside a pass, is using (here a static the passes write to; under
-// the sanitizers that shows as a use after free or a race).
-TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessAtOnce) {
+// The X server going away under a live window: the window thread finds it gone and ends the
+// process, saying so. The exit sequence runs there only once the engine's thread has
+// stopped between passes: run under it, it would destroy what the passes use (here a
+// static they write to; under the sanitizers that shows as a use after free or a race).
+TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessOnceTheEngineHasStopped) {
   EXPECT_EXIT(
       {
         std::optional<x11::VirtualDisplay> display(std::in_place);
@@ -595,7 +595,9 @@ TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessAtOnce) {
         }
         std::exit(4);
       },
-      ::testing::ExitedWithCode(1), ::testing::Not(::testing::HasSubstr("Sanitizer")));
+      ::testing::ExitedWithCode(1),
+      ::testing::AllOf(::testing::HasSubstr("\" was lost\n"),
+                       ::testing::Not(::testing::HasSubstr("Sanitizer"))));
 }
 
 }  // namespace
