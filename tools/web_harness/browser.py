@@ -287,9 +287,10 @@ class Chromium(_Headless):
         self.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=delta_x,
                   deltaY=delta_y)
 
-    def key(self, code, key, pressed, text=""):
+    def key(self, code, key, pressed, text="", modifiers=0):
+        """modifiers as the protocol counts them: Alt 1, Ctrl 2, Meta 4, Shift 8."""
         params = {"type": ("keyDown" if text else "rawKeyDown") if pressed else "keyUp",
-                  "code": code, "key": key}
+                  "code": code, "key": key, "modifiers": modifiers}
         if text and pressed:
             params["text"] = text
         self.call("Input.dispatchKeyEvent", **params)
