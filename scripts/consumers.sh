@@ -47,6 +47,7 @@ node_modules=/usr/share/nodejs
 declare -A top_row=(
   [hello]="hello: press Esc to quit"
   [two_screens]="two screens: Enter plays, Esc quits"
+  [breakout]="BREAKOUT: Enter plays, Esc quits"
 )
 # How a web check ends each game: the page's Close button, or Esc; the two ways between them.
 declare -A web_end=([hello]=close)
