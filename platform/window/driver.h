@@ -19,7 +19,8 @@
 // window thread, a browser's main thread, or the engine's own thread for a driver with no
 // display. It posts events and reads the frame only while it holds the frame's window lock
 // (FrameBuffer::lockForWindow or tryLockForWindow), never calls engine code, and never
-// blocks the engine's thread for longer than one batch of events and one copy of rows.
+// blocks the engine's thread for longer than one batch of events and one copy of rows:
+// nothing it does under the lock waits on the display server.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +34,10 @@
 
 // What gfxOpenWindow asks of a driver, after the front end has checked it.
 struct WindowRequest {
-  int32_t width = 0;   // drawing-area pixels, 1 to kMaxWindowSide
+  int32_t width = 0;  // drawing-area pixels, 1 to kMaxWindowSide
   int32_t height = 0;
-  int32_t flags = 0;   // WindowFlags bits
-  std::string title;   // the program file's name
+  int32_t flags = 0;  // WindowFlags bits
+  std::string title;  // the program file's name
 };
 
 // One raw display mode, as the platform lists it.
@@ -59,15 +60,16 @@ struct PointerRequest {
 class WindowHost {
  public:
   WindowHost(FrameBuffer& frame, EventQueue& events)
-      : frame_(frame), events_(events), input_([this](const InputEvent& e) { post(e); }) {}
+      : frame_(frame), events_(events), input_([this](const InputEvent& e) { deliver(e); }) {}
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
   // The frame, its lock and its changed rows (frame_buffer.h gives the window side's part).
   FrameBuffer& frame() { return frame_; }
 
-  // Window side, holding the frame's window lock: the pointer, focus, button, wheel and key
-  // rules (input_state.h). Reset by the front end before each open.
+  // Window side, holding the frame's window lock (or keeping posts, below): the pointer,
+  // focus, button, wheel and key rules (input_state.h). Reset by the front end before each
+  // open.
   InputState& input() { return input_; }
 
   // Window side, holding the frame's window lock (a driver with no window side: any time).
@@ -75,10 +77,38 @@ class WindowHost {
   // is never lost, pointer motion and wheel steps merge); every driver posts through here.
   void post(const InputEvent& event) { events_.post(event); }
 
+  // Window side. While keeping (on), what input() makes is kept, in order, instead of
+  // posted, and input() may be told facts without the lock: a driver whose work for an
+  // event may wait on the display server does that work and tells the rules without the
+  // lock, then posts what they made under it (postKept). Turning it off drops what is kept.
+  void keepPosts(bool on) {
+    keeping_ = on;
+    kept_.clear();
+  }
+  // Window side, holding the frame's window lock: posts what input() made while keeping.
+  void postKept() {
+    for (const InputEvent& event : kept_) {
+      post(event);
+    }
+    kept_.clear();
+  }
+  // Window side: whether kept events wait for postKept.
+  bool hasKept() const { return !kept_.empty(); }
+
  private:
+  void deliver(const InputEvent& event) {
+    if (keeping_) {
+      kept_.push_back(event);
+    } else {
+      post(event);
+    }
+  }
+
   FrameBuffer& frame_;
   EventQueue& events_;
   InputState input_;
+  bool keeping_ = false;  // the window side's
+  std::vector<InputEvent> kept_;
 };
 
 class Driver {

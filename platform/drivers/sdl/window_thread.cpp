@@ -8,7 +8,6 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -120,7 +119,9 @@ class WindowThread::Loop {
     int y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     translator_.setWindowPosition(x, y);
+    owner_.host_->keepPosts(true);
   }
+  ~Loop() { owner_.host_->keepPosts(false); }
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
 
@@ -136,20 +137,30 @@ class WindowThread::Loop {
     return true;
   }
 
+  // Nothing here waits on the display server while holding the frame buffer: events are
+  // pumped and handled (pointer queries, surfaces, full-screen switches) without the lock,
+  // what the input rules make of them is kept (WindowHost::keepPosts), and under the lock
+  // only kept events are posted and changed rows copied; the window is sent its picture
+  // after the unlock.
   void run(const std::stop_token& stop) {
     const auto interrupted = [&] { return stop.stop_requested() || owner_.requests_.pending(); };
     auto nextTick = Clock::now() + kRefreshPeriod;
-    std::optional<SDL_Event> held;
+    bool batch = false;  // events were handled and wait for the lock to be posted
     while (!stop.stop_requested()) {
       owner_.requests_.serve();
-      if (!held) {
+      if (!batch) {
         // Wakes as soon as an event arrives, so events are posted without waiting for a tick.
         // With nothing to show and wakes working, it waits for an event or a wake alone.
         const bool idle = wakeEvent_ != 0 && !presentAll_ && frame_.waitingForChanges();
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, idle ? kWaitForever : waitMilliseconds(nextTick)) != 0 &&
             event.type != wakeEvent_) {
-          held = event;
+          handle(event);
+          while (SDL_PollEvent(&event) != 0) {
+            handle(event);
+          }
+          translator_.flush();
+          batch = true;
         }
       }
       const bool tick = Clock::now() >= nextTick;
@@ -158,29 +169,31 @@ class WindowThread::Loop {
       if (tick || refreshDue) {
         nextTick = Clock::now() + kRefreshPeriod;
       }
-      if (!held && !refreshDue) {
+      if (!batch && !refreshDue) {
         continue;
       }
-      // Events wait (held, and in SDL's queue) while the engine holds the frame buffer.
+      if (!presenter_.hasSurface()) {
+        takeSurface();  // asks the display server: before the lock
+      }
+      // Handled events wait (kept, and the rest in SDL's queue) while the engine holds the
+      // frame buffer.
       if (!frame_.lockForWindow(interrupted)) {
         continue;
       }
-      if (held) {
-        handle(*held);
-        held.reset();
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-          handle(event);
-        }
-        translator_.flush();
-      }
-      refresh();
+      owner_.host_->postKept();
+      batch = false;
+      presenter_.copy(frame_.pixels(), frame_.takeChangedRows());
       frame_.unlockForWindow();
+      if (presentAll_) {
+        presenter_.showAllNext();
+        presentAll_ = false;
+      }
+      presenter_.show(window_);
     }
   }
 
  private:
-  // The window holds the frame-buffer lock.
+  // Without the lock; the host keeps what the input rules make of the event.
   void handle(const SDL_Event& event) {
     if (event.type == wakeEvent_) {
       return;
@@ -281,21 +294,6 @@ class WindowThread::Loop {
     owner_.placement_ = placement;
     translator_.setPlacement(placement);
     return true;
-  }
-
-  // The window holds the frame-buffer lock. Copies changed rows and shows them; a new
-  // surface (first use, size change) gets every row, an exposed window its whole surface.
-  void refresh() {
-    const PixelRows rows = frame_.takeChangedRows();
-    if (!presenter_.hasSurface() && !takeSurface()) {
-      return;
-    }
-    presenter_.copy(frame_.pixels(), rows);
-    if (presentAll_) {
-      presenter_.showAllNext();
-      presentAll_ = false;
-    }
-    presenter_.show(window_);
   }
 
   WindowThread& owner_;
