@@ -23,6 +23,7 @@
 // nothing it does under the lock waits on the display server.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -95,6 +96,14 @@ class WindowHost {
   // Window side: whether kept events wait for postKept.
   bool hasKept() const { return !kept_.empty(); }
 
+  // Window side, after the platform was handed a picture brought up to date with rows
+  // marked changed (gfxFramesShown counts these; each driver says when it does this).
+  void frameShown() { framesShown_.fetch_add(1, std::memory_order_relaxed); }
+  // Any thread: how many frames were shown since the last reset.
+  uint32_t framesShown() const { return framesShown_.load(std::memory_order_relaxed); }
+  // Engine's thread, while no window side runs (before each open).
+  void resetFramesShown() { framesShown_.store(0, std::memory_order_relaxed); }
+
  private:
   void deliver(const InputEvent& event) {
     if (keeping_) {
@@ -109,6 +118,8 @@ class WindowHost {
   InputState input_;
   bool keeping_ = false;  // the window side's
   std::vector<InputEvent> kept_;
+  // Only a count for pacing: the frame's pixels are guarded by its lock, not by this.
+  std::atomic<uint32_t> framesShown_{0};
 };
 
 class Driver {

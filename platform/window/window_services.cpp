@@ -142,6 +142,7 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
     return GfxResult::OpenFailed;
   }
   f.host.input().reset();
+  f.host.resetFramesShown();
   const std::string error = activeDriver().open({width, height, flags, rtProgramName()}, f.host);
   if (!error.empty()) {
     f.frame.release();
@@ -194,6 +195,11 @@ void gfxUnlock(int32_t firstRow, int32_t lastRow) {
   if (f.frame.unlockForEngine(f.handedOut ? rows : PixelRows{})) {
     activeDriver().wake();
   }
+}
+
+uint32_t gfxFramesShown() {
+  FrontEnd& f = frontEnd();
+  return f.open ? f.host.framesShown() : 0;
 }
 
 int32_t gfxPollEvent(InputEvent* event) {

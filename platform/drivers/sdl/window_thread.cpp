@@ -25,6 +25,10 @@ using Clock = std::chrono::steady_clock;
 
 // The window shows frame-buffer changes this often: about one display refresh.
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(10);
+// Refresh rates taken from the display for WindowFlags::VSync: outside these it is no rate
+// a display runs at, and the usual period is kept.
+constexpr int kMinDisplayHz = 20;
+constexpr int kMaxDisplayHz = 1000;
 // SDL's wait without a time limit.
 constexpr int kWaitForever = -1;
 // How long opening waits for a new window to be on the screen, framed by a window manager
@@ -74,11 +78,22 @@ void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
   SDL_SetWindowPosition(window, place.x, place.y);
 }
 
-int waitMilliseconds(Clock::time_point until) {
+int waitMilliseconds(Clock::time_point until, Clock::duration period) {
   // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
   // Bounded by the refresh period, so requests never wait longer than one tick.
-  return static_cast<int>(std::clamp<int64_t>(left.count(), 0, kRefreshPeriod.count()));
+  const auto most = std::chrono::ceil<std::chrono::milliseconds>(period);
+  return static_cast<int>(std::clamp<int64_t>(left.count(), 0, most.count()));
+}
+
+// The refresh period: the display's own with WindowFlags::VSync when SDL knows its rate.
+Clock::duration refreshPeriod(SDL_Window* window, int32_t flags) {
+  SDL_DisplayMode mode{};
+  if ((flags & WindowFlags::VSync) == 0 || SDL_GetWindowDisplayMode(window, &mode) != 0 ||
+      mode.refresh_rate < kMinDisplayHz || mode.refresh_rate > kMaxDisplayHz) {
+    return kRefreshPeriod;
+  }
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / mode.refresh_rate;
 }
 
 }  // namespace
@@ -111,6 +126,7 @@ class WindowThread::Loop {
       : owner_(owner),
         window_(window),
         canSwitch_((settings.flags & WindowFlags::NoSwitch) == 0),
+        period_(refreshPeriod(window, settings.flags)),
         wakeEvent_(wakeEvent),
         frame_(owner.host_->frame()),
         translator_(*owner.host_),
@@ -132,6 +148,7 @@ class WindowThread::Loop {
     }
     presenter_.copy(frame_.pixels(), frame_.takeChangedRows());
     presenter_.show(window_);
+    owner_.host_->frameShown();
     // Nothing is left to show: the engine's first drawing wakes the window at once.
     frame_.refreshDue(true);
     return true;
@@ -144,7 +161,7 @@ class WindowThread::Loop {
   // after the unlock.
   void run(const std::stop_token& stop) {
     const auto interrupted = [&] { return stop.stop_requested() || owner_.requests_.pending(); };
-    auto nextTick = Clock::now() + kRefreshPeriod;
+    auto nextTick = Clock::now() + period_;
     bool batch = false;  // events were handled and wait for the lock to be posted
     while (!stop.stop_requested()) {
       owner_.requests_.serve();
@@ -153,7 +170,8 @@ class WindowThread::Loop {
         // With nothing to show and wakes working, it waits for an event or a wake alone.
         const bool idle = wakeEvent_ != 0 && !presentAll_ && frame_.waitingForChanges();
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, idle ? kWaitForever : waitMilliseconds(nextTick)) != 0 &&
+        if (SDL_WaitEventTimeout(&event,
+                                 idle ? kWaitForever : waitMilliseconds(nextTick, period_)) != 0 &&
             event.type != wakeEvent_) {
           handle(event);
           while (SDL_PollEvent(&event) != 0) {
@@ -167,7 +185,7 @@ class WindowThread::Loop {
       // Checked on every turn: a wake for changes is served between ticks.
       const bool refreshDue = frame_.refreshDue(tick) || (tick && presentAll_);
       if (tick || refreshDue) {
-        nextTick = Clock::now() + kRefreshPeriod;
+        nextTick = Clock::now() + period_;
       }
       if (!batch && !refreshDue) {
         continue;
@@ -182,13 +200,21 @@ class WindowThread::Loop {
       }
       owner_.host_->postKept();
       batch = false;
-      presenter_.copy(frame_.pixels(), frame_.takeChangedRows());
+      const PixelRows rows = frame_.takeChangedRows();
+      presenter_.copy(frame_.pixels(), rows);
       frame_.unlockForWindow();
       if (presentAll_) {
         presenter_.showAllNext();
         presentAll_ = false;
       }
+      // A frame is shown when the window is up to date with marked rows, whether or not
+      // they differed from what it showed: a game that drew the same picture again is shown
+      // it too, and may draw the next.
+      const bool shown = presenter_.hasSurface() && !rows.empty();
       presenter_.show(window_);
+      if (shown) {
+        owner_.host_->frameShown();
+      }
     }
   }
 
@@ -299,7 +325,8 @@ class WindowThread::Loop {
   WindowThread& owner_;
   SDL_Window* window_;
   const bool canSwitch_;
-  const Uint32 wakeEvent_;  // events of this type only end a wait
+  const Clock::duration period_;  // between refreshes
+  const Uint32 wakeEvent_;        // events of this type only end a wait
   FrameBuffer& frame_;
   InputTranslator translator_;
   FullscreenSwitch switch_;

@@ -467,6 +467,38 @@ TEST_F(SdlWindowTest, ExitWhileTheEngineHoldsTheLockDoesNotHang) {
       ::testing::ExitedWithCode(4), "");
 }
 
+// Frames shown count the window's refreshes of marked rows: none while nothing is drawn,
+// and a loop that draws only when the count moved keeps drawing, never left waiting for a
+// count that does not come, and its last drawing is what the window shows.
+TEST_F(SdlWindowTest, FramesShownPaceALoopThatDrawsOnlyWhenOneWasShown) {
+  openWindow();
+  const uint32_t idle = gfxFramesShown();
+  EXPECT_GE(idle, 1u) << "the first picture is a frame shown";
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(gfxFramesShown(), idle) << "shown while nothing was drawn";
+
+  uint32_t drawnAt = idle - 1;  // so the first pass draws
+  uint32_t colour = 0;
+  int32_t draws = 0;
+  const auto end = std::chrono::steady_clock::now() + 500ms;
+  while (std::chrono::steady_clock::now() < end) {
+    gfxLock();
+    const uint32_t shown = gfxFramesShown();
+    if (shown != drawnAt) {
+      drawnAt = shown;
+      colour = 0x00100000u + static_cast<uint32_t>(++draws);
+      std::fill_n(gfxScreenBuffer(), kWidth * kHeight, colour);
+    }
+    gfxUnlock(-1, -1);
+    std::this_thread::sleep_for(1ms);
+  }
+  // About 50 at the 10 ms refresh; a count that stalls leaves one.
+  EXPECT_GT(draws, 5);
+  const std::vector<uint32_t> pixels = shown();
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(pixels.front(), colour) << "the last drawing is not what the window shows";
+}
+
 // A display server that stops answering stalls the window, never the game's loop: nothing
 // the window thread does while it holds the frame buffer waits on the server. The loop draws
 // every row on each pass, so the window has something to send at every tick of the stop.
