@@ -184,7 +184,14 @@ class WindowThread::Loop {
       const bool tick = Clock::now() >= nextTick;
       // Checked on every turn: a wake for changes is served between ticks.
       const bool refreshDue = frame_.refreshDue(tick) || (tick && presentAll_);
-      if (tick || refreshDue) {
+      if (tick) {
+        // A steady cadence: the next tick a period after this one was due, not after the
+        // time this one took; after a stall it starts again from now.
+        nextTick += period_;
+        if (nextTick <= Clock::now()) {
+          nextTick = Clock::now() + period_;
+        }
+      } else if (refreshDue) {
         nextTick = Clock::now() + period_;
       }
       if (!batch && !refreshDue) {
