@@ -99,9 +99,10 @@ int drawFrames(int width, int height) {
     // The whole frame, as a program that draws whole frames shows them.
     SDL_LockSurface(surface);
     for (int32_t y = 0; y < std::min(height, surface->h); ++y) {
-      std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch,
-                  frame.data() + static_cast<ptrdiff_t>(y) * width,
-                  static_cast<size_t>(std::min(width, surface->w)) * sizeof(uint32_t));
+      std::memcpy(
+          static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch,
+          frame.data() + static_cast<ptrdiff_t>(y) * width,
+          static_cast<size_t>(std::min(width, surface->w)) * sizeof(uint32_t));
     }
     SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(window.get());

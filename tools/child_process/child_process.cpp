@@ -96,8 +96,7 @@ ChildProcess::ChildProcess(const std::string& program, ChildOptions options) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int failed =
-      posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   // Only the child writes to the pipe, so the reader sees end of file when it ends.
   if (pipeWrite >= 0) {
