@@ -1,5 +1,6 @@
 #include "platform/drivers/scripted/scripted_driver.h"
 
+#include "platform/window/front_end_access.h"
 #include "platform/window/immortal.h"
 
 namespace {
@@ -23,13 +24,20 @@ Driver& activeDriver() {
 #include "platform/window/driver_guard.h"
 ENGINE_DRIVER_DEFINITION(scripted)
 
-std::string ScriptedDriver::open(const WindowRequest&, WindowHost& host) {
+std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host) {
   if (failNextOpen) {
     failNextOpen = false;
     return "scripted open failure (scripted::failNextOpen)";
   }
+  title = request.title;
   host_ = &host;
   return {};
+}
+
+void ScriptedDriver::setPointer(const PointerRequest& request) {
+  if (request.move) {
+    window_services::host().input().pointerPlacedByEngine(request.x, request.y);
+  }
 }
 
 std::vector<DisplayMode> ScriptedDriver::listModes() {
@@ -72,6 +80,7 @@ void ScriptedDriver::forget() {
   polls = 0;
   failNextOpen = false;
   modes.clear();
+  title.clear();
   openCalls.clear();
   pointerCalls.clear();
   lockCalls = 0;
