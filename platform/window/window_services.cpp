@@ -219,6 +219,7 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
     return GfxResult::OpenFailed;
   }
   f.host.input().reset();
+  f.host.resetFramesShown();
   // Before the open, which may switch the display's mode: a signal from then on comes as a
   // close request that the first pass takes.
   termination_signals::install(f.host);
@@ -271,6 +272,11 @@ void gfxUnlock(int32_t firstRow, int32_t lastRow) {
   if (f.frame.unlockForEngine(f.handedOut ? rows : PixelRows{})) {
     activeDriver().wake();
   }
+}
+
+uint32_t gfxFramesShown() {
+  FrontEnd& f = frontEnd();
+  return f.open ? f.host.framesShown() : 0;
 }
 
 int32_t gfxPollEvent(InputEvent* event) {
