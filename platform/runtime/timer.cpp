@@ -1,17 +1,9 @@
-// Clock and sleep.
+// Clock. The sleep is each platform's own (sleep_linux.cpp, sleep_web.cpp).
 #include <chrono>
-#include <thread>
 
 #include <engine/rt.h>
 
 double rtTimer() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return std::chrono::duration<double>(now).count();
-}
-
-// The engine's 1 ms sleep relies on the minimal timer slack that the runtime asks for at
-// start-up (process.cpp); without it the kernel stretches it by tens of microseconds.
-void rtSleep(int32_t ms, int32_t /*mode*/) {
-  if (ms <= 0) return;
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
