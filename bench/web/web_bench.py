@@ -59,7 +59,7 @@ def check_page(browser, url, program):
     if not browser.evaluate("globalThis.crossOriginIsolated === true"):
         raise RuntimeError(f"{url}: not cross-origin isolated")
     # The engine's page has drawn its first frame once its window is open.
-    if program and not bounded(browser, "enginePage.framesAfter(0)"):
+    if program and not bounded(browser, "engineProbe.framesAfter(0)"):
         raise RuntimeError(f"{url}: nothing drawn")
 
 
@@ -80,14 +80,14 @@ def latencies(url, program):
         samples = []
         for i in range(SAMPLES + WARMUP_SAMPLES):
             time.sleep(phases.uniform(0, BLIT_PERIOD_MS) / 1000)
-            frames = browser.evaluate("enginePage.stats.framesDrawn")
+            frames = browser.evaluate("engineProbe.stats.framesDrawn")
             dx, dy = PATH[i % len(PATH)]
             browser.mouse_move(x + dx, y + dy)
-            if not bounded(browser, f"enginePage.framesAfter({frames})"):
+            if not bounded(browser, f"engineProbe.framesAfter({frames})"):
                 raise RuntimeError(f"{url}: move {i} never drawn")
             if i >= WARMUP_SAMPLES:
                 samples.append(browser.evaluate(
-                    "[enginePage.stats.inputToDrawnMs, enginePage.stats.eventToDrawnMs]"))
+                    "[engineProbe.stats.inputToDrawnMs, engineProbe.stats.eventToDrawnMs]"))
         return samples
 
 
@@ -141,22 +141,24 @@ def main():
             row(name, f"{e:.2f}", "bare page, same blit", f"{r:.2f}", f"{e / r:.2f}x",
                 f"<= {goal:.0f} ms (blit + pass)" if goal else "-",
                 e <= goal if goal else None)
-        engine_idle, bare_idle, ratios = [], [], []
+        # The goal's reference, and one whose worker also reads the clock once a pass as the
+        # engine's loop does (a call out of the worker's code that costs about as much as the
+        # whole gap).
+        pages = [(demo_url, True), (bare_url, False), (bare_url + "?clock", False)]
+        runs = []
         for run in range(IDLE_RUNS):
             # Each page opened first in turn, should the order weigh.
-            pages = [(demo_url, True), (bare_url, False)]
-            if run % 2:
-                pages.reverse()
-            figures = dict(zip((url for url, _ in pages), idle_percents(pages)))
-            engine_idle.append(figures[demo_url])
-            bare_idle.append(figures[bare_url])
-            ratios.append(engine_idle[-1] / bare_idle[-1] if bare_idle[-1] > 0 else float("inf"))
-        engine_cell, _ = spread(engine_idle, "{:.2f}")
-        bare_cell, _ = spread(bare_idle, "{:.2f}")
-        ratio_cell, ratio = spread(ratios, "{:.2f}x")
-        row(f"web: idle CPU, all browser threads (% of one core), median (min to max) of "
-            f"{IDLE_RUNS} runs", engine_cell, "bare page, worker sleeping 1 ms a pass",
-            bare_cell, ratio_cell, "<= 1.15x (median)", ratio <= 1.15)
+            order = pages[run % len(pages):] + pages[:run % len(pages)]
+            figures = dict(zip((url for url, _ in order), idle_percents(order)))
+            runs.append([figures[url] for url, _ in pages])
+        engine_cell, _ = spread([r[0] for r in runs], "{:.2f}")
+        for column, reference, goal in ((1, "bare page, worker sleeping 1 ms a pass", 1.15),
+                                        (2, "the same, worker reading the clock a pass", None)):
+            reference_cell, _ = spread([r[column] for r in runs], "{:.2f}")
+            ratio_cell, ratio = spread([r[0] / r[column] for r in runs], "{:.2f}x")
+            row(f"web: idle CPU, all browser threads (% of one core), median (min to max) of "
+                f"{IDLE_RUNS} runs", engine_cell, reference, reference_cell, ratio_cell,
+                f"<= {goal}x (median)" if goal else "-", ratio <= goal if goal else None)
     return 0
 
 

@@ -1,9 +1,10 @@
 // The SDL driver's window thread: it makes every SDL call while a window exists (but for
-// wake(), which only queues an event for it from another thread). It creates the window,
-// turns SDL's events into InputEvents for the front end, copies changed frame-buffer rows to
-// the window and runs the engine's requests (pointer, display modes), which the engine's
-// thread hands over and waits for (request_channel.h). While nothing changes and no event
-// comes it sleeps without a tick.
+// wake(), which only queues an event for it from another thread). Its event loop creates the
+// window, turns SDL's events into InputEvents for the front end (input_translation.h), has
+// changed frame-buffer rows shown (presenter.h), switches full screen (fullscreen_switch.h)
+// and runs the engine's requests (pointer, display modes), which the engine's thread hands
+// over and waits for (request_channel.h). While nothing changes and no event comes it sleeps
+// without a tick.
 #pragma once
 
 #include <SDL_stdinc.h>
@@ -57,6 +58,10 @@ class WindowThread {
   // run; false, task not run, when no window thread runs. The frame-buffer lock plays no
   // part: tasks run whether or not the engine holds it.
   bool call(const std::function<void(SDL_Window*)>& task);
+
+  // Any thread. Releases the engine's thread from a call() and lets no later one wait: the
+  // process is ending, and the window thread may never serve again.
+  void abandonRequests() { requests_.abandon(); }
 
   // Any thread; nothing when no window thread runs. Breaks its wait on SDL's events, so it
   // serves a request or shows changes now rather than at its next tick. Posts no InputEvent.
