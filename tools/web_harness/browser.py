@@ -101,11 +101,21 @@ def _group_members(group):
 
 
 def _cpu_seconds(pid):
-    fields = _stat_fields(pid)
-    if fields is None:
+    """CPU time of every thread of pid, from schedstat in nanoseconds: whole clock ticks
+    (utime + stime) have 10 ms steps per process, too coarse for an idle page. A thread that
+    has ended takes its time with it."""
+    total = 0
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
         return 0.0
-    # utime and stime, fields 14 and 15 of the whole line.
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except (OSError, IndexError, ValueError):
+            continue
+    return total / 1e9
 
 
 class PageServer:
