@@ -129,9 +129,9 @@ class WebDriver final : public Driver {
     }
   }
 
-  void key(int32_t record, const char* code, const char* key) {
+  void key(int32_t record, const char* code, const char* key, int32_t modifiers) {
     if (open_) {
-      input_.addKey(record, code, key);
+      input_.addKey(record, code, key, modifiers);
       flushInput();
     }
   }
@@ -197,6 +197,7 @@ class WebDriver final : public Driver {
   void show(PixelRows rows) {
     if (!rows.empty()) {
       webPagePresent(canvas_.data(), rows.first, rows.last - rows.first + 1);
+      host_->frameShown();
     }
   }
 
@@ -237,8 +238,9 @@ EMSCRIPTEN_KEEPALIVE void webDriverInput(int record, int a, int b, int c, int d)
   WebDriver::driver().input(record, a, b, c, d);
 }
 
-EMSCRIPTEN_KEEPALIVE void webDriverKey(int record, const char* code, const char* key) {
-  WebDriver::driver().key(record, code, key);
+EMSCRIPTEN_KEEPALIVE void webDriverKey(int record, const char* code, const char* key,
+                                       int modifiers) {
+  WebDriver::driver().key(record, code, key, modifiers);
 }
 
 }  // extern "C"
