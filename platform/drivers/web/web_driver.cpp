@@ -8,6 +8,8 @@
 //                    the refresh. It never waits for the frame: it try-locks it, and when that
 //                    fails it asks the page to come back in a millisecond.
 //
+// WindowFlags::VSync is not taken: the page keeps its 10 ms refresh tick.
+//
 // The exit step runs on the main thread too (the runtime proxies exit there, after the
 // program's thread has stopped), so close() works from either side.
 #include <emscripten.h>
