@@ -400,6 +400,18 @@ void WindowThread::wake() {
   SDL_PushEvent(&event);
 }
 
+// The window thread's record of its own id, for isWindowThread, while it runs.
+class OwnId {
+ public:
+  explicit OwnId(std::atomic<std::thread::id>& id) : id_(id) { id_ = std::this_thread::get_id(); }
+  ~OwnId() { id_ = std::thread::id{}; }
+  OwnId(const OwnId&) = delete;
+  OwnId& operator=(const OwnId&) = delete;
+
+ private:
+  std::atomic<std::thread::id>& id_;
+};
+
 // Releases the engine's requests when the window thread ends, however it ends.
 class RequestsAbandoned {
  public:
@@ -424,6 +436,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
   const RequestsAbandoned abandoned(requests_);
+  const OwnId own(windowThread_);
   ignoreMessagesToGoneWindows();
   const SdlVideo video;
   if (!video.ok()) {
