@@ -42,6 +42,7 @@ run() {
 if (( $# == 0 )); then
   run "$build/bench/bench_handler_list"
   run "$build/bench/bench_main_loop"
+  run "$build/bench/bench_text_scroll"
 fi
 if (( $# == 0 || ${#window[@]} > 0 )); then
   run "$build/bench/bench_window" "${window[@]}"

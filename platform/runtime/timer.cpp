@@ -1,6 +1,6 @@
-// Clock and sleep, and the clock that game tests set (rt_testing.h).
+// The clock, and the clock that game tests set (rt_testing.h). The sleep is each
+// platform's own (sleep_linux.cpp, sleep_web.cpp).
 #include <chrono>
-#include <thread>
 
 #include <engine/rt.h>
 
@@ -51,11 +51,4 @@ void rtAdvanceTestClock(double seconds) {
 
 void rtUseWallClock() {
   testClock = TestClock{};
-}
-
-// The engine's 1 ms sleep relies on the minimal timer slack that the runtime asks for at
-// start-up (process.cpp); without it the kernel stretches it by tens of microseconds.
-void rtSleep(int32_t ms, int32_t /*mode*/) {
-  if (ms <= 0) return;
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -400,16 +400,18 @@ void WindowThread::wake() {
   SDL_PushEvent(&event);
 }
 
-// The window thread's record of its own id, for isWindowThread, while it runs.
-class OwnId {
+// Tells the window thread apart for as long as it runs.
+class ThreadMark {
  public:
-  explicit OwnId(std::atomic<std::thread::id>& id) : id_(id) { id_ = std::this_thread::get_id(); }
-  ~OwnId() { id_ = std::thread::id{}; }
-  OwnId(const OwnId&) = delete;
-  OwnId& operator=(const OwnId&) = delete;
+  explicit ThreadMark(std::atomic<std::thread::id>& mark) : mark_(mark) {
+    mark_.store(std::this_thread::get_id());
+  }
+  ~ThreadMark() { mark_.store(std::thread::id{}); }
+  ThreadMark(const ThreadMark&) = delete;
+  ThreadMark& operator=(const ThreadMark&) = delete;
 
  private:
-  std::atomic<std::thread::id>& id_;
+  std::atomic<std::thread::id>& mark_;
 };
 
 // Releases the engine's requests when the window thread ends, however it ends.
@@ -426,8 +428,9 @@ class RequestsAbandoned {
 
 void WindowThread::run(std::stop_token stop, WindowSettings settings,
                        std::promise<std::string> opened) {
+  const ThreadMark mark(windowThread_);
   // A write to a display that went away must fail here, not kill the process with SIGPIPE:
-  // the X library then takes its I/O-error path, which ends the process with status 1. The
+  // the X library then takes its I/O-error path (x11_errors.h), which ends the process. The
   // mask is this thread's (and that of threads SDL starts from it); the game's own SIGPIPE
   // disposition is untouched.
   sigset_t pipe;
@@ -436,8 +439,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
   const RequestsAbandoned abandoned(requests_);
-  const OwnId own(windowThread_);
-  ignoreMessagesToGoneWindows();
+  handleX11Errors();
   const SdlVideo video;
   if (!video.ok()) {
     opened.set_value(video.error());

@@ -51,11 +51,9 @@ class WindowThread {
 
   // Engine's thread: whether a window thread runs (a window is open).
   bool running() const { return thread_.joinable(); }
-  // Whether the caller is the window thread.
-  // Any thread. Read from the window thread's own record of itself, not from thread_,
-  // which the engine's thread is still assigning while a new window thread starts (and may
-  // already end the process: a display lost while the window opens).
-  bool isWindowThread() const { return std::this_thread::get_id() == windowThread_.load(); }
+  // Any thread: whether the caller is the window thread. Right from the thread's start,
+  // before open() has its handle (the platform may end the process from there as it opens).
+  bool isWindowThread() const { return windowThread_.load() == std::this_thread::get_id(); }
 
   // Engine's thread. Runs task on the window thread with the window and waits until it has
   // run; false, task not run, when no window thread runs. The frame-buffer lock plays no
@@ -89,7 +87,7 @@ class WindowThread {
   std::mutex wakeMutex_;  // guards wakeEvent_, so no wake reaches SDL as it shuts down
   Uint32 wakeEvent_ = 0;  // 0 while SDL's event queue is not there
 
-  // The running window thread's id, set by that thread for its lifetime; none otherwise.
-  std::atomic<std::thread::id> windowThread_{};
   std::jthread thread_;
+  // The window thread's own id, set by it for as long as it runs.
+  std::atomic<std::thread::id> windowThread_{};
 };

@@ -19,8 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include <engine/draw.h>
 #include <engine/gfx.h>
+#include <engine/input.h>
+#include <engine/keys.h>
 #include <engine/rt.h>
+#include <engine/window_title.h>
 #include "platform/text/text_decode.h"
 #include "platform/window/front_end_access.h"
 #include "tests/platform/window/open_cases_check.h"
@@ -264,6 +268,35 @@ TEST_F(SdlWindowTest, InjectedInputArrivesAsInputEvents) {
     c.inject(input);
     EXPECT_EQ(next(c.expected.size() + 1), c.expected) << c.name;
   }
+}
+
+// The title, held input and drawing beyond the gfx* calls, on a real window.
+TEST_F(SdlWindowTest, TitleHeldInputAndDrawingShowOnTheWindow) {
+  openWindow();
+  windowSetTitle("Breakout \xE2\x80\x94 level 3");
+  EXPECT_TRUE(x11::waitUntil([&] { return x.title(window) == "Breakout \xE2\x80\x94 level 3"; }))
+      << x.title(window);
+
+  input.moveTo(box.x + 30, box.y + 40);
+  input.keyDown(XK_Left);
+  input.press(3);
+  next(4);
+  EXPECT_TRUE(inputKeyHeld(Key::Left));
+  EXPECT_TRUE(inputButtonHeld(MouseButton::Right));
+  EXPECT_EQ(inputPointer().x, 30);
+  EXPECT_EQ(inputPointer().y, 40);
+  EXPECT_TRUE(inputPointer().inside);
+  input.keyUp(XK_Left);
+  input.release(3);
+  next(2);
+  EXPECT_FALSE(inputKeyHeld(Key::Left));
+  EXPECT_EQ(inputButtonsHeld(), 0);
+
+  drawFilledRectangle(10, 20, 5, 3, 0x00FF8000);
+  const std::vector<uint32_t> pixels = shown();
+  EXPECT_EQ(pixels[static_cast<size_t>(20 * kWidth + 10)], 0x00FF8000u);
+  EXPECT_EQ(pixels[static_cast<size_t>(22 * kWidth + 14)], 0x00FF8000u);
+  EXPECT_EQ(pixels[static_cast<size_t>(23 * kWidth + 14)], 0u);
 }
 
 TEST_F(SdlWindowTest, MovesCarryPositionAndScreenMotion) {
