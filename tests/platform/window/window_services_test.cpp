@@ -20,6 +20,7 @@
 #include <engine/rt.h>
 
 #include "platform/window/driver.h"
+#include "platform/window/immortal.h"
 #include "platform/window/front_end_access.h"
 #include "platform/window/request_channel.h"
 #if defined(ENDING_GAME)
@@ -37,11 +38,6 @@ constexpr auto kTick = 10ms;
 
 class FakeDriver final : public Driver {
  public:
-  FakeDriver() = default;
-  // A process ended on the window side destroys the fake there, its thread still running.
-  ~FakeDriver() override {
-    if (thread_.joinable()) thread_.detach();
-  }
   std::string open(const WindowRequest& request, WindowHost& host) override {
     if (!failWith.empty()) return failWith;
     std::lock_guard lock(mutex_);
@@ -177,7 +173,10 @@ class FakeDriver final : public Driver {
   std::thread thread_;
 };
 
-FakeDriver fake;
+// Never destroyed, as a real driver: a process ended on the window side must not tear the
+// driver down under the engine's thread.
+Immortal<FakeDriver> immortalFake;
+FakeDriver& fake = immortalFake.get();
 
 }  // namespace
 
