@@ -24,7 +24,12 @@
 #include <string_view>
 #include <thread>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/threading.h>
+#endif
+
 #include <engine/rt.h>
+#include "platform/runtime/print_column.h"
 #include "platform/runtime/process_end.h"
 #include "platform/runtime/rt_testing.h"
 
@@ -134,6 +139,11 @@ void endBySignal() {
 // ends the process) is undefined, so that case writes the report now and stops at once. On
 // another thread than the one ending the process, it waits to be ended with it.
 bool claimExit() {
+#if defined(__EMSCRIPTEN__)
+  // The browser runs the exit steps on its main thread for whichever worker called exit, so
+  // that thread carries on the end that the worker claimed; it must never wait there.
+  if (emscripten_is_main_browser_thread()) return true;
+#endif
   const char* none = nullptr;
   const char* self = &threadMark;
   return exitingThread.compare_exchange_strong(none, self) || none == self;

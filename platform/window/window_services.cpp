@@ -20,6 +20,7 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
+#include "platform/runtime/print_column.h"
 #include "platform/runtime/process_end.h"
 #include "platform/text/text_layer.h"
 #include "platform/window/driver.h"
@@ -59,6 +60,7 @@ struct FrontEnd {
   bool handedOut = false;
   GfxObserver* const observer = activeDriver().observer();
 
+  std::string title;  // set by the game before the window opened; empty: the program's name
   std::vector<int32_t> listedModes;  // the list gfxListModes walks, encoded
   size_t nextListedMode = 0;
 };
@@ -79,6 +81,7 @@ void close(FrontEnd& f) {
   f.text.reset();
   f.frame.release();
   f.events.clear();
+  f.host.held().reset();
   f.open = false;
   f.handedOut = false;
 }
@@ -134,13 +137,22 @@ void closeFromOtherThread(FrontEnd& f) {
   }
 }
 
+// A browser runs every exit step on its main thread, for the engine's worker too, and that
+// thread may never wait for another: there the window closes as on the engine's thread.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kExitStepsOnOneThread = true;
+#else
+constexpr bool kExitStepsOnOneThread = false;
+#endif
+
 void closeAtExit() {
   if (!rtClaimExitSequence()) {
     rtWaitForEnd();
   }
   FrontEnd& f = frontEnd();
   const std::thread::id engine = f.engineThread.load();
-  if (engine != std::thread::id{} && engine != std::this_thread::get_id()) {
+  if (!kExitStepsOnOneThread && engine != std::thread::id{} &&
+      engine != std::this_thread::get_id()) {
     closeFromOtherThread(f);
     return;
   }
@@ -182,6 +194,8 @@ void reset() {
   FrontEnd& f = frontEnd();
   close(f);
   f.events.clear();
+  f.host.held().reset();
+  f.title.clear();
   termination_signals::reset();
   f.listedModes.clear();
   f.nextListedMode = 0;
@@ -189,6 +203,35 @@ void reset() {
 
 int32_t pendingEvents() {
   return frontEnd().events.size();
+}
+
+const TextLayer* textLayer() {
+  const FrontEnd& f = frontEnd();
+  return f.open ? &*f.text : nullptr;
+}
+
+void setTitle(std::string_view title) {
+  FrontEnd& f = frontEnd();
+  // Window systems take UTF-8 titles; other bytes would be dropped or leak in conversion.
+  f.title = validUtf8(title);
+  if (f.open) {
+    const EngineWait wait(f);
+    activeDriver().setTitle(f.title);
+  }
+}
+
+void paintFrame(PaintRoutine paint, const void* context) {
+  FrontEnd& f = frontEnd();
+  if (!f.open) {
+    return;
+  }
+  bool tookLock = false;
+  {
+    const EngineWait wait(f);
+    tookLock = f.frame.lockForEngine();
+  }
+  const Canvas canvas{f.frame.pixels(), f.frame.width(), f.frame.height()};
+  releaseAfterText(f, paint(canvas, *f.text, context), tookLock);
 }
 
 }  // namespace window_services
@@ -217,13 +260,15 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
     return GfxResult::OpenFailed;
   }
   f.host.input().reset();
+  f.host.resetFramesShown();
   // Before the open, which may switch the display's mode: a signal from then on comes as a
   // close request that the first pass takes.
   termination_signals::install(f.host);
   std::string error;
   {
     const EngineWait wait(f);
-    error = activeDriver().open({width, height, flags, validUtf8(rtProgramName())}, f.host);
+    error = activeDriver().open(
+        {width, height, flags, f.title.empty() ? validUtf8(rtProgramName()) : f.title}, f.host);
   }
   if (!error.empty()) {
     f.frame.release();
@@ -282,6 +327,11 @@ void gfxUnlock(int32_t firstRow, int32_t lastRow) {
   }
 }
 
+uint32_t gfxFramesShown() {
+  FrontEnd& f = frontEnd();
+  return f.open ? f.host.framesShown() : 0;
+}
+
 int32_t gfxPollEvent(InputEvent* event) {
   FrontEnd& f = frontEnd();
   if (f.observer != nullptr) {
@@ -312,6 +362,9 @@ int32_t gfxSetPointer(int32_t x, int32_t y, int32_t visibility, int32_t clip) {
   request.clip = clip;
   const EngineWait wait(f);
   activeDriver().setPointer(request);
+  if (request.move) {
+    f.host.held().placed(request.x, request.y);
+  }
   return GfxResult::Ok;
 }
 

@@ -4,7 +4,9 @@
 // window thread's wake-up (WindowThread::wake).
 #include <SDL_events.h>
 #include <SDL_mouse.h>
+#include <SDL_video.h>
 
+#include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/sdl_display_modes.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
 #include "platform/drivers/sdl/window_thread.h"
@@ -19,6 +21,7 @@ class SdlDriver final : public Driver {
   SdlDriver() = default;
 
   std::string open(const WindowRequest& request, WindowHost& host) override {
+    host_ = &host;
     // The engine's one line says why an open failed; what the video driver's libraries
     // wrote meanwhile goes into it instead of lines of their own.
     StandardErrorCapture capture;
@@ -40,7 +43,19 @@ class SdlDriver final : public Driver {
       if (request.move) {
         // Frame pixels to the window's: the frame may be shown scaled.
         const FramePlacement& placement = window_.placement();
-        SDL_WarpMouseInWindow(window, placement.windowX(request.x), placement.windowY(request.y));
+        const int toX = placement.windowX(request.x);
+        const int toY = placement.windowY(request.y);
+        int windowX = 0;
+        int windowY = 0;
+        SDL_GetWindowPosition(window, &windowX, &windowY);
+        const ScreenPoint at = pointerPosition(window);
+        // Where the pointer is already, the warp moves nothing and nothing will report it.
+        // The input rules are the window side's; this task runs there, and tells them
+        // nothing that posts.
+        if (at.x != windowX + toX || at.y != windowY + toY) {
+          host_->input().pointerPlacedByEngine(request.x, request.y);
+        }
+        SDL_WarpMouseInWindow(window, toX, toY);
       }
       // A hidden cursor is hidden over the window only: SDL shows it elsewhere.
       SDL_ShowCursor(request.visible ? SDL_ENABLE : SDL_DISABLE);
@@ -60,6 +75,10 @@ class SdlDriver final : public Driver {
 
   void wake() override { window_.wake(); }
 
+  void setTitle(const std::string& title) override {
+    window_.call([&](SDL_Window* window) { SDL_SetWindowTitle(window, title.c_str()); });
+  }
+
   bool onWindowThread() const override { return window_.isWindowThread(); }
 
   void endingElsewhere() override {
@@ -69,6 +88,7 @@ class SdlDriver final : public Driver {
 
  private:
   WindowThread window_;
+  WindowHost* host_ = nullptr;  // set by open, before the window thread starts
 };
 
 }  // namespace
@@ -82,12 +102,13 @@ ENGINE_DRIVER_DEFINITION(sdl)
 
 #if defined(__SANITIZE_ADDRESS__)
 // Leak checking: SDL starts libdbus (screen saver, input methods) and leaves its one-time
-// allocations behind at SDL_Quit, on purpose, since other libraries may share it. Only
-// those are exempt; it lives here because every program with a window links this file.
-// The list of suppressions used is not printed: a program's standard error carries only
-// real reports.
+// allocations behind at SDL_Quit, on purpose, since other libraries may share it. And in a
+// program that keeps the C locale (as games do), X11's conversion of a title with characters
+// beyond ASCII keeps its converted copy, a few bytes per title set. Only those are exempt;
+// it lives here because every program with a window links this file. The list of
+// suppressions used is not printed: a program's standard error carries only real reports.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
+  return "leak:libdbus-1.so\nleak:libX11.so\n";
 }
 extern "C" const char* __lsan_default_options() {
   return "print_suppressions=0";
