@@ -29,6 +29,11 @@ function(engine_add_driver)
   target_link_libraries(${target} PUBLIC engine_api Threads::Threads
     PRIVATE $<BUILD_INTERFACE:engine_window> $<BUILD_INTERFACE:engine_text>
       $<BUILD_INTERFACE:engine_runtime> ${D_PRIVATE_LIBS})
+  if(WIN32)
+    # The runtime's system libraries on Windows (platform/runtime/CMakeLists.txt), named
+    # here so that an installed archive's users link them too.
+    target_link_libraries(${target} PRIVATE winmm synchronization)
+  endif()
   target_link_options(${target} INTERFACE "LINKER:--undefined=engine_driver_${D_NAME}_linked")
   engine_warnings(${target})
 

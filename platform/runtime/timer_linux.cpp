@@ -1,4 +1,4 @@
-// Clock and sleep.
+// Clock and sleep on Linux (and other POSIX systems).
 #include <chrono>
 #include <thread>
 
@@ -10,7 +10,7 @@ double rtTimer() {
 }
 
 // The engine's 1 ms sleep relies on the minimal timer slack that the runtime asks for at
-// start-up (process.cpp); without it the kernel stretches it by tens of microseconds.
+// start-up (process_linux.cpp); without it the kernel stretches it by tens of microseconds.
 void rtSleep(int32_t ms, int32_t /*mode*/) {
   if (ms <= 0) return;
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
