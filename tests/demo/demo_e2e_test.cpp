@@ -38,6 +38,14 @@ constexpr std::chrono::milliseconds kCloseLost{2000};
 // The button whose click the close interrupts: X button 1, the left one.
 constexpr uint32_t kHeldButton = 1;
 
+// The demo's own options: a Windows build runs through its launcher (wine).
+DemoSessionOptions demoOptions(DemoSessionOptions options = {}) {
+#if defined(DEMO_LAUNCHER)
+  options.launcher = DEMO_LAUNCHER;
+#endif
+  return options;
+}
+
 // Appends to a string instead of prepending to a temporary: g++ 12 at -O2 warns falsely
 // (-Wrestrict) about the insert that "literal" + std::string makes.
 std::string numberText(int32_t n) {
@@ -144,7 +152,7 @@ void printsEveryMoveAndNothingElseThenCloses(DemoSession& session,
 }
 
 TEST(DemoEndToEndTest, PrintsEveryMoveAndNothingElseThenClosesWithStatusOne) {
-  DemoSession session(DEMO_EXECUTABLE);
+  DemoSession session(DEMO_EXECUTABLE, demoOptions());
   ASSERT_TRUE(session.ready()) << session.error();
   printsEveryMoveAndNothingElseThenCloses(session,
                                           [&] { session.x().sendDeleteWindow(session.window()); });
@@ -153,7 +161,8 @@ TEST(DemoEndToEndTest, PrintsEveryMoveAndNothingElseThenClosesWithStatusOne) {
 // On a desktop with a window manager (label wm): framed, its inside centred on a large
 // screen, the same lines, and the manager's own close action (as its close button sends).
 TEST(DemoUnderWindowManagerTest, CentredFramedPrintsEveryMoveAndTheManagersCloseEndsIt) {
-  DemoSession session(DEMO_EXECUTABLE, {.screen = {1920, 1080}, .windowManager = true});
+  DemoSession session(DEMO_EXECUTABLE,
+                      demoOptions({.screen = {1920, 1080}, .windowManager = true}));
   ASSERT_TRUE(session.ready()) << session.error();
   EXPECT_NE(x11::frameOf(session.x(), session.window()), session.window()) << "not framed";
   EXPECT_EQ(session.box().x, (1920 - 640) / 2);
@@ -164,6 +173,9 @@ TEST(DemoUnderWindowManagerTest, CentredFramedPrintsEveryMoveAndTheManagersClose
       session, [&] { x11::requestClose(session.x(), session.window()); });
 }
 
+// Ways of starting without a window, and X servers the SDL driver meets with care: the
+// Linux build's own cases.
+#if !defined(DEMO_LAUNCHER)
 // A display number that no server serves: no socket for it.
 std::string unservedDisplay() {
   int n = kHighDisplayNumber;
@@ -286,6 +298,8 @@ TEST(DemoEndToEndTest, ShowsItsFirstRowOnAScreenSmallerThanTheWindow) {
   EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
 }
 
+#endif
+
 // Taps sent at about twice the main loop's pass rate (one event per pass of about 1 ms):
 // the queue stays full, and the close, sent into the stream, must still end the demo.
 struct TapStream {
@@ -300,7 +314,7 @@ void PrintTo(const TapStream& stream, std::ostream* out) {
 class DemoUnderATapFloodTest : public ::testing::TestWithParam<TapStream> {};
 
 TEST_P(DemoUnderATapFloodTest, CloseSentIntoTheStreamEndsTheDemo) {
-  DemoSession session(DEMO_EXECUTABLE);
+  DemoSession session(DEMO_EXECUTABLE, demoOptions());
   ASSERT_TRUE(session.ready()) << session.error();
   const auto& tap = GetParam().tap;
   auto next = std::chrono::steady_clock::now();
