@@ -14,8 +14,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The C and C++ runtimes go into each program, so it runs with no DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# Built programs run under Wine: tests through CTest, test discovery included.
-find_program(ENGINE_WINE wine)
-if(ENGINE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ENGINE_WINE})
-endif()
+# Built programs run under Wine (tests included): the top-level CMakeLists.txt sets the
+# emulator to the build's wine-run.

@@ -46,6 +46,15 @@ DemoSessionOptions demoOptions(DemoSessionOptions options = {}) {
   return options;
 }
 
+// A desktop's screen, larger than the tests' own. Wine learns the screen's size once per
+// running prefix, and the Windows build's tests share one prefix, so there every test
+// meets the same screen.
+#if defined(DEMO_LAUNCHER)
+constexpr x11::ScreenGeometry kLargeScreen = kDemoScreen;
+#else
+constexpr x11::ScreenGeometry kLargeScreen{1920, 1080};
+#endif
+
 // Appends to a string instead of prepending to a temporary: g++ 12 at -O2 warns falsely
 // (-Wrestrict) about the insert that "literal" + std::string makes.
 std::string numberText(int32_t n) {
@@ -162,11 +171,11 @@ TEST(DemoEndToEndTest, PrintsEveryMoveAndNothingElseThenClosesWithStatusOne) {
 // screen, the same lines, and the manager's own close action (as its close button sends).
 TEST(DemoUnderWindowManagerTest, CentredFramedPrintsEveryMoveAndTheManagersCloseEndsIt) {
   DemoSession session(DEMO_EXECUTABLE,
-                      demoOptions({.screen = {1920, 1080}, .windowManager = true}));
+                      demoOptions({.screen = kLargeScreen, .windowManager = true}));
   ASSERT_TRUE(session.ready()) << session.error();
   EXPECT_NE(x11::frameOf(session.x(), session.window()), session.window()) << "not framed";
-  EXPECT_EQ(session.box().x, (1920 - 640) / 2);
-  EXPECT_EQ(session.box().y, (1080 - 480) / 2);
+  EXPECT_EQ(session.box().x, (kLargeScreen.width - 640) / 2);
+  EXPECT_EQ(session.box().y, (kLargeScreen.height - 480) / 2);
   EXPECT_FALSE(x11::isAllowed(session.x(), session.window(), "_NET_WM_ACTION_MAXIMIZE_HORZ"))
       << "the demo has no maximise button";
   printsEveryMoveAndNothingElseThenCloses(
@@ -300,6 +309,9 @@ TEST(DemoEndToEndTest, ShowsItsFirstRowOnAScreenSmallerThanTheWindow) {
 
 #endif
 
+// Wine takes in X events at about a thousand a second, half the stream below: the queue
+// behind the close grows for as long as the taps go on, and no driver can close in time.
+#if !defined(DEMO_LAUNCHER)
 // Taps sent at about twice the main loop's pass rate (one event per pass of about 1 ms):
 // the queue stays full, and the close, sent into the stream, must still end the demo.
 struct TapStream {
@@ -364,5 +376,6 @@ const TapStream kTapStreams[] = {
 
 INSTANTIATE_TEST_SUITE_P(Streams, DemoUnderATapFloodTest, ::testing::ValuesIn(kTapStreams),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace

@@ -13,6 +13,9 @@ using Clock = std::chrono::steady_clock;
 
 // The window shows frame-buffer changes this often: about one display refresh.
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(10);
+// Messages handled per turn of the loop before the facts go to the game: a turn's worth of
+// a fast stream of input, and well under a refresh period of work.
+constexpr int kMessagesPerTurn = 256;
 constexpr wchar_t kClassName[] = L"EngineWindow";
 // Posted to itself to switch between window and full screen outside the message that asks:
 // wParam 1 on, 0 off, 2 the other way.
@@ -226,14 +229,19 @@ void WindowThread::loop(const std::stop_token& stop) {
 
 void WindowThread::pump() {
   MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  // Each look at the queue also takes in what the window system sent meanwhile, so under a
+  // stream of input it may never be empty: what came so far goes to the game first.
+  for (int taken = 0; taken < kMessagesPerTurn; ++taken) {
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      input_.endOfBatch();
+      return;
+    }
     if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
       // Posts the key's WM_CHAR right behind it.
       TranslateMessage(&message);
     }
     DispatchMessageW(&message);
   }
-  input_.endOfBatch();
 }
 
 LRESULT CALLBACK WindowThread::windowProcedure(HWND window, UINT message, WPARAM wParam,
