@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The engine for Windows: cross-builds the demo, the examples' games and the tests with
+# mingw-w64 in build-windows/, runs the unit tests under Wine (CTest runs each through the
+# build's wine-run), then the demo's end-to-end test against the Windows demo under Wine on a
+# private X server (built natively in build/, label wine) and the examples' game_check.
+#   scripts/test-windows.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh build demo test windows
+source scripts/windows-env.sh
+
+windows_configure -DENGINE_BUILD_TESTS=ON
+windows_start_wine
+cmake --build "$windows_build" -j "$windows_jobs"
+ctest --test-dir "$windows_build" --output-on-failure -j "$windows_jobs"
+
+# The Linux side drives the Windows programs: the X harness, the e2e test, game_check.
+cmake -S . -B build -G Ninja -DENGINE_BUILD_TESTS=ON \
+  -DENGINE_WINDOWS_DEMO="$PWD/$windows_build/demo/demo.exe" \
+  -DENGINE_WINDOWS_LAUNCHER="$PWD/$windows_build/wine-run" >/dev/null
+cmake --build build -j "$windows_jobs" --target demo_e2e_wine_test engine_game_check
+ctest --test-dir build --output-on-failure -j "$windows_jobs" -L '^wine'
+
+cmake -S examples -B "$windows_build/examples" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
+  -DENGINE_FROM=subdirectory -DENGINE_SOURCE_DIR="$PWD" >/dev/null
+cmake --build "$windows_build/examples" -j "$windows_jobs" >/dev/null
+for game in "hello/hello.exe:hello: press Esc to quit" \
+    "two_screens/two_screens.exe:two screens: Enter plays, Esc quits"; do
+  ENGINE_GAME_LAUNCHER="$PWD/$windows_build/wine-run" build/tools/game_check/game_check \
+    "$windows_build/examples/${game%%:*}" "${game#*:}"
+done
+echo "Windows build: tests and games passed under Wine"

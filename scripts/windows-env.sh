@@ -1,0 +1,27 @@
+# Sourced by the Windows scripts: the cross build in build-windows/ (the demo, the examples'
+# games and the tests), Wine's prefix made once in it, and a trap that ends that prefix's
+# wineserver (and with it every Wine process of the run) by its PID when the script ends.
+windows_build=build-windows
+windows_jobs=4
+windows_configure() {
+  cmake -S . -B "$windows_build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake "$@" >/dev/null
+}
+# Makes the prefix when it is missing and keeps one wineserver running for the whole run,
+# so that each program starts in well under a second.
+windows_start_wine() {
+  export WINEPREFIX="$PWD/$windows_build/wine-prefix" WINEDEBUG=-all
+  if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    echo "Making Wine's prefix in $WINEPREFIX (once per build folder)." >&2
+    wineboot -i >/dev/null 2>&1 || true
+  fi
+  wineserver -p &
+  windows_wineserver=$!
+  trap 'windows_end_wine' EXIT
+}
+windows_end_wine() {
+  # wineserver -k ends this prefix's server and the programs attached to it, no one else's.
+  wineserver -k 2>/dev/null || true
+  [[ -n "${windows_wineserver:-}" ]] && kill "$windows_wineserver" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
