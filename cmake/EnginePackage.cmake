@@ -28,6 +28,14 @@ function(engine_install_driver)
   string(REGEX REPLACE "/$" "" ENGINE_PC_PREFIX "${ENGINE_PC_PREFIX}")
   set(ENGINE_PC_DRIVER ${I_NAME})
   list(JOIN I_PKG_CONFIG_REQUIRES " " ENGINE_PC_REQUIRES)
+  # Windows' system libraries that the archive needs (the runtime's; the Win32 driver's).
+  set(ENGINE_PC_SYSTEM_LIBS "")
+  if(WIN32)
+    set(ENGINE_PC_SYSTEM_LIBS " -lwinmm -lsynchronization")
+    if(I_NAME STREQUAL "win32")
+      string(PREPEND ENGINE_PC_SYSTEM_LIBS " -luser32 -lgdi32")
+    endif()
+  endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/engine-driver.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/engine-${I_NAME}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/engine-${I_NAME}.pc
