@@ -16,6 +16,9 @@ constexpr auto kRefreshPeriod = std::chrono::milliseconds(10);
 // Messages handled per turn of the loop before the facts go to the game: a turn's worth of
 // a fast stream of input, and well under a refresh period of work.
 constexpr int kMessagesPerTurn = 256;
+// How long opening waits for the new window to have the focus: a window system hands it
+// over in milliseconds, so longer means it will not.
+constexpr auto kFocusWait = std::chrono::milliseconds(1000);
 constexpr wchar_t kClassName[] = L"EngineWindow";
 // Posted to itself to switch between window and full screen outside the message that asks:
 // wParam 1 on, 0 off, 2 the other way.
@@ -173,6 +176,16 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   SetFocus(window_);
+  // The window system may hand over the focus a moment later (Wine does so through the X
+  // server): the open waits for it, within a bound, so the game's first input finds the
+  // window active.
+  for (const auto until = Clock::now() + kFocusWait;
+       Clock::now() < until && !(GetForegroundWindow() == window_ && GetFocus() == window_ &&
+                                  GetActiveWindow() == window_ && IsWindowVisible(window_));) {
+    pump();
+    Sleep(1);
+  }
+  pump();
   // The window's first picture: every row, while nothing else uses the buffer yet.
   if (frame.lockForWindow([&] { return stop.stop_requested(); })) {
     const HDC dc = GetDC(window_);
