@@ -8,11 +8,12 @@ include(CMakePackageConfigHelpers)
 set(ENGINE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/engine)
 set(ENGINE_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# engine_install_driver(NAME name [DEPENDENCY package...] [PKG_CONFIG_REQUIRES module...])
+# engine_install_driver(NAME name [DEPENDENCY package...] [PKG_CONFIG_REQUIRES module...]
+#                       [PKG_CONFIG_LIBS "flags"])
 # Called by engine_add_driver: records the driver for the package configuration and installs
 # its library, its exported target engine::<name> and its pkg-config module.
 function(engine_install_driver)
-  cmake_parse_arguments(I "" "NAME" "DEPENDENCY;PKG_CONFIG_REQUIRES" ${ARGN})
+  cmake_parse_arguments(I "" "NAME;PKG_CONFIG_LIBS" "DEPENDENCY;PKG_CONFIG_REQUIRES" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY ENGINE_PACKAGE_DRIVERS ${I_NAME})
   set_property(GLOBAL PROPERTY ENGINE_PACKAGE_DEPENDENCY_${I_NAME} "${I_DEPENDENCY}")
   if(NOT ENGINE_INSTALL)
@@ -28,13 +29,18 @@ function(engine_install_driver)
   string(REGEX REPLACE "/$" "" ENGINE_PC_PREFIX "${ENGINE_PC_PREFIX}")
   set(ENGINE_PC_DRIVER ${I_NAME})
   list(JOIN I_PKG_CONFIG_REQUIRES " " ENGINE_PC_REQUIRES)
-  # Windows' system libraries that the archive needs (the runtime's; the Win32 driver's).
-  set(ENGINE_PC_SYSTEM_LIBS "")
+  set(ENGINE_PC_LIBS "${I_PKG_CONFIG_LIBS}")
+  # The runtime's system libraries on Windows, which every driver's archive carries.
   if(WIN32)
-    set(ENGINE_PC_SYSTEM_LIBS " -lwinmm -lsynchronization")
-    if(I_NAME STREQUAL "win32")
-      string(PREPEND ENGINE_PC_SYSTEM_LIBS " -luser32 -lgdi32")
-    endif()
+    string(APPEND ENGINE_PC_LIBS " -lwinmm -lsynchronization")
+  endif()
+  # The web driver's link needs its archive whole and its page files (pagedir).
+  if(EMSCRIPTEN)
+    set(ENGINE_PC_LIBRARY "-Wl,--whole-archive -lengine_${I_NAME} -Wl,--no-whole-archive")
+    set(ENGINE_PC_VARIABLES "pagedir=\${prefix}/${CMAKE_INSTALL_DATADIR}/engine/web")
+  else()
+    set(ENGINE_PC_LIBRARY "-lengine_${I_NAME}")
+    set(ENGINE_PC_VARIABLES "")
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/engine-driver.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/engine-${I_NAME}.pc @ONLY)

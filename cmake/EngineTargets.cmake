@@ -10,7 +10,7 @@ function(engine_warnings target)
 endfunction()
 
 # engine_add_driver(NAME name SOURCES ... [PRIVATE_LIBS ...] [DEPENDENCY package...]
-#                   [PKG_CONFIG_REQUIRES module...])
+#                   [PKG_CONFIG_REQUIRES module...] [PKG_CONFIG_LIBS "flags"])
 # engine_<name>: one static library with the engine core, the runtime, the text layer, the
 # window front end and this driver. engine::<name>, what games link, brings that archive in
 # whole, so a game links one target and link order cannot matter: a game library listed
@@ -18,9 +18,11 @@ endfunction()
 # refused: at generate time (ENGINE_DRIVER_LINK_EXACTLY_ONE must agree across a target's
 # dependencies) and at link time (each driver's object defines one shared name, and its link
 # option forces that object in). DEPENDENCY lists the packages that an installed driver's
-# users find again (find_dependency), and PKG_CONFIG_REQUIRES their pkg-config modules.
+# users find again (find_dependency), PKG_CONFIG_REQUIRES their pkg-config modules, and
+# PKG_CONFIG_LIBS the driver's own link flags for its pkg-config module.
 function(engine_add_driver)
-  cmake_parse_arguments(D "" "NAME" "SOURCES;PRIVATE_LIBS;DEPENDENCY;PKG_CONFIG_REQUIRES" ${ARGN})
+  cmake_parse_arguments(D "" "NAME;PKG_CONFIG_LIBS"
+    "SOURCES;PRIVATE_LIBS;DEPENDENCY;PKG_CONFIG_REQUIRES" ${ARGN})
   set(target engine_${D_NAME})
   add_library(${target} STATIC ${D_SOURCES}
     $<TARGET_OBJECTS:engine_core> $<TARGET_OBJECTS:engine_runtime>
@@ -40,8 +42,14 @@ function(engine_add_driver)
   add_library(${target}_whole INTERFACE)
   add_library(engine::${D_NAME} ALIAS ${target}_whole)
   # An export does not rename targets inside LINK_LIBRARY, so the installed name is spelled
-  # out. Where CMake knows no whole-archive link (emscripten), the archive links as usual.
-  if(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED)
+  # out. CMake knows no whole-archive link for emscripten, and a feature defined here would
+  # hold only in this directory, not where a game links: the archive goes in whole through
+  # link options, which em++ passes to wasm-ld; linked as usual too, for the dependency.
+  if(EMSCRIPTEN)
+    target_link_libraries(${target}_whole INTERFACE ${target})
+    target_link_options(${target}_whole INTERFACE
+      "SHELL:-Wl,--whole-archive $<BUILD_INTERFACE:$<TARGET_FILE:${target}>>$<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${CMAKE_INSTALL_LIBDIR}/${CMAKE_STATIC_LIBRARY_PREFIX}${target}${CMAKE_STATIC_LIBRARY_SUFFIX}> -Wl,--no-whole-archive")
+  elseif(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED)
     target_link_libraries(${target}_whole INTERFACE
       $<BUILD_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>>
       $<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,engine::${D_NAME}_archive>>)
@@ -57,7 +65,7 @@ function(engine_add_driver)
     set_property(TARGET ${each} APPEND PROPERTY EXPORT_PROPERTIES ENGINE_DRIVER_LINK_EXACTLY_ONE)
   endforeach()
   engine_install_driver(NAME ${D_NAME} DEPENDENCY "${D_DEPENDENCY}"
-    PKG_CONFIG_REQUIRES "${D_PKG_CONFIG_REQUIRES}")
+    PKG_CONFIG_REQUIRES "${D_PKG_CONFIG_REQUIRES}" PKG_CONFIG_LIBS "${D_PKG_CONFIG_LIBS}")
 endfunction()
 
 # engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] [ONE_PROCESS]
@@ -67,8 +75,10 @@ endfunction()
 # get a fresh window and death tests a fresh runtime. ONE_PROCESS makes the whole binary one
 # CTest test instead, run as it is: for game tests, whose cases share one process. The cases
 # matching SPLIT_CASES carry SPLIT_LABEL instead of LABEL (a unit's tests that need more
-# around them, such as a window manager). CASE_PREFIX goes before each case's CTest name, for
-# a second binary built from the same cases.
+# around them, such as a window manager). A parameterised case is named by its parameter's
+# name alone (NO_PRETTY_VALUES: no dump of the value's bytes), so the names stay short.
+# CASE_PREFIX goes before each case's CTest name, for a second binary built from the same
+# cases.
 function(engine_test)
   cmake_parse_arguments(T "ONE_PROCESS" "NAME;LABEL;TIMEOUT;SPLIT_LABEL;SPLIT_CASES;CASE_PREFIX"
     "SOURCES;LIBS" ${ARGN})
@@ -86,17 +96,20 @@ function(engine_test)
   elseif(T_SPLIT_CASES)
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
+      NO_PRETTY_VALUES
       TEST_PREFIX "${T_CASE_PREFIX}"
       TEST_FILTER "-${T_SPLIT_CASES}"
       PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
+      NO_PRETTY_VALUES
       TEST_PREFIX "${T_CASE_PREFIX}"
       TEST_FILTER "${T_SPLIT_CASES}"
       PROPERTIES LABELS ${T_SPLIT_LABEL} TIMEOUT ${T_TIMEOUT})
   else()
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
+      NO_PRETTY_VALUES
       PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
   endif()
 endfunction()

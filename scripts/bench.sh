@@ -25,11 +25,10 @@ for name in "$@"; do
 done
 (( $# == 0 )) && web=1 && desktop=1
 
+# The configurations (bench, web) are in CMakePresets.json.
 build=build-bench
-jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DENGINE_BUILD_BENCH=ON \
-  -DENGINE_BUILD_TESTS=OFF -DENGINE_SANITIZE= >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench >/dev/null
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
@@ -49,11 +48,9 @@ if (( desktop )); then
 fi
 if (( web )); then
   scripts/ensure-packages.sh web
-  cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" >/dev/null
-  cmake --build build-web -j "$jobs" --target engine_demo >/dev/null
-  # Debian's interpreter, which has the harness's WebSocket module.
-  run /usr/bin/python3 bench/web/web_bench.py build-web/demo
+  cmake --preset web >/dev/null
+  cmake --build --preset web --target engine_demo >/dev/null
+  run "$(scripts/python.sh build-web)" bench/web/web_bench.py build-web/demo
 fi
 
 echo

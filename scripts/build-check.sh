@@ -15,16 +15,17 @@ case "${1:-}" in
   *) (( $# == 2 )) || { echo "usage: $0 [--all | <compiler> <build type>]" >&2; exit 2; }
      compilers=("$1") types=("$2") ;;
 esac
-# The machine is shared: at most four jobs.
-jobs=4
+# One preset per compiler and build type (CMakePresets.json): <type>-gcc, <type>-clang.
+declare -A family=([g++]=gcc [clang++]=clang)
 
 for compiler in "${compilers[@]}"; do
   for type in "${types[@]}"; do
     build="build-check/$compiler-$type"
     echo "== $compiler $type ($build)" >&2
-    cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE="$type" \
-      -DENGINE_BUILD_BENCH=ON -DENGINE_WARNINGS_AS_ERRORS=ON -DENGINE_SANITIZE= >/dev/null
-    cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 || {
+    [[ -n "${family[$compiler]:-}" ]] || { echo "$0: no preset for $compiler" >&2; exit 2; }
+    preset="${type,,}-${family[$compiler]}"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" >"$build/build.log" 2>&1 || {
       grep -E -B2 -A12 'error|warning' "$build/build.log" | head -n 80 >&2
       echo "build-check: $compiler $type failed; log in $build/build.log" >&2
       exit 1

@@ -7,33 +7,65 @@
 #   package       a Release build of the engine alone, cmake --install into a fresh prefix,
 #                 then, with this tree and that build hidden, find_package(engine CONFIG) and
 #                 pkg-config (engine-sdl, engine-scripted) against the prefix alone
-# Each form builds with -Wall -Wextra -Werror, runs the two-screen game's tests (scripted
-# driver) and runs each game once on a private X server with game_check: its top row must
-# show, then Esc must end it with exit status 1.
-#   scripts/consumers.sh <game_check> [form...]     every form by default
+#   web-subdirectory, web-fetch, web-package
+#                 the same three for the web, with Debian's emscripten: the games link
+#                 engine::web, and the package form's pkg-config build uses engine-web
+# Each desktop form builds with -Wall -Wextra -Werror, runs the two-screen game's tests
+# (scripted driver) and runs each game once on a private X server with game_check: its top
+# row must show, then Esc must end it with exit status 1. Each web form runs each game's page
+# once in headless Chromium with web_game_check: the top row must show, then the page's Close
+# button (hello) or Esc (two_screens) must end it with the status 1, shown on the page.
+#   scripts/consumers.sh <game_check> <frame_text> [form...]     every form by default
 # The suite runs each form as a CTest test labelled build (tests/examples); game_check is
-# build/tools/game_check/game_check. Needs what scripts/test.sh installs.
+# build/tools/game_check/game_check, frame_text build/tools/web_harness/frame_text. Needs
+# what scripts/test.sh installs; PYTHON is the harness's interpreter (scripts/python.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-(( $# >= 1 )) || { echo "usage: $0 <game_check> [subdirectory | fetch | package]..." >&2; exit 2; }
+usage="usage: $0 <game_check> <frame_text> [[web-]subdirectory | [web-]fetch | [web-]package]..."
+(( $# >= 2 )) || { echo "$usage" >&2; exit 2; }
 game_check=$(realpath "$1")
-shift
+frame_text=$(realpath "$2")
+shift 2
 forms=("$@")
-(( ${#forms[@]} > 0 )) || forms=(subdirectory fetch package)
+(( ${#forms[@]} > 0 )) || forms=(subdirectory fetch package web-subdirectory web-fetch web-package)
 
-# The machine is shared: at most four jobs.
-jobs=4
+# Builds and tests use CMAKE_BUILD_PARALLEL_LEVEL as their job cap (the suite sets it to its
+# own); unset, as many jobs as the machine has cores.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cxx=${CXX:-c++}
+python=${PYTHON:-/usr/bin/python3}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-hello_top="hello: press Esc to quit"
-two_screens_top="two screens: Enter plays, Esc quits"
+toolchain="$(em-config EMSCRIPTEN_ROOT 2>/dev/null || echo /usr/share/emscripten)/cmake/Modules/Platform/Emscripten.cmake"
+# Emscripten's optimiser finds Debian's acorn here (engine_web_page does the same for CMake).
+node_modules=/usr/share/nodejs
+
+# Each example's top row, which its first screen prints: the proof that the game's own code
+# ran. Every folder of examples/ with a CMakeLists.txt is a game and needs its row here.
+declare -A top_row=(
+  [hello]="hello: press Esc to quit"
+  [two_screens]="two screens: Enter plays, Esc quits"
+)
+# How a web check ends each game: the page's Close button, or Esc; the two ways between them.
+declare -A web_end=([hello]=close)
+games=()
+for dir in "$root"/examples/*/; do
+  [[ -f "$dir/CMakeLists.txt" ]] || continue
+  game=$(basename "$dir")
+  [[ -n "${top_row[$game]:-}" ]] || { echo "consumers: no top row for examples/$game" >&2; exit 1; }
+  games+=("$game")
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/engine-consumers.XXXXXX")
 # Kept when something failed, to look into.
 trap 'status=$?; if (( status == 0 )); then rm -rf "$work"; else echo "consumers: kept $work" >&2; fi' EXIT
 cp "$game_check" "$work/game_check"
+cp "$frame_text" "$work/frame_text"
+cp -r "$root/tools/web_harness" "$root/platform/drivers/web/page/engine-web-serve" "$work/"
+# The harness finds the server beside its own folder, as in the tree.
+mkdir -p "$work/platform/drivers/web/page" && mv "$work/engine-web-serve" "$work/platform/drivers/web/page/"
+mkdir -p "$work/tools" && mv "$work/web_harness" "$work/tools/"
 cp -r "$root/examples" "$work/game"
 
 # The README's game is the one built here: its C++ block after "The game every form below
@@ -47,81 +79,147 @@ fi
 
 say() { echo "== consumers: $*" >&2; }
 
-# build_game <form> <cmake options...>: configures, builds and tests examples in $work/<form>.
+# check_games <folder>: each game of a desktop build once under game_check.
+check_games() {
+  for game in "${games[@]}"; do
+    "$work/game_check" "$1/$game/$game" "${top_row[$game]}"
+  done
+}
+
+# check_pages <folder>: each game's page of a web build once in headless Chromium.
+check_pages() {
+  for game in "${games[@]}"; do
+    "$python" "$work/tools/web_harness/web_game_check.py" --frame-text "$work/frame_text" \
+      "$1/$game" "${top_row[$game]}" "${web_end[$game]:-esc}"
+  done
+}
+
+# build_game <form> <cmake options...>: configures, builds and tests examples in $work/<form>;
+# a web- form checks the pages instead (its tests stay on the desktop).
 build_game() {
   local form=$1
   shift
+  local options=(-DCMAKE_CXX_COMPILER="$cxx")
+  [[ "$form" == web-* ]] && options=(--toolchain "$toolchain")
   cmake -S "$work/game" -B "$work/$form" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" "$@" >"$work/$form.log"
+    "${options[@]}" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" "$@" >"$work/$form.log"
   cmake --build "$work/$form" -j "$jobs" >>"$work/$form.log" || { cat "$work/$form.log" >&2; return 1; }
-  ctest --test-dir "$work/$form" --output-on-failure -j "$jobs" | tail -n 3
-  "$work/game_check" "$work/$form/hello/hello" "$hello_top"
-  "$work/game_check" "$work/$form/two_screens/two_screens" "$two_screens_top"
+  if [[ "$form" == web-* ]]; then
+    check_pages "$work/$form"
+  else
+    ctest --test-dir "$work/$form" --output-on-failure -j "$jobs" | tail -n 3
+    check_games "$work/$form"
+  fi
 }
 
-# The two games built with pkg-config alone; the test runs every case in one process.
+# The games built with pkg-config alone; the test runs every case in one process.
 build_with_pkg_config() {
   local out="$work/pkg-config" flags=(-std=c++20 -Wall -Wextra -Werror -O2)
-  mkdir -p "$out"
+  mkdir -p "$out/hello"
   # shellcheck disable=SC2046
   "$cxx" "${flags[@]}" "$work/game/hello/main.cpp" $(pkg-config --cflags --libs engine-sdl) \
-    -o "$out/hello"
+    -o "$out/hello/hello"
   "$cxx" "${flags[@]}" -I"$work/game/two_screens" "$work/game/two_screens/game.cpp" \
     "$work/game/two_screens/game_test.cpp" $(pkg-config --cflags --libs engine-scripted gtest_main) \
     -o "$out/two_screens_test"
   "$out/two_screens_test" >"$out/test.log" || { cat "$out/test.log" >&2; return 1; }
   echo "pkg-config: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$out/test.log")"
-  "$work/game_check" "$out/hello" "$hello_top"
+  "$work/game_check" "$out/hello/hello" "${top_row[hello]}"
 }
 
-# The package form, run where this tree and the engine's build cannot be read.
+# The README's web game built with em++ and engine-web.pc alone, its page from the package.
+build_web_with_pkg_config() {
+  local out="$work/web-pkg-config/hello" page
+  mkdir -p "$out"
+  page=$(pkg-config --variable=pagedir engine-web)
+  # shellcheck disable=SC2046
+  NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 "$work/game/hello/main.cpp" \
+    $(pkg-config --cflags --libs engine-web) -o "$out/hello.js"
+  sed 's/@ENGINE_PAGE_PROGRAM@/hello/g' "$page/index.html.in" >"$out/index.html"
+  cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
+  "$python" "$work/tools/web_harness/web_game_check.py" --frame-text "$work/frame_text" \
+    "$out" "${top_row[hello]}" esc
+}
+
+# The package forms, run where this tree and the engine's build cannot be read.
 package_consumer() {
   build_game package -DENGINE_FROM=package -DCMAKE_PREFIX_PATH="$work/prefix"
   PKG_CONFIG_PATH="$(dirname "$(find "$work/prefix" -name engine-sdl.pc)")" build_with_pkg_config
 }
+web_package_consumer() {
+  # Emscripten's toolchain finds packages below its find root only.
+  build_game web-package -DENGINE_FROM=package -DCMAKE_FIND_ROOT_PATH="$work/web-prefix"
+  PKG_CONFIG_PATH="$(dirname "$(find "$work/web-prefix" -name engine-web.pc)")" \
+    build_web_with_pkg_config
+}
+
+# install_engine <build folder> <prefix> <cmake options...>: the engine alone, installed.
+install_engine() {
+  local build=$1 prefix=$2
+  shift 2
+  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_DEMO=OFF "$@" >"$build.log"
+  cmake --build "$build" -j "$jobs" >>"$build.log" || { cat "$build.log" >&2; exit 1; }
+  cmake --install "$build" --prefix "$prefix" >>"$build.log"
+}
+
+# hidden <build folder> <function> <prefix> <consumer folders...>: runs the function with this
+# tree and the engine's build hidden, then checks that nothing it made names the tree.
+hidden() {
+  local build=$1 run_function=$2
+  shift 2
+  export work jobs cxx python toolchain node_modules games_text="${games[*]}"
+  export top_row_text
+  top_row_text=$(declare -p top_row web_end)
+  export -f build_game build_with_pkg_config build_web_with_pkg_config package_consumer \
+    web_package_consumer check_games check_pages
+  export generator_text="${generator[*]}"
+  # An empty file system over the tree and the build, in a mount namespace of its own.
+  local hide="mount -t tmpfs none '$root' && mount -t tmpfs none '$build' && test ! -e '$root/CMakeLists.txt'"
+  # From inside $work: a working folder in the hidden tree (ctest runs tests in the build) is
+  # gone, and emscripten's tools fail without one.
+  local run="set -euo pipefail; cd '$work'; generator=(\$generator_text); games=(\$games_text);
+    eval \"\$top_row_text\"; $run_function"
+  if unshare --mount --propagation private true 2>/dev/null; then
+    unshare --mount --propagation private bash -c "$hide && $run"
+  else
+    say "cannot hide the source tree here (no mount namespace): checking paths only"
+    bash -c "$run"
+  fi
+  # Nothing the consumer made or read names the source tree.
+  if grep -rIl -- "$root" "$@" >&2; then
+    echo "consumers: the files above name the source tree $root" >&2
+    exit 1
+  fi
+}
 
 for form in "${forms[@]}"; do
   case "$form" in
-    subdirectory)
-      say "add_subdirectory($root)"
-      build_game subdirectory -DENGINE_FROM=subdirectory -DENGINE_SOURCE_DIR="$root"
+    subdirectory | web-subdirectory)
+      say "$form: add_subdirectory($root)"
+      build_game "$form" -DENGINE_FROM=subdirectory -DENGINE_SOURCE_DIR="$root"
       ;;
-    fetch)
+    fetch | web-fetch)
       commit=$(git -C "$root" rev-parse HEAD)
-      say "FetchContent from $root at $commit"
+      say "$form: FetchContent from $root at $commit"
       [[ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ]] \
         || say "uncommitted changes are not in the fetched commit"
-      build_game fetch -DENGINE_FROM=fetch -DENGINE_GIT_REPOSITORY="$root" \
+      build_game "$form" -DENGINE_FROM=fetch -DENGINE_GIT_REPOSITORY="$root" \
         -DENGINE_GIT_TAG="$commit"
       ;;
     package)
-      say "cmake --install, then find_package and pkg-config with the source tree hidden"
-      cmake -S "$root" -B "$work/engine-build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_COMPILER="$cxx" -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_DEMO=OFF \
-        >"$work/engine-build.log"
-      cmake --build "$work/engine-build" -j "$jobs" >>"$work/engine-build.log" \
-        || { cat "$work/engine-build.log" >&2; exit 1; }
-      cmake --install "$work/engine-build" --prefix "$work/prefix" >>"$work/engine-build.log"
-      export work jobs cxx hello_top two_screens_top
-      export -f build_game build_with_pkg_config package_consumer
-      export generator_text="${generator[*]}"
-      # An empty file system over the tree and the build, in a mount namespace of its own.
-      hide="mount -t tmpfs none '$root' && mount -t tmpfs none '$work/engine-build' && test ! -e '$root/CMakeLists.txt'"
-      run='set -euo pipefail; generator=($generator_text); package_consumer'
-      if unshare --mount --propagation private true 2>/dev/null; then
-        unshare --mount --propagation private bash -c "$hide && $run"
-      else
-        say "cannot hide the source tree here (no mount namespace): checking paths only"
-        bash -c "$run"
-      fi
-      # Nothing the consumer made or read names the source tree.
-      if grep -rIl -- "$root" "$work/package" "$work/prefix" "$work/pkg-config" >&2; then
-        echo "consumers: the files above name the source tree $root" >&2
-        exit 1
-      fi
+      say "package: cmake --install, then find_package and pkg-config with the source tree hidden"
+      install_engine "$work/engine-build" "$work/prefix" -DCMAKE_CXX_COMPILER="$cxx"
+      hidden "$work/engine-build" package_consumer "$work/package" "$work/prefix" "$work/pkg-config"
+      ;;
+    web-package)
+      say "web-package: the web engine installed, then find_package and pkg-config, tree hidden"
+      install_engine "$work/web-engine-build" "$work/web-prefix" --toolchain "$toolchain"
+      hidden "$work/web-engine-build" web_package_consumer "$work/web-package" \
+        "$work/web-prefix" "$work/web-pkg-config"
       ;;
     *)
-      echo "$0: no form \"$form\" (subdirectory, fetch, package)" >&2
+      echo "$0: no form \"$form\"; $usage" >&2
       exit 2
       ;;
   esac

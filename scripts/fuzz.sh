@@ -16,17 +16,14 @@ shift || true
 targets=("$@")
 (( ${#targets[@]} > 0 )) || targets=(text_print handler_list event_queue)
 build=build-fuzz
-# The machine is shared: at most six jobs.
-jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 # Longest input tried: room for a few hundred steps, enough to overflow the event queue.
 max_len=4096
 # One input taking longer than this is a hang.
 input_timeout=10
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DENGINE_BUILD_FUZZ=ON \
-  -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_DEMO=OFF -DENGINE_DRIVER_SDL=OFF \
-  -DENGINE_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
-cmake --build "$build" -j "$jobs" --target "${targets[@]/%/_fuzz}"
+# The configuration is the preset fuzz (CMakePresets.json).
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "${targets[@]/%/_fuzz}"
 
 summary=()
 for target in "${targets[@]}"; do

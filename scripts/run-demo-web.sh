@@ -14,20 +14,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh build web
 
-# As scripts/run-demo.sh: at most six jobs on a shared build machine.
-max_jobs=6
-jobs=$(nproc)
-(( jobs > max_jobs )) && jobs=$max_jobs
-
-cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" >/dev/null
-cmake --build build-web -j "$jobs" --target engine_demo >/dev/null
-
-# Debian's interpreter, which has the harness's WebSocket module.
-python=/usr/bin/python3
+# The web configuration (emscripten's toolchain, Release, build-web/) is in CMakePresets.json.
+cmake --preset web >/dev/null
+cmake --build --preset web --target engine_demo >/dev/null
+python=$(scripts/python.sh build-web)
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   echo "Open the URL below in a browser; Ctrl+C stops the server."
-  exec "$python" tools/web_harness/page_server.py build-web/demo --port "${ENGINE_WEB_PORT:-8000}"
+  exec "$python" build-web/demo/engine-web-serve --port "${ENGINE_WEB_PORT:-8000}"
 fi
 
 echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running the demo in headless Chromium."

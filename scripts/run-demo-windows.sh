@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh build demo windows
 source scripts/windows-env.sh
 
-windows_configure -DENGINE_BUILD_TESTS=OFF
-cmake --build "$windows_build" -j "$windows_jobs" --target engine_demo >/dev/null
+windows_configure
+cmake --build --preset windows --target engine_demo >/dev/null
 windows_start_wine
 if [[ -n "${DISPLAY:-}" ]]; then
   status=0
@@ -18,9 +18,8 @@ if [[ -n "${DISPLAY:-}" ]]; then
 fi
 
 echo "No display (DISPLAY is unset): running the Windows demo under Wine on a virtual one."
-tests=()
-[[ -f build/CMakeCache.txt ]] || tests=(-DENGINE_BUILD_TESTS=OFF)
-cmake -S . -B build -G Ninja -DENGINE_SANITIZE= "${tests[@]}" >/dev/null
-cmake --build build -j "$windows_jobs" --target engine_demo_tour >/dev/null
+# The tour is a Linux program: build/, as scripts/run-demo.sh makes it.
+[[ -f build/CMakeCache.txt ]] || cmake --preset demo >/dev/null
+cmake --build build -j 6 --target engine_demo_tour >/dev/null
 ENGINE_DEMO_LAUNCHER="$PWD/$windows_build/wine-run" build/tools/demo_tour/demo_tour \
   "$windows_build/demo/demo.exe" "$PWD/build/demo-windows.png"

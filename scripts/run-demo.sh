@@ -13,25 +13,18 @@ cd "$(dirname "$0")/.."
 # Only what the demo and its tour need: no test frameworks, no second compiler.
 scripts/ensure-packages.sh build demo
 
-# Build machines are often shared; four jobs build the demo quickly enough.
-max_jobs=4
-jobs=$(nproc)
-(( jobs > max_jobs )) && jobs=$max_jobs
-
-# Shared with scripts/test.sh: a fresh build/ starts without the tests, which need packages
-# the demo does not; one that scripts/test.sh configured keeps them.
-tests=()
-[[ -f build/CMakeCache.txt ]] || tests=(-DENGINE_BUILD_TESTS=OFF)
-cmake -S . -B build -G Ninja -DENGINE_SANITIZE= "${tests[@]}" >/dev/null
+# Shared with scripts/test.sh (preset plain): a fresh build/ starts without the tests (preset
+# demo), which need packages the demo does not; one already configured keeps what it has.
+[[ -f build/CMakeCache.txt ]] || cmake --preset demo >/dev/null
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
-  cmake --build build -j "$jobs" --target engine_demo >/dev/null
+  cmake --build --preset demo --target engine_demo >/dev/null
   # Its exit status is 1 after a normal close, as after a failed start (which says why).
   exec build/demo/demo
 fi
 
 echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running the demo on a virtual one."
-cmake --build build -j "$jobs" --target engine_demo engine_demo_tour engine_demo_fullscreen \
+cmake --build --preset demo --target engine_demo engine_demo_tour engine_demo_fullscreen \
   >/dev/null
 exec build/tools/demo_tour/demo_tour build/demo/demo "$PWD/build/demo.png" \
   build/tools/demo_tour/demo_fullscreen "$PWD/build/demo-fullscreen.png"

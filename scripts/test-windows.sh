@@ -9,24 +9,27 @@ cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh build demo test windows
 source scripts/windows-env.sh
 
-windows_configure -DENGINE_BUILD_TESTS=ON
+windows_configure
 windows_start_wine
-cmake --build "$windows_build" -j "$windows_jobs"
-ctest --test-dir "$windows_build" --output-on-failure -j "$windows_jobs"
+cmake --build --preset windows
+ctest --preset windows
 
-# The Linux side drives the Windows programs: the X harness, the e2e test, game_check.
-cmake -S . -B build -G Ninja -DENGINE_BUILD_TESTS=ON \
+# The Linux side drives the Windows programs: the X harness, the e2e test, game_check, in
+# build/ (scripts/test.sh's; a fresh one as scripts/run-demo.sh makes it).
+[[ -f build/CMakeCache.txt ]] || cmake --preset demo >/dev/null
+cmake -S . -B build -DENGINE_BUILD_TESTS=ON \
   -DENGINE_WINDOWS_DEMO="$PWD/$windows_build/demo/demo.exe" \
   -DENGINE_WINDOWS_LAUNCHER="$PWD/$windows_build/wine-run" >/dev/null
-cmake --build build -j "$windows_jobs" --target demo_e2e_wine_test engine_game_check
+cmake --build build -j 6 --target demo_e2e_wine_test engine_game_check
 # Label wine; the case under a window manager (label wine-wm) still loses a move now and
 # then under Wine with openbox, and is left out here until that is understood.
-ctest --test-dir build --output-on-failure -j "$windows_jobs" -L '^wine$'
+ctest --test-dir build --output-on-failure -j 6 -L '^wine$'
 
+# The examples as a game's own build makes them: add_subdirectory of this tree.
 cmake -S examples -B "$windows_build/examples" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DENGINE_FROM=subdirectory -DENGINE_SOURCE_DIR="$PWD" >/dev/null
-cmake --build "$windows_build/examples" -j "$windows_jobs" >/dev/null
+cmake --build "$windows_build/examples" -j 6 >/dev/null
 for game in "hello/hello.exe:hello: press Esc to quit" \
     "two_screens/two_screens.exe:two screens: Enter plays, Esc quits"; do
   ENGINE_GAME_LAUNCHER="$PWD/$windows_build/wine-run" build/tools/game_check/game_check \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit, window (under Xvfb), end-to-end, the builds games make of
 # the engine, and the web tests (the demo built with emscripten in build/web/, run in headless
-# Chromium).
+# Chromium). The configurations are the presets of CMakePresets.json.
 #   scripts/test.sh            everything, plain build in build/
 #   scripts/test.sh --asan     AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/
 #                              (no web tests: the browser build has no sanitizers)
@@ -11,21 +11,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
 
-sanitize="" build=build web=ON labels=()
+preset=plain tests=plain
 case "${1:-}" in
   "") ;;
-  --asan) sanitize=address,undefined build=build-asan web=OFF ;;
-  --tsan) sanitize=thread build=build-tsan web=OFF ;;
-  --web) labels=(-L web) ;;
+  --asan) preset=asan tests=asan ;;
+  --tsan) preset=tsan tests=tsan ;;
+  --web) tests=web ;;
   *) echo "usage: $0 [--asan | --tsan | --web]" >&2; exit 2 ;;
 esac
-[[ "$web" == ON ]] && scripts/ensure-packages.sh web
+# The plain build holds the web tests.
+[[ "$preset" == plain ]] && scripts/ensure-packages.sh web
 
-# Build machines are often shared; as scripts/run-demo.sh, at most four jobs.
-max_jobs=4
-jobs=$(nproc)
-(( jobs > max_jobs )) && jobs=$max_jobs
-cmake -S . -B "$build" -G Ninja -DENGINE_SANITIZE="$sanitize" -DENGINE_BUILD_TESTS=ON \
-  -DENGINE_WEB_TESTS="$web" >/dev/null
-cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "${labels[@]}"
+# The configurations, their folders and the job cap are in CMakePresets.json.
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$tests"

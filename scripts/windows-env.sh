@@ -1,11 +1,9 @@
-# Sourced by the Windows scripts: the cross build in build-windows/ (the demo, the examples'
-# games and the tests), Wine's prefix made once in it, and a trap that ends that prefix's
-# wineserver (and with it every Wine process of the run) by its PID when the script ends.
+# Sourced by the Windows scripts: the cross build (preset windows of CMakePresets.json, in
+# build-windows/: the demo, the tests), Wine's prefix made once in it, and a trap that ends
+# that prefix's wineserver (and with it every Wine process of the run) when the script ends.
 windows_build=build-windows
-windows_jobs=4
 windows_configure() {
-  cmake -S . -B "$windows_build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake "$@" >/dev/null
+  cmake --preset windows "$@" >/dev/null
 }
 # Makes the prefix when it is missing and keeps one wineserver running for the whole run,
 # so that each program starts in well under a second.

@@ -51,7 +51,7 @@ def bounded(browser, promise):
 def open_page(browser, url, program):
     browser.open(url)
     # The engine's page has drawn its first frame once its window is open.
-    if program and not bounded(browser, "enginePage.framesAfter(0)"):
+    if program and not bounded(browser, "engineProbe.framesAfter(0)"):
         raise RuntimeError(f"{url}: nothing drawn")
     time.sleep(SETTLE_SECONDS)
 
@@ -67,14 +67,14 @@ def latencies(url, program):
         samples = []
         for i in range(SAMPLES + WARMUP_SAMPLES):
             time.sleep(phases.uniform(0, BLIT_PERIOD_MS) / 1000)
-            frames = browser.evaluate("enginePage.stats.framesDrawn")
+            frames = browser.evaluate("engineProbe.stats.framesDrawn")
             dx, dy = PATH[i % len(PATH)]
             browser.mouse_move(x + dx, y + dy)
-            if not bounded(browser, f"enginePage.framesAfter({frames})"):
+            if not bounded(browser, f"engineProbe.framesAfter({frames})"):
                 raise RuntimeError(f"{url}: move {i} never drawn")
             if i >= WARMUP_SAMPLES:
                 samples.append(browser.evaluate(
-                    "[enginePage.stats.inputToDrawnMs, enginePage.stats.eventToDrawnMs]"))
+                    "[engineProbe.stats.inputToDrawnMs, engineProbe.stats.eventToDrawnMs]"))
         return samples
 
 

@@ -23,5 +23,5 @@ int main(int argc, char** argv) {
   rtStart(argc, argv);
   onInit += gameInit;  // registered from main: nothing here a linker could drop
   engineStart(640, 480, 0, WindowFlags::NoSwitch);
-  rtEnd(1);  // exit status 1, as after every quit
+  rtEnd(1);  // the status the examples end with; any status works
 }

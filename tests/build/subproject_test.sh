@@ -7,8 +7,6 @@ set -uo pipefail
 source_dir=$1 scratch=$2
 rm -rf "$scratch" && mkdir -p "$scratch"
 fail() { echo "FAIL: $*"; exit 1; }
-# The machine is shared: at most four jobs.
-jobs=4
 
 configure() {  # <folder> <options...>
   local dir=$1
@@ -25,7 +23,7 @@ configure scripted_only -DENGINE_DRIVER_SDL=OFF
 if grep -q '^SDL2_DIR' "$scratch/scripted_only/CMakeCache.txt"; then
   fail "the scripted-only build looked for SDL2"
 fi
-cmake --build "$scratch/scripted_only" -j "$jobs" --target game >"$scratch/build.log" 2>&1 ||
+cmake --build "$scratch/scripted_only" --target game >"$scratch/build.log" 2>&1 ||
   fail "building the scripted-only game failed: $(tail -n 30 "$scratch/build.log")"
 "$scratch/scripted_only/game" || fail "the scripted-only game ended with status $?"
 echo "1 passed, 0 failed"

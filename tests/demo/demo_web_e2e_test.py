@@ -48,10 +48,10 @@ class DemoPage:
     def __init__(self, browser):
         self.browser = browser
         # The first frame: the window is open and the canvas has pixels to read.
-        if not self.bounded("enginePage.framesAfter(0)"):
+        if not self.bounded("engineProbe.framesAfter(0)"):
             raise AssertionError("the demo drew nothing: "
                                  + browser.evaluate("document.getElementById('status').textContent"))
-        self.handled = browser.evaluate("enginePage.stats.eventsHandled")
+        self.handled = browser.evaluate("engineProbe.stats.eventsHandled")
 
     def bounded(self, promise):
         """Whether the page's promise resolved within the failure bound."""
@@ -62,12 +62,12 @@ class DemoPage:
     def settle(self, records):
         """Waits until the page has handed `records` more input records to the driver."""
         self.handled += records
-        if not self.bounded(f"enginePage.handledAtLeast({self.handled})"):
+        if not self.bounded(f"engineProbe.handledAtLeast({self.handled})"):
             raise AssertionError(f"the page handled {self.stat('eventsHandled')} input records,"
                                  f" {self.handled} expected")
 
     def stat(self, name):
-        return self.browser.evaluate(f"enginePage.stats.{name}")
+        return self.browser.evaluate(f"engineProbe.stats.{name}")
 
     def text(self):
         answer = subprocess.run([ARGS.frame_text, str(WIDTH), str(HEIGHT)],
@@ -82,7 +82,7 @@ class DemoPage:
             rows = self.text()
             if done(rows):
                 return rows
-            if not self.bounded(f"enginePage.framesAfter({frames})"):
+            if not self.bounded(f"engineProbe.framesAfter({frames})"):
                 return rows
 
 
@@ -169,7 +169,7 @@ class DemoWebEndToEndTest(unittest.TestCase):
             browser.mouse_move(*close)
             browser.mouse_button(*close, 1, True)
             browser.mouse_button(*close, 1, False)
-            self.assertTrue(page.bounded("enginePage.whenEnded()"),
+            self.assertTrue(page.bounded("engineProbe.whenEnded()"),
                             "the demo did not end after the close button")
             self.assertEqual(page.stat("exitStatus"), QUIT_STATUS)
             self.assertEqual(browser.evaluate("document.getElementById('status').textContent"),

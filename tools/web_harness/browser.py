@@ -4,7 +4,10 @@ tour and the web benchmarks.
     with PageServer(folder) as server, Browser() as browser:
         browser.open(server.url + "index.html")
         browser.mouse_move(100, 100)
-        browser.evaluate("enginePage.framesAfter(0)")   # waits on the page, not on time
+        browser.evaluate("engineProbe.framesAfter(0)")   # waits on the page, not on time
+
+Every page opened gets page_probe.js before its own scripts: the counters and promises the
+tests wait on (engineProbe), which the page itself does not ship.
 
 Input sent here (Input.dispatch*) returns before the page has seen it: wait on a counter the
 page exposes. Both the server and the browser are child processes that close() ends by
@@ -45,6 +48,10 @@ CHROMIUM_FLAGS = [
     "--mute-audio",
     f"--window-size={VIEWPORT[0]},{VIEWPORT[1]}",
 ]
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform",
+                      "drivers", "web", "page", "engine-web-serve")
+# What every page gets before its own scripts (engineProbe).
+PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_probe.js")
 BUTTON_NAMES = {1: "left", 2: "right", 4: "middle", 8: "back", 16: "forward"}
 BUTTON_MASKS = {"left": 1, "right": 2, "middle": 4, "back": 8, "forward": 16}
 
@@ -95,12 +102,12 @@ def _cpu_seconds(pid):
 
 
 class PageServer:
-    """page_server.py on a free port, as a child process."""
+    """engine-web-serve, the server that ships with the web driver, on a free port, as a
+    child process."""
 
     def __init__(self, folder):
-        here = os.path.dirname(os.path.abspath(__file__))
         self.process = subprocess.Popen(
-            [sys.executable, os.path.join(here, "page_server.py"), folder],
+            [sys.executable, SERVER, folder],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline().strip()
         if not line.startswith("serving "):
@@ -162,6 +169,8 @@ class Browser:
         # A headless page has no window to be active in: let it believe it has the focus.
         self.call("Emulation.setFocusEmulationEnabled", enabled=True)
         self.call("Page.enable")
+        with open(PROBE) as probe:
+            self.call("Page.addScriptToEvaluateOnNewDocument", source=probe.read())
         self.call("Runtime.enable")
 
     def call(self, method, **params):
@@ -236,7 +245,7 @@ class Browser:
 
     def canvas_rgba(self):
         """The canvas's pixels, RGBA bytes row after row."""
-        return base64.b64decode(self.evaluate("enginePage.pixels()"))
+        return base64.b64decode(self.evaluate("engineProbe.pixels()"))
 
     def canvas_png(self):
         data = self.evaluate("document.getElementById('screen').toDataURL('image/png')")

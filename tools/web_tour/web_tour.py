@@ -36,15 +36,15 @@ def centre_of(browser, element):
 def tour(page_dir, picture):
     with PageServer(page_dir) as server, Browser() as browser:
         browser.open(server.url + "index.html")
-        if not bounded(browser, "enginePage.framesAfter(0)"):
+        if not bounded(browser, "engineProbe.framesAfter(0)"):
             return "the demo drew nothing"
         x, y = centre_of(browser, "screen")
         # The first arrival over the canvas is the demo's MouseEnter and prints nothing.
         browser.mouse_move(x, y)
         for dx, dy in PATH:
-            frames = browser.evaluate("enginePage.stats.framesDrawn")
+            frames = browser.evaluate("engineProbe.stats.framesDrawn")
             browser.mouse_move(x + dx, y + dy)
-            if not bounded(browser, f"enginePage.framesAfter({frames})"):
+            if not bounded(browser, f"engineProbe.framesAfter({frames})"):
                 return f"no line drawn after the move to {dx}, {dy}"
         with open(picture, "wb") as out:
             out.write(browser.canvas_png())
@@ -52,9 +52,9 @@ def tour(page_dir, picture):
         browser.mouse_move(close_x, close_y)
         browser.mouse_button(close_x, close_y, 1, True)
         browser.mouse_button(close_x, close_y, 1, False)
-        if not bounded(browser, "enginePage.whenEnded()"):
+        if not bounded(browser, "engineProbe.whenEnded()"):
             return "the demo did not end after its close button"
-        status = browser.evaluate("enginePage.stats.exitStatus")
+        status = browser.evaluate("engineProbe.stats.exitStatus")
         print(f"demo ended with exit status {status}")
         print(f"screenshot: {picture}")
         return None if status == QUIT_STATUS else f"exit status {status}, {QUIT_STATUS} expected"

@@ -4,10 +4,9 @@
 //
 // Thread rule: everything here runs on the browser's main thread and never waits for the
 // program's thread. The driver calls open, close, present, setPointer and wake; the page
-// calls the driver's exported functions (_webDriverInput, _webDriverKey, _webDriverRefresh).
-//
-// For tests and benchmarks, enginePage.stats counts the input records handed over and the
-// frames drawn, and the promises below resolve on those counts, never on time.
+// calls the driver's exported functions (_webDriverInput, _webDriverKey, _webDriverRefresh),
+// the input ones only through its own methods input and key, so that everything handed over
+// passes one place.
 "use strict";
 
 (function () {
@@ -24,18 +23,6 @@
   // Keys the page leaves to the browser: reload, full screen, developer tools.
   const kBrowserKeys = new Set(["F5", "F11", "F12"]);
 
-  const stats = {
-    eventsHandled: 0,     // input records handed to the driver
-    framesDrawn: 0,       // putImageData calls that drew changed rows
-    // From the oldest input not yet drawn to the end of the frame that followed it: from the
-    // page's handler, and from the event's own time stamp (which adds the browser's delivery,
-    // such as holding pointer moves back until its next animation frame).
-    inputToDrawnMs: -1,
-    eventToDrawnMs: -1,
-    exitStatus: null,     // the program's exit status once it has ended
-  };
-  const waiters = [];
-
   let module = null;      // the program's Emscripten module
   let canvas = null;
   let context = null;
@@ -43,43 +30,15 @@
   let timer = 0;           // the refresh tick, running only while the driver asks for it
   let opened = false;
   let retryQueued = false;
-  let pendingHandledAt = -1;   // performance.now() when the oldest undrawn input was handled
-  let pendingEventStamp = -1;  // ... and its event's time stamp
   let listeners = [];
   let wantLock = false;   // the program asked to confine the pointer
   // The last pointer position handed over, in canvas and screen pixels: under the pointer
   // lock the browser reports only motion, and the position goes on from here.
   const pointer = { x: 0, y: 0, screenX: 0, screenY: 0 };
 
-  function settle() {
-    for (let i = waiters.length - 1; i >= 0; --i) {
-      if (waiters[i].done()) {
-        waiters[i].resolve();
-        waiters.splice(i, 1);
-      }
-    }
-  }
-
-  function until(done) {
-    return new Promise((resolve) => {
-      if (done()) resolve();
-      else waiters.push({ done, resolve });
-    });
-  }
-
-  function handled(stamp) {
-    if (pendingHandledAt < 0) {
-      pendingHandledAt = performance.now();
-      pendingEventStamp = stamp;
-    }
-    ++stats.eventsHandled;
-    settle();
-  }
-
-  function send(kind, a = 0, b = 0, c = 0, d = 0, stamp = performance.now()) {
+  function send(kind, a = 0, b = 0, c = 0, d = 0) {
     if (!opened) return;
-    module._webDriverInput(kind, a, b, c, d);
-    handled(stamp);
+    page.input(kind, a, b, c, d);
   }
 
   function listen(target, type, handler, options) {
@@ -111,7 +70,7 @@
       pointer.screenX = Math.round(event.screenX);
       pointer.screenY = Math.round(event.screenY);
     }
-    send(Record.Move, pointer.x, pointer.y, pointer.screenX, pointer.screenY, event.timeStamp);
+    send(Record.Move, pointer.x, pointer.y, pointer.screenX, pointer.screenY);
   }
 
   function lockPointer() {
@@ -129,9 +88,9 @@
         canvas.focus();
         if (wantLock && !locked()) lockPointer();
       }
-      send(Record.ButtonDown, bit, event.detail, 0, 0, event.timeStamp);
+      send(Record.ButtonDown, bit, event.detail, 0, 0);
     } else {
-      send(Record.ButtonUp, bit, 0, 0, 0, event.timeStamp);
+      send(Record.ButtonUp, bit);
     }
     if (event.target === canvas) event.preventDefault();
   }
@@ -139,10 +98,10 @@
   function onWheel(event) {
     event.preventDefault();
     // One record per wheel event and direction: forward (up) and right count up.
-    if (event.deltaY < 0) send(Record.WheelUp, 0, 0, 0, 0, event.timeStamp);
-    if (event.deltaY > 0) send(Record.WheelDown, 0, 0, 0, 0, event.timeStamp);
-    if (event.deltaX > 0) send(Record.WheelRight, 0, 0, 0, 0, event.timeStamp);
-    if (event.deltaX < 0) send(Record.WheelLeft, 0, 0, 0, 0, event.timeStamp);
+    if (event.deltaY < 0) send(Record.WheelUp);
+    if (event.deltaY > 0) send(Record.WheelDown);
+    if (event.deltaX > 0) send(Record.WheelRight);
+    if (event.deltaX < 0) send(Record.WheelLeft);
   }
 
   function onKey(event) {
@@ -157,9 +116,7 @@
                : event.repeat ? Record.KeyRepeat : Record.KeyDown;
     // A key held with Ctrl, Alt or Meta types nothing, as on the desktop; AltGr still types.
     const typed = modified && !event.getModifierState("AltGraph") ? "" : event.key;
-    module.ccall("webDriverKey", null, ["number", "string", "string"],
-                 [kind, event.code, typed]);
-    handled(event.timeStamp);
+    page.key(kind, event.code, typed);
   }
 
   // One refresh: at the tick, or off it when the driver woke the page. The driver answers
@@ -176,8 +133,6 @@
   }
 
   const page = {
-    stats,
-
     // ---- For the page's own script ----
 
     // Loads the program (its Emscripten script) into the page. Without cross-origin
@@ -187,7 +142,7 @@
       if (!globalThis.crossOriginIsolated) {
         status.textContent =
           "This page needs cross-origin isolation (the COOP and COEP headers) to run: " +
-          "serve it with scripts/run-demo-web.sh.";
+          "serve its folder with engine-web-serve, which sends them.";
         return;
       }
       status.textContent = "running";
@@ -209,12 +164,19 @@
 
     ended(exitStatus, reason) {
       page.close();
-      stats.exitStatus = exitStatus;
       document.getElementById("status").textContent = reason
         ? "the program stopped: " + reason
         : "the program ended with exit status " + exitStatus;
       document.getElementById("close").disabled = true;
-      settle();
+    },
+
+    // ---- Into the driver: every input record passes here ----
+
+    // One raw record (dom_input.h's kinds and fields).
+    input(kind, a, b, c, d) { module._webDriverInput(kind, a, b, c, d); },
+    // One key: the record kind, the DOM code and the text it types.
+    key(kind, code, typed) {
+      module.ccall("webDriverKey", null, ["number", "string", "string"], [kind, code, typed]);
     },
 
     // ---- For the driver (main thread) ----
@@ -229,10 +191,10 @@
       document.title = title;
       const inside = { passive: true };
       listen(window, "mousemove", onMove, inside);
-      listen(canvas, "mouseenter", (e) => send(Record.Enter, 0, 0, 0, 0, e.timeStamp), inside);
-      listen(canvas, "mouseleave", (e) => send(Record.Leave, 0, 0, 0, 0, e.timeStamp), inside);
-      listen(window, "focus", (e) => send(Record.Focus, 0, 0, 0, 0, e.timeStamp));
-      listen(window, "blur", (e) => send(Record.Blur, 0, 0, 0, 0, e.timeStamp));
+      listen(canvas, "mouseenter", () => send(Record.Enter), inside);
+      listen(canvas, "mouseleave", () => send(Record.Leave), inside);
+      listen(window, "focus", () => send(Record.Focus));
+      listen(window, "blur", () => send(Record.Blur));
       listen(canvas, "mousedown", onButton);
       listen(window, "mouseup", onButton);
       listen(canvas, "contextmenu", (e) => e.preventDefault());
@@ -262,14 +224,6 @@
       image.data.set(module.HEAPU8.subarray(from, from + rowCount * rowBytes),
                      firstRow * rowBytes);
       context.putImageData(image, 0, 0, 0, firstRow, canvas.width, rowCount);
-      ++stats.framesDrawn;
-      if (pendingHandledAt >= 0) {
-        const now = performance.now();
-        stats.inputToDrawnMs = now - pendingHandledAt;
-        stats.eventToDrawnMs = now - pendingEventStamp;
-        pendingHandledAt = -1;
-      }
-      settle();
     },
 
     // A page cannot move the pointer. A hidden pointer is hidden over the canvas; confining
@@ -297,25 +251,6 @@
         retryQueued = false;
         refresh(true);
       }, 1);
-    },
-
-    // ---- For tests and benchmarks ----
-
-    // Resolves once more than `count` frames are drawn.
-    framesAfter(count) { return until(() => stats.framesDrawn > count); },
-    // Resolves once at least `count` input records are handed to the driver.
-    handledAtLeast(count) { return until(() => stats.eventsHandled >= count); },
-    // Resolves once the program has ended.
-    whenEnded() { return until(() => stats.exitStatus !== null); },
-    // The canvas's RGBA bytes as base64.
-    pixels() {
-      const bytes = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      let text = "";
-      const kChunk = 0x8000;  // stays below the argument limit of String.fromCharCode
-      for (let i = 0; i < bytes.length; i += kChunk) {
-        text += String.fromCharCode.apply(null, bytes.subarray(i, i + kChunk));
-      }
-      return btoa(text);
     },
   };
 

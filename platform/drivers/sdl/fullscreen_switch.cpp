@@ -1,0 +1,138 @@
+#include "platform/drivers/sdl/fullscreen_switch.h"
+
+#include <SDL_mouse.h>
+#include <SDL_timer.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/drivers/sdl/pointer_position.h"
+
+namespace {
+
+// How long a switch to or from full screen may take before the pointer is put back in any
+// case: a window manager takes a few steps of milliseconds each.
+constexpr Uint32 kSwitchSettleMs = 500;
+
+// Takes the crossings out of SDL's queue, keeping its other window events in order.
+void dropCrossings() {
+  std::vector<SDL_Event> kept;
+  SDL_Event event{};
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
+    if (!FullscreenSwitch::isPointerEvent(event)) {
+      kept.push_back(event);
+    }
+  }
+  for (SDL_Event& e : kept) {
+    SDL_PushEvent(&e);
+  }
+}
+
+}  // namespace
+
+std::optional<SDL_DisplayMode> exactMode(int display, int32_t width, int32_t height) {
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == width && mode.h == height) {
+      return mode;
+    }
+  }
+  return std::nullopt;
+}
+
+Uint32 fullscreenFlag(int display, int32_t width, int32_t height) {
+  return exactMode(display, width, height) ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+bool FullscreenSwitch::isFullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool FullscreenSwitch::isPointerEvent(const SDL_Event& event) {
+  return event.type == SDL_MOUSEMOTION ||
+         (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_ENTER ||
+                                            event.window.event == SDL_WINDOWEVENT_LEAVE));
+}
+
+void FullscreenSwitch::start(bool on, int32_t frameWidth, int32_t frameHeight) {
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  Uint32 flag = 0;
+  Switch next{translator_.pointerInFrame(), on, 0, 0, 0, 0, SDL_GetTicks() + kSwitchSettleMs};
+  SDL_Rect bounds{};
+  SDL_GetDisplayBounds(display, &bounds);
+  next.x = bounds.x;
+  next.y = bounds.y;
+  if (on) {
+    next.width = bounds.w;
+    next.height = bounds.h;
+    if (const auto mode = exactMode(display, frameWidth, frameHeight)) {
+      SDL_SetWindowDisplayMode(window_, &*mode);
+      next.width = mode->w;
+      next.height = mode->h;
+    }
+    flag = fullscreenFlag(display, frameWidth, frameHeight);
+  } else {
+    // Where it is now is the full screen it leaves.
+    SDL_GetWindowSize(window_, &next.width, &next.height);
+  }
+  switching_ = next;
+  SDL_SetWindowFullscreen(window_, flag);
+}
+
+bool FullscreenSwitch::settleIfArrived() {
+  if (!switching_ || !atTarget()) {
+    return false;
+  }
+  settle();
+  return true;
+}
+
+bool FullscreenSwitch::settleIfOverdue() {
+  if (!switching_ || !SDL_TICKS_PASSED(SDL_GetTicks(), switching_->until)) {
+    return false;
+  }
+  settle();
+  return true;
+}
+
+// Whether the window has the place and size the switch is for: the full screen's, or
+// others when leaving it. SDL learns of the size and the place one after the other.
+bool FullscreenSwitch::atTarget() const {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &width, &height);
+  const bool fullSize = width == switching_->width && height == switching_->height;
+  const bool fullPlace = x == switching_->x && y == switching_->y;
+  return switching_->toFullscreen ? fullSize && fullPlace : !fullSize && !fullPlace;
+}
+
+// The switch is over (or took too long): the pointer back on its frame pixel, the pointer
+// events of the switch gone, the input rules told where it is.
+void FullscreenSwitch::settle() {
+  const Switch done = *switching_;
+  switching_.reset();
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &width, &height);
+  translator_.setWindowPosition(x, y);
+  if (done.pointer) {
+    // On the screen, not in the window: the window system may not have moved the window
+    // yet where SDL already has it.
+    SDL_WarpMouseGlobal(x + placement_.windowX(done.pointer->x),
+                        y + placement_.windowY(done.pointer->y));
+  }
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_MOUSEMOTION);
+  dropCrossings();
+  const ScreenPoint pointer = pointerPosition(window_);
+  const bool inside =
+      pointer.x >= x && pointer.x < x + width && pointer.y >= y && pointer.y < y + height;
+  translator_.pointerPlaced(pointer.x - x, pointer.y - y, inside);
+}

@@ -1,0 +1,76 @@
+// Switching the window between a window and full screen, and what the switch does to the
+// pointer.
+//
+// A switch moves and resizes the window under the pointer, in steps that the window manager
+// takes in its own time, and SDL puts the pointer back on the window pixel it was on, which
+// is another frame pixel (or outside a smaller window). None of that is the player's doing:
+// until the window has its new size, pointer events are dropped; then the pointer goes back
+// on the frame pixel it was on, and the input rules learn where it is without a move.
+//
+// Thread rule: the window thread only, holding the frame-buffer lock (settling tells the
+// input rules where the pointer is).
+#pragma once
+
+#include <SDL_events.h>
+#include <SDL_video.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/drivers/sdl/input_translation.h"
+#include "platform/window/frame_placement.h"
+
+// A display mode of exactly width x height on the given display, if it has one.
+std::optional<SDL_DisplayMode> exactMode(int display, int32_t width, int32_t height);
+
+// Full screen switches the display to a mode of the frame's size when it has one (SDL
+// switches back on leaving full screen and when the window closes); otherwise it covers the
+// desktop in its own mode and the frame is shown scaled (frame_placement.h).
+Uint32 fullscreenFlag(int display, int32_t width, int32_t height);
+
+class FullscreenSwitch {
+ public:
+  // window and translator outlive the switch; placement is where the frame shows in the
+  // window now, kept up to date by the caller.
+  FullscreenSwitch(SDL_Window* window, InputTranslator& translator, const FramePlacement& placement)
+      : window_(window), translator_(translator), placement_(placement) {}
+  FullscreenSwitch(const FullscreenSwitch&) = delete;
+  FullscreenSwitch& operator=(const FullscreenSwitch&) = delete;
+
+  bool isFullscreen() const;
+
+  // Asks SDL for full screen (on) or a window again, for a frame of frameWidth x
+  // frameHeight. The window's surface is gone then: the caller takes the new one, then
+  // calls settleIfArrived().
+  void start(bool on, int32_t frameWidth, int32_t frameHeight);
+  // Whether a switch is under way: pointer events are dropped while it is.
+  bool active() const { return switching_.has_value(); }
+
+  // Call after the window moved or changed size. Ends a switch once the window has the
+  // place and size it is for; true when it ended now.
+  bool settleIfArrived();
+  // Call before each event. Ends a switch that took too long, whatever the window did;
+  // true when it ended now.
+  bool settleIfOverdue();
+
+  // Events that come from the pointer moving over the window, crossings included.
+  static bool isPointerEvent(const SDL_Event& event);
+
+ private:
+  bool atTarget() const;
+  void settle();
+
+  SDL_Window* window_;
+  InputTranslator& translator_;
+  const FramePlacement& placement_;
+  struct Switch {
+    std::optional<InputTranslator::FramePoint> pointer;  // under it before, when inside
+    bool toFullscreen = false;
+    int x = 0;  // the full screen's place and size
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    Uint32 until = 0;  // SDL ticks: settled by then whatever the window did
+  };
+  std::optional<Switch> switching_;
+};
