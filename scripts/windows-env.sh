@@ -13,13 +13,14 @@ windows_start_wine() {
     echo "Making Wine's prefix in $WINEPREFIX (once per build folder)." >&2
     wineboot -i >/dev/null 2>&1 || true
   fi
-  wineserver -p &
-  windows_wineserver=$!
   trap 'windows_end_wine' EXIT
+  # The server goes into the background by itself. The session's own programs (services,
+  # the desktop) start with the first Wine program and live as long as the server: started
+  # here with no streams, so that they hold no test's output pipe open.
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }
 windows_end_wine() {
   # wineserver -k ends this prefix's server and the programs attached to it, no one else's.
   wineserver -k 2>/dev/null || true
-  [[ -n "${windows_wineserver:-}" ]] && kill "$windows_wineserver" 2>/dev/null || true
-  wait 2>/dev/null || true
 }
