@@ -14,8 +14,11 @@ constexpr LPARAM kWasDownBit = LPARAM{1} << 30;
 }  // namespace
 
 void MessageInput::keep(const Fact& fact) {
-  // The pointer is a state: a position waiting behind another one replaces it.
-  if (fact.kind == Kind::At && !pending_.empty() && pending_.back().kind == Kind::At) {
+  // The pointer is a state: a position waiting behind another move replaces it. The first
+  // position after anything else stays, since it may be the one that enters the window.
+  const size_t n = pending_.size();
+  if (fact.kind == Kind::At && n >= 2 && pending_[n - 1].kind == Kind::At &&
+      pending_[n - 2].kind == Kind::At) {
     pending_.back() = fact;
     return;
   }
