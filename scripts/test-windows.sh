@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The engine for Windows: cross-builds the demo, the examples' games and the tests with
 # mingw-w64 in build-windows/, runs the unit tests under Wine (CTest runs each through the
-# build's wine-run), then the demo's end-to-end test against the Windows demo under Wine on a
+# build's wine-run) and the window tests under Wine on an X server of its own, then the demo's end-to-end test against the Windows demo under Wine on a
 # private X server (built natively in build/, label wine) and the examples' game_check.
 #   scripts/test-windows.sh
 set -euo pipefail
@@ -12,7 +12,13 @@ source scripts/windows-env.sh
 windows_configure
 windows_start_wine
 cmake --build --preset windows
-ctest --preset windows
+ctest --preset windows -LE '^window$'
+# The window tests share one X server and its one pointer: one at a time.
+(
+  windows_start_display
+  ctest --test-dir "$windows_build" --output-on-failure -L '^window$' -j 1
+  kill "$windows_xvfb"
+)
 
 # The Linux side drives the Windows programs: the X harness, the e2e test, game_check, in
 # build/ (scripts/test.sh's; a fresh one as scripts/run-demo.sh makes it).

@@ -17,10 +17,27 @@ windows_start_wine() {
   # The server goes into the background by itself. The session's own programs (services,
   # the desktop) start with the first Wine program and live as long as the server: started
   # here with no streams, so that they hold no test's output pipe open.
-  wineserver -p </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1 || true  # already running: that one serves
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}
+# An X server of the script's own for the Windows window tests: DISPLAY is set to it and it
+# is ended by its PID with the rest.
+windows_start_display() {
+  local fifo
+  fifo=$(mktemp -u "${TMPDIR:-/tmp}/engine-xvfb.XXXXXX")
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+  windows_xvfb=$!
+  local number
+  read -r number <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$number"
 }
 windows_end_wine() {
   # wineserver -k ends this prefix's server and the programs attached to it, no one else's.
   wineserver -k 2>/dev/null || true
+  if [[ -n "${windows_xvfb:-}" ]]; then
+    kill "$windows_xvfb" 2>/dev/null || true
+    wait "$windows_xvfb" 2>/dev/null || true
+  fi
 }

@@ -309,8 +309,8 @@ TEST(DemoEndToEndTest, ShowsItsFirstRowOnAScreenSmallerThanTheWindow) {
 
 #endif
 
-// Wine takes in X events at about a thousand a second, half the stream below: the queue
-// behind the close grows for as long as the taps go on, and no driver can close in time.
+// Under Wine without a window manager a window takes 2 s to go away (Wine waits that long
+// for a manager to withdraw it), as long as the test gives the whole close: not run there.
 #if !defined(DEMO_LAUNCHER)
 // Taps sent at about twice the main loop's pass rate (one event per pass of about 1 ms):
 // the queue stays full, and the close, sent into the stream, must still end the demo.
