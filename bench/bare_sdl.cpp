@@ -25,7 +25,7 @@ constexpr int kWaitMs = 100;
 class Window {
  public:
   Window() {
-    // The X server's own framebuffer, as the engine's back-end uses, not a GL texture.
+    // The X server's own framebuffer, as the engine's SDL driver uses, not a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
     window_ = SDL_CreateWindow("bench_bare_sdl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

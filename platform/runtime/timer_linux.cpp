@@ -1,10 +1,12 @@
-// Clock and sleep on Linux (and other POSIX systems).
+// The clock and the sleep on Linux (and other POSIX systems).
 #include <chrono>
 #include <thread>
 
 #include <engine/rt.h>
 
-double rtTimer() {
+#include "platform/runtime/clock_platform.h"
+
+double wallSeconds() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return std::chrono::duration<double>(now).count();
 }

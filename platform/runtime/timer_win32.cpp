@@ -1,7 +1,9 @@
-// Clock and sleep on Windows.
+// The clock and the sleep on Windows.
 #include <windows.h>
 
 #include <engine/rt.h>
+
+#include "platform/runtime/clock_platform.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ class SleepTimer {
 
 }  // namespace
 
-double rtTimer() {
+double wallSeconds() {
   static const double frequency = counterFrequency();
   LARGE_INTEGER now{};
   if (frequency > 0.0 && QueryPerformanceCounter(&now)) {

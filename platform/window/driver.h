@@ -9,6 +9,7 @@
 //   setPointer  move, show or hide and confine the platform pointer
 //   listModes   the platform's raw full-screen modes, in any order, duplicates allowed
 //   wake        make the window side look at the frame and its requests now
+//   setTitle    show a new title (optional: a platform without titles leaves it out)
 //
 // and, on its window side, waits for platform events and tells the front end what they
 // mean (WindowHost::input, whose rules make the InputEvents), and copies changed rows to the
@@ -42,6 +43,7 @@
 #include "platform/window/event_queue.h"
 #include "platform/window/frame_buffer.h"
 #include "platform/window/gfx_observer.h"
+#include "platform/window/input_snapshot.h"
 #include "platform/window/input_state.h"
 
 // What gfxOpenWindow asks of a driver, after the front end has checked it.
@@ -85,12 +87,21 @@ class WindowHost {
 
   // Window side, holding the frame's window lock (a driver with no window side: any time).
   // Queues one event under the front end's posting policy (event_queue.h: a close request
-  // is never lost, pointer motion and wheel steps merge); every driver posts through here.
-  void post(const InputEvent& event) { events_.post(event); }
+  // is never lost, pointer motion and wheel steps merge); every driver posts through here,
+  // and the held keys, buttons and pointer position are kept from exactly these events.
+  void post(const InputEvent& event) {
+    held_.note(event);
+    events_.post(event);
+  }
+
+  // What is held now (input_snapshot.h has its own thread rule). Forgotten when the window
+  // closes, as the events waiting are.
+  InputSnapshot& held() { return held_; }
 
  private:
   FrameBuffer& frame_;
   EventQueue& events_;
+  InputSnapshot held_;
   InputState input_;
 };
 
@@ -126,9 +137,18 @@ class Driver {
   // for (FrameBuffer::refreshDue): it should look now, not at its next tick.
   virtual void wake() = 0;
 
+  // Engine's thread, window open. Shows title (UTF-8) as the window's title from now on.
+  virtual void setTitle(const std::string& /*title*/) {}
+
   // Whether the caller is the driver's own window thread (one the driver started). The exit
   // step uses it: a process ended from there must not wait for that thread.
   virtual bool onWindowThread() const { return false; }
+
+  // The exit step, on a thread other than the engine's (the driver's window thread when its
+  // platform gave up there, a game's own thread). Releases the engine's thread from any wait
+  // on the window side, which may never serve it again, and gives back what the driver
+  // holds of the process's (standard error). Does not close the window.
+  virtual void endingElsewhere() {}
 
   // A watcher of the engine's gfx* calls, asked once; it lives as long as the driver.
   virtual GfxObserver* observer() { return nullptr; }

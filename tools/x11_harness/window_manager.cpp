@@ -1,6 +1,7 @@
 #include "tools/x11_harness/window_manager.h"
 
 #include <X11/Xatom.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,8 +25,10 @@ constexpr std::chrono::milliseconds kStartTimeout{10000};
 // frames a window in a few milliseconds.
 constexpr std::chrono::milliseconds kProbeWait{200};
 
-// What tests rely on (see the header), and the usual bindings for the rest: clicks focus
-// and raise, the title bar moves, the frame's buttons do what they show.
+// Openbox: what tests rely on (see the header), and the usual bindings for the rest: clicks
+// focus and raise, the title bar moves, the frame's buttons do what they show. No plain button
+// binding in the Frame context, which covers the client too: openbox would keep those
+// presses, and the program under the pointer would never see a left click.
 constexpr const char* kSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
@@ -43,13 +46,11 @@ constexpr const char* kSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
   <mouse>
     <dragThreshold>1</dragThreshold>
     <doubleClickTime>500</doubleClickTime>
-    <context name="Frame">
-      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-    </context>
     <context name="Client">
       <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
     </context>
     <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
       <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
       <mousebind button="Left" action="DoubleClick"><action name="ToggleMaximize"/></mousebind>
     </context>
@@ -62,6 +63,65 @@ constexpr const char* kSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
   </mouse>
 </openbox_config>
 )";
+
+// Fluxbox: its resources, with the key and menu files beside them (written there).
+constexpr const char* kFluxboxInit = R"(session.screen0.toolbar.visible: false
+session.screen0.slit.autoHide: true
+session.screen0.workspaces: 1
+session.screen0.focusModel: ClickFocus
+session.screen0.focusNewWindows: true
+session.screen0.edgeSnapThreshold: 0
+session.screen0.windowPlacement: RowSmartPlacement
+session.screen0.defaultDeco: NORMAL
+session.screen0.rootCommand:
+)";
+// Fluxbox restores a wallpaper at start through fbsetbg, which, finding no setter program,
+// opens a message window of its own (a stray window, and a process nobody ends): a
+// do-nothing fbsetbg comes first on the manager's PATH.
+constexpr const char* kFluxboxWallpaperSetter = "#!/bin/sh\nexit 0\n";
+constexpr const char* kFluxboxKeys = R"(OnWindow Mouse1 :MacroCmd {Focus} {Raise}
+OnTitlebar Mouse1 :MacroCmd {Focus} {Raise} {ActivateTab}
+OnTitlebar Move1 :StartMoving
+Mod1 F4 :Close
+)";
+
+// IceWM: its preferences; no task bar, click to focus, new windows focused.
+constexpr const char* kIcewmPreferences = R"(ShowTaskBar=0
+ClickToFocus=1
+FocusOnMap=1
+FocusOnAppRaise=1
+RequestFocusOnAppRaise=1
+RaiseOnClickClient=1
+EdgeResistance=0
+WorkspaceNames=" 1 "
+KeyWinClose="Alt+F4"
+)";
+
+// i3: no bar; Alt+Enter kept as i3's own (its default setup starts a terminal there), and the
+// IPC socket in the settings directory, which goes with it.
+constexpr const char* kI3Config = R"(font pango:monospace 8
+focus_follows_mouse no
+mouse_warping none
+focus_on_window_activation focus
+bindsym Mod1+Return nop
+bindsym Mod1+F4 kill
+)";
+
+// A session bus that starts no services by itself: the harness starts xfwm4's settings
+// daemon on it, and nothing else runs.
+constexpr const char* kBusConfig = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=@DIR@</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>
+  </policy>
+</busconfig>
+)";
+// How long the bus may take to print its address.
+constexpr std::chrono::milliseconds kBusTimeout{5000};
 
 // The pid the manager announces on the root; -1 when none.
 long announcedPid(XConnection& x) {
@@ -82,9 +142,134 @@ long announcedPid(XConnection& x) {
   return pid;
 }
 
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
+
 }  // namespace
 
-WindowManager::WindowManager() : owner_(getpid()) {
+const char* managerName(Manager kind) {
+  switch (kind) {
+    case Manager::Openbox:
+      return "openbox";
+    case Manager::Xfwm4:
+      return "xfwm4";
+    case Manager::Icewm:
+      return "icewm";
+    case Manager::Fluxbox:
+      return "fluxbox";
+    case Manager::I3:
+      return "i3";
+  }
+  return "?";
+}
+
+std::string WindowManager::startBus() {
+  const std::string config = settingsDirectory_ + "/bus.conf";
+  std::string text = kBusConfig;
+  text.replace(text.find("@DIR@"), 5, settingsDirectory_);
+  writeFile(config, text);
+  bus_.emplace("dbus-daemon",
+               ChildOptions{.pipeOutput = true,
+                            .arguments = {"--config-file=" + config, "--nofork", "--print-address"}});
+  if (!bus_->started()) {
+    error_ = bus_->error() + " (is dbus-daemon installed? scripts/ensure-packages.sh)";
+    return {};
+  }
+  // The address is one line; read until its end or the time is up.
+  std::string address;
+  const int fd = bus_->outputPipe();
+  const auto deadline = std::chrono::steady_clock::now() + kBusTimeout;
+  while (address.find('\n') == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 50) <= 0) {
+      continue;
+    }
+    char chunk[256];
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got <= 0) {
+      break;
+    }
+    address.append(chunk, static_cast<size_t>(got));
+  }
+  const size_t end = address.find('\n');
+  if (end == std::string::npos) {
+    error_ = "the session bus for xfwm4 printed no address; it said: " + bus_->standardError();
+    return {};
+  }
+  const std::string found = address.substr(0, end);
+  // Where Debian puts xfwm4's settings daemon (under the architecture's library folder).
+  std::error_code ignored;
+  std::string daemon;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", ignored)) {
+    const auto candidate = entry.path() / "xfce4/xfconf/xfconfd";
+    if (std::filesystem::exists(candidate, ignored)) {
+      daemon = candidate.string();
+    }
+  }
+  if (daemon.empty()) {
+    error_ = "no xfconfd for xfwm4's settings (is xfconf installed? scripts/ensure-packages.sh)";
+    return {};
+  }
+  settings_.emplace("env", ChildOptions{.arguments = {"DBUS_SESSION_BUS_ADDRESS=" + found,
+                                                      "HOME=" + settingsDirectory_,
+                                                      "XDG_CONFIG_HOME=" + settingsDirectory_ +
+                                                          "/config",
+                                                      daemon}});
+  if (!settings_->started()) {
+    error_ = "xfconfd: " + settings_->error();
+    return {};
+  }
+  return found;
+}
+
+std::vector<std::string> WindowManager::commandLine() {
+  const std::string& dir = settingsDirectory_;
+  // Through env, which runs the manager in its own place: the process id stays the
+  // manager's, and only the manager sees these variables.
+  std::vector<std::string> command{"env", "HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/config",
+                                   "XDG_CACHE_HOME=" + dir + "/cache", "NO_AT_BRIDGE=1"};
+  switch (kind_) {
+    case Manager::Openbox:
+      writeFile(dir + "/rc.xml", kSettings);
+      command.insert(command.end(),
+                     {"openbox", "--sm-disable", "--config-file", dir + "/rc.xml"});
+      break;
+    case Manager::Xfwm4: {
+      const std::string address = startBus();
+      if (address.empty()) {
+        return {};
+      }
+      command.insert(command.end(), {"DBUS_SESSION_BUS_ADDRESS=" + address, "SESSION_MANAGER=",
+                                     "xfwm4", "--compositor=off", "--sm-client-disable"});
+      break;
+    }
+    case Manager::Icewm:
+      writeFile(dir + "/preferences", kIcewmPreferences);
+      command.insert(command.end(), {"ICEWM_PRIVCFG=" + dir, "icewm"});
+      break;
+    case Manager::Fluxbox:
+      writeFile(dir + "/keys", kFluxboxKeys);
+      writeFile(dir + "/init", std::string(kFluxboxInit) + "session.keyFile: " + dir +
+                                   "/keys\nsession.menuFile: " + dir + "/menu\n");
+      writeFile(dir + "/menu", "[begin] (menu)\n[end]\n");
+      std::filesystem::create_directory(dir + "/bin");
+      writeFile(dir + "/bin/fbsetbg", kFluxboxWallpaperSetter);
+      std::filesystem::permissions(dir + "/bin/fbsetbg", std::filesystem::perms::owner_all);
+      command.push_back("PATH=" + dir + "/bin:" +
+                        (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"));
+      command.insert(command.end(), {"fluxbox", "-no-slit", "-no-toolbar", "-rc", dir + "/init"});
+      break;
+    case Manager::I3:
+      writeFile(dir + "/i3.conf", std::string(kI3Config) + "ipc-socket " + dir + "/ipc\n");
+      command.insert(command.end(), {"i3", "-c", dir + "/i3.conf"});
+      break;
+  }
+  return command;
+}
+
+WindowManager::WindowManager(Manager kind) : kind_(kind), owner_(getpid()) {
   XConnection x;
   if (!x.connected()) {
     error_ = "no X server on DISPLAY for the window manager";
@@ -100,12 +285,16 @@ WindowManager::WindowManager() : owner_(getpid()) {
     return;
   }
   settingsDirectory_ = pattern;
-  const std::string settings = settingsDirectory_ + "/rc.xml";
-  std::ofstream(settings) << kSettings;
-  process_.emplace("openbox",
-                   ChildOptions{.arguments = {"--sm-disable", "--config-file", settings}});
+  std::vector<std::string> command = commandLine();
+  if (command.empty()) {
+    return;
+  }
+  const std::string program = command.front();
+  command.erase(command.begin());
+  process_.emplace(program, ChildOptions{.arguments = command});
   if (!process_->started()) {
-    error_ = process_->error() + " (is openbox installed? scripts/ensure-packages.sh)";
+    error_ = process_->error() + " (is " + managerName(kind_) +
+             " installed? scripts/ensure-packages.sh)";
     return;
   }
   const pid_t pid = process_->pid();
@@ -120,17 +309,22 @@ WindowManager::WindowManager() : owner_(getpid()) {
     return !ended;
   };
   bool announced = waitUntil(
-      [&] { return running() && supportingWmCheck(x) && announcedPid(x) == pid; }, left());
-  // Openbox announces itself before it takes every map request: a window mapped in between
-  // stays unmanaged. A probe window that it frames shows that it now manages new windows.
+      [&] {
+        return running() && supportingWmCheck(x) &&
+               (kind_ != Manager::Openbox || announcedPid(x) == pid);
+      },
+      left());
+  // A manager announces itself before it takes every map request: a window mapped in
+  // between stays unmanaged. A probe window that it frames shows that it now manages new
+  // windows.
   while (announced && !ready_ && running() && left().count() > 0) {
     const PlainWindow probe(x, "window manager probe", {0, 0, 1, 1});
     ready_ = waitUntil([&] { return frameOf(x, probe.window()) != probe.window(); },
                        std::min(kProbeWait, left()));
   }
   if (!ready_) {
-    error_ = std::string(ended ? "openbox ended before it managed the screen"
-                               : "openbox did not manage the screen in time") +
+    error_ = std::string(managerName(kind_)) +
+             (ended ? " ended before it managed the screen" : " did not manage the screen in time") +
              "; it said: " + process_->standardError();
   }
 }
@@ -140,6 +334,8 @@ WindowManager::~WindowManager() {
     return;
   }
   process_.reset();
+  settings_.reset();
+  bus_.reset();
   if (!settingsDirectory_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(settingsDirectory_, ignored);

@@ -1,31 +1,46 @@
-// A real window manager on the test's display: Debian's openbox, with settings of the
-// harness's own (no user's configuration), which reparents windows into frames, places
-// and focuses them, and acts on EWMH requests (ewmh.h).
+// A real window manager on the test's display, one of the kinds that Debian ships, with
+// settings of the harness's own (no user's configuration), which reparents windows into
+// frames, places and focuses them, and acts on EWMH requests (ewmh.h).
 //
 //   x11::VirtualDisplay display({1920, 1080});
-//   x11::WindowManager manager;                 // on $DISPLAY, the display above
+//   x11::WindowManager manager;                 // openbox on $DISPLAY, the display above
+//   x11::WindowManager tiling(x11::Manager::I3);
 //   ASSERT_TRUE(manager.ready()) << manager.error();
 //
-// Settings that tests rely on: a new window gets the focus; focus does not follow the
-// mouse; one desktop, no margins, no edge resistance; a left click in a window focuses and
-// raises it; Alt+F4 is the close action. Thread rule: construct and destroy on one thread,
-// as the display. Not copyable: it owns the manager's process.
+// Settings that tests rely on, for every kind: a new window gets the focus; focus does not
+// follow the mouse; one desktop, no panel or task bar; a left click in a window focuses it;
+// Alt+F4 is the close action. Each kind keeps its own placement (openbox centres, i3 tiles)
+// and its own bindings; i3 takes Alt+Enter before any program sees it (its default setup
+// starts a terminal there; here it does nothing). The manager runs with HOME in a directory
+// of its own, so it neither reads nor writes the user's files; xfwm4, which reads its
+// settings over D-Bus, gets a private bus and a settings daemon of its own on it (xfconfd,
+// reading Debian's defaults, Alt+F4 among them).
+// Thread rule: construct and destroy on one thread, as the display. Not copyable: it owns
+// the manager's process (and the bus).
 #pragma once
 
 #include <sys/types.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/child_process/child_process.h"
 
 namespace x11 {
 
+// The kinds of manager, of different families: stacking (openbox, xfwm4, icewm, fluxbox)
+// and tiling (i3).
+enum class Manager { Openbox, Xfwm4, Icewm, Fluxbox, I3 };
+// "openbox", "xfwm4", ...: the program's name.
+const char* managerName(Manager kind);
+
 class WindowManager {
  public:
-  // Starts openbox on $DISPLAY and returns once it manages the screen: its
-  // _NET_SUPPORTING_WM_CHECK is up and the root's _OPENBOX_PID names this process.
-  WindowManager();
+  // Starts the manager on $DISPLAY and returns once it manages the screen: its
+  // _NET_SUPPORTING_WM_CHECK is up (for openbox, the root's _OPENBOX_PID names this
+  // process) and it frames a new window.
+  explicit WindowManager(Manager kind = Manager::Openbox);
   // Ends the manager by its process id; in a forked child (a death test) it does nothing,
   // the manager belongs to the parent.
   ~WindowManager();
@@ -37,10 +52,19 @@ class WindowManager {
   const std::string& error() const { return error_; }
   // -1 when it did not start.
   pid_t pid() const { return process_ ? process_->pid() : -1; }
+  Manager kind() const { return kind_; }
 
  private:
-  std::string settingsDirectory_;  // holds the settings file while the manager runs
+  // The program and its arguments, settings files written; empty on failure (error_ says).
+  std::vector<std::string> commandLine();
+  // A private session bus for xfwm4; its address, or empty on failure.
+  std::string startBus();
+
+  Manager kind_;
+  std::string settingsDirectory_;  // holds the settings files (and HOME) while it runs
   pid_t owner_ = -1;               // the process that started the manager
+  std::optional<ChildProcess> bus_;       // xfwm4's D-Bus daemon; ended last
+  std::optional<ChildProcess> settings_;  // xfwm4's settings daemon on that bus
   std::optional<ChildProcess> process_;
   bool ready_ = false;
   std::string error_;

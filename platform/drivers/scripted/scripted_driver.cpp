@@ -6,6 +6,7 @@
 // Not possible without a display: a picture, real input, a window thread (wake does nothing).
 #include "platform/drivers/scripted/scripted_driver.h"
 
+#include "platform/window/front_end_access.h"
 #include "platform/window/immortal.h"
 
 namespace {
@@ -29,12 +30,19 @@ Driver& activeDriver() {
 #include "platform/window/driver_guard.h"
 ENGINE_DRIVER_DEFINITION(scripted)
 
-std::string ScriptedDriver::open(const WindowRequest&, WindowHost&) {
+std::string ScriptedDriver::open(const WindowRequest& request, WindowHost&) {
   if (failNextOpen) {
     failNextOpen = false;
     return "scripted open failure (scripted::failNextOpen)";
   }
+  title = request.title;
   return {};
+}
+
+void ScriptedDriver::setPointer(const PointerRequest& request) {
+  if (request.move) {
+    window_services::host().input().pointerPlacedByEngine(request.x, request.y);
+  }
 }
 
 std::vector<DisplayMode> ScriptedDriver::listModes() {
@@ -74,6 +82,7 @@ void ScriptedDriver::forget() {
   polls = 0;
   failNextOpen = false;
   modes.clear();
+  title.clear();
   openCalls.clear();
   pointerCalls.clear();
   lockCalls = 0;

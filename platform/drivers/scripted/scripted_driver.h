@@ -22,16 +22,22 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   // Driver
   std::string open(const WindowRequest& request, WindowHost& host) override;
   void close() override {}
-  void setPointer(const PointerRequest&) override {}
+  // No pointer to move. A test that plays the platform (telling window_services::host()'s
+  // input rules where the pointer is) reports it arriving, which is then no move.
+  void setPointer(const PointerRequest& request) override;
   std::vector<DisplayMode> listModes() override;
   void wake() override {}
+  void setTitle(const std::string& shown) override { title = shown; }
   GfxObserver* observer() override { return this; }
 
   // GfxObserver
   void openCalled(int32_t width, int32_t height, int32_t depth, int32_t pages, int32_t flags,
                   int32_t refreshRate) override;
   void pointerCalled(int32_t x, int32_t y, int32_t visibility, int32_t clip) override;
-  void lockTaken() override { ++lockCalls; }
+  void lockTaken() override {
+    ++lockCalls;
+    if (lockGuard != nullptr) lockGuard();
+  }
   void unlockCalled(int32_t firstRow, int32_t lastRow) override;
   void pollStarting() override;
 
@@ -39,12 +45,15 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   void forget();
 
   std::function<void(int32_t poll)> pollHook;
-  // Called before pollHook at every poll while a bounded game-test run is going on
-  // (game_test.cpp); forget() leaves it alone, as the run owns it.
+  // Called before pollHook at every poll, and at every gfxLock that takes the lock, while a
+  // bounded game-test run is going on (game_test/game_test.cpp); forget() leaves them
+  // alone, as the run owns them.
   void (*runGuard)() = nullptr;
+  void (*lockGuard)() = nullptr;
   int32_t polls = 0;
   bool failNextOpen = false;
   std::vector<scripted::Mode> modes;
+  std::string title;  // what the window shows as its title, from open and setTitle
 
   std::vector<scripted::OpenCall> openCalls;
   std::vector<scripted::PointerCall> pointerCalls;

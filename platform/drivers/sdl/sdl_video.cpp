@@ -37,12 +37,23 @@ void setHints() {
   // window closing into a quit of its own.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // The window surface path: a renderer on software OpenGL costs far more when idle.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A full-screen window stays when it loses the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The click that activates the window is a click, as on every driver: SDL would drop one
+  // that comes within a few milliseconds of the focus, which makes it depend on timing.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, kDoubleClickTimeMs);
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, kDoubleClickRadius);
+}
+
+// After the video subsystem started: how the window surface is made, which SDL reads when
+// the first window asks for one. Under X11 it is the window system's own image, since a
+// renderer on software OpenGL costs far more when idle. The Wayland driver has no surface of
+// its own and gives none unless SDL may make it through a renderer.
+void chooseSurfacePath() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool wayland = driver != nullptr && std::string_view(driver) == "wayland";
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, wayland ? "1" : "0");
 }
 
 }  // namespace
@@ -54,6 +65,8 @@ SdlVideo::SdlVideo() {
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!ok_) {
       error_ = std::string("video driver \"") + named + "\": " + SDL_GetError();
+    } else {
+      chooseSurfacePath();
     }
     return;
   }
@@ -71,6 +84,7 @@ SdlVideo::SdlVideo() {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         ok_ = true;
+        chooseSurfacePath();
         break;
       }
       failure = describeFailure(name, SDL_GetError());

@@ -12,8 +12,9 @@
 
 class SdlVideo {
  public:
-  // Sets the process-wide hints (no signal handlers, no quit on the last window closing,
-  // the window surface without acceleration), then starts the video subsystem. Without
+  // Sets the process-wide hints (no signal handlers, no quit on the last window closing),
+  // starts the video subsystem, then chooses the window surface's path for its driver (the
+  // window system's image under X11, a renderer where that is the only one, on Wayland). Without
   // SDL_VIDEODRIVER naming one, the "offscreen" and "dummy" drivers are refused: they
   // "open" windows nobody sees, so with no display there must be no window.
   SdlVideo();

@@ -59,6 +59,10 @@ class WindowThread {
   // part: tasks run whether or not the engine holds it.
   bool call(const std::function<void(SDL_Window*)>& task);
 
+  // Any thread. Releases the engine's thread from a call() and lets no later one wait: the
+  // process is ending, and the window thread may never serve again.
+  void abandonRequests() { requests_.abandon(); }
+
   // Any thread; nothing when no window thread runs. Breaks its wait on SDL's events, so it
   // serves a request or shows changes now rather than at its next tick. Posts no InputEvent.
   void wake();

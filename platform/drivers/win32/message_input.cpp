@@ -32,7 +32,7 @@ void MessageInput::keep(const Fact& fact) {
 
 void MessageInput::flushKey(int32_t character) {
   if (!pendingKey_) return;
-  keep({Kind::Key, pendingKey_->kind, pendingKey_->scancode, character});
+  keep({Kind::Key, pendingKey_->kind, pendingKey_->scancode, character, pendingKey_->modifiers});
   pendingKey_.reset();
 }
 
@@ -51,6 +51,10 @@ void MessageInput::pointerPlaced(int32_t x, int32_t y, bool inside) {
   keep({Kind::Placed, lastSeen_->x, lastSeen_->y, originX_ + x, originY_ + y, inside});
 }
 
+void MessageInput::pointerPlacedByEngine(int32_t x, int32_t y) {
+  keep({Kind::PlacedByEngine, x, y});
+}
+
 void MessageInput::pointerCrossed(bool inside) {
   inside_ = inside;
   keep({Kind::Crossed, 0, 0, 0, 0, inside});
@@ -66,7 +70,10 @@ void MessageInput::wheel(int32_t delta, bool horizontal) {
   keep({Kind::Wheel, horizontal ? 0 : steps, horizontal ? steps : 0});
 }
 
-bool MessageInput::take(UINT message, WPARAM wParam, LPARAM lParam, bool inside) {
+bool MessageInput::take(UINT message, WPARAM wParam, LPARAM lParam, bool inside,
+                        int32_t modifiers) {
+  const int32_t both = KeyModifier::Ctrl | KeyModifier::Alt;
+  if ((modifiers & both) == both) modifiers &= ~both;
   if (message == WM_CHAR) {
     if (pendingKey_) flushKey(characterOf(wParam));
     return true;
@@ -128,14 +135,14 @@ bool MessageInput::take(UINT message, WPARAM wParam, LPARAM lParam, bool inside)
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (isSilentKey(wParam)) return true;
-      pendingKey_ = PendingKey{(lParam & kWasDownBit) != 0 ? EventKind::KeyRepeat
-                                                           : EventKind::KeyDown,
-                               scancodeOf(wParam, lParam)};
+      pendingKey_ = PendingKey{
+          (lParam & kWasDownBit) != 0 ? EventKind::KeyRepeat : EventKind::KeyDown,
+          scancodeOf(wParam, lParam), modifiers};
       return true;
     case WM_KEYUP:
     case WM_SYSKEYUP:
       if (isSilentKey(wParam)) return true;
-      keep({Kind::Key, EventKind::KeyUp, scancodeOf(wParam, lParam), 0});
+      keep({Kind::Key, EventKind::KeyUp, scancodeOf(wParam, lParam), 0, modifiers});
       return true;
     case WM_CLOSE:
       keep({Kind::Close});
@@ -154,6 +161,9 @@ void MessageInput::deliver(InputState& input) {
       case Kind::Placed:
         input.pointerPlaced(f.a, f.b, f.c, f.d, f.flag);
         break;
+      case Kind::PlacedByEngine:
+        input.pointerPlacedByEngine(f.a, f.b);
+        break;
       case Kind::Crossed:
         input.pointerCrossed(f.flag);
         break;
@@ -170,7 +180,7 @@ void MessageInput::deliver(InputState& input) {
         input.wheelTurned(f.a, f.b);
         break;
       case Kind::Key:
-        input.key(f.a, f.b, f.c);
+        input.key(f.a, f.b, f.c, f.d);
         break;
       case Kind::Close:
         input.closeRequested();

@@ -45,11 +45,16 @@ class MessageInput {
   // most; the caller returns TRUE for WM_XBUTTON*). Keys: WM_KEYDOWN and WM_SYSKEYDOWN wait
   // for the WM_CHAR that TranslateMessage posts right behind them; endOfBatch() ends that
   // wait once the queue is empty.
-  bool take(UINT message, WPARAM wParam, LPARAM lParam, bool inside);
+  // modifiers: the KeyModifier bits held as the message was sent (GetKeyState); Ctrl with Alt
+  // is AltGr, which types, and counts as neither.
+  bool take(UINT message, WPARAM wParam, LPARAM lParam, bool inside, int32_t modifiers = 0);
   void endOfBatch();
 
   // The platform put the pointer at client pixel (x, y), over the window or not.
   void pointerPlaced(int32_t x, int32_t y, bool inside);
+  // The engine is moving the pointer to frame pixel (x, y) (gfxSetPointer), in order with
+  // the messages around it.
+  void pointerPlacedByEngine(int32_t x, int32_t y);
   // The pointer came over the client area, or left it (WM_MOUSELEAVE).
   void pointerCrossed(bool inside);
 
@@ -62,7 +67,7 @@ class MessageInput {
   void clear() { pending_.clear(); }
 
  private:
-  enum class Kind { At, Placed, Crossed, Focus, Press, Release, Wheel, Key, Close };
+  enum class Kind { At, Placed, PlacedByEngine, Crossed, Focus, Press, Release, Wheel, Key, Close };
   struct Fact {
     Kind kind = Kind::At;
     int32_t a = 0;
@@ -74,6 +79,7 @@ class MessageInput {
   struct PendingKey {
     int32_t kind = 0;
     int32_t scancode = 0;
+    int32_t modifiers = 0;
   };
 
   void keep(const Fact& fact);

@@ -40,6 +40,12 @@ std::wstring wide(const std::string& utf8) {
   return text;
 }
 
+// The KeyModifier bits held as the message being handled was sent.
+int32_t heldModifiers() {
+  return (GetKeyState(VK_CONTROL) < 0 ? KeyModifier::Ctrl : 0) |
+         (GetKeyState(VK_MENU) < 0 ? KeyModifier::Alt : 0);
+}
+
 std::string systemError(const char* call) {
   return std::string(call) + " failed (error " + std::to_string(GetLastError()) + ")";
 }
@@ -319,7 +325,7 @@ LRESULT WindowThread::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         swallowEnterUp_ = true;
         return 0;
       }
-      input_.take(message, wParam, lParam, false);
+      input_.take(message, wParam, lParam, false, heldModifiers());
       // Alt+F4 and the like still reach the system; the menu's keys do not (SC_KEYMENU).
       if (message == WM_SYSKEYDOWN && wParam == VK_F4) break;
       return 0;
@@ -330,7 +336,7 @@ LRESULT WindowThread::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         swallowEnterUp_ = false;
         return 0;
       }
-      input_.take(message, wParam, lParam, false);
+      input_.take(message, wParam, lParam, false, heldModifiers());
       return 0;
     case WM_MOUSEMOVE: {
       POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -411,7 +417,12 @@ void WindowThread::applyPointer(const PointerRequest& request) {
     const FramePlacement& placement = presenter_.placement();
     POINT at{placement.windowX(request.x), placement.windowY(request.y)};
     ClientToScreen(window_, &at);
-    SetCursorPos(at.x, at.y);
+    POINT now{};
+    // Only a real move reports its arrival; the input rules wait for that report.
+    if (!GetCursorPos(&now) || now.x != at.x || now.y != at.y) {
+      input_.pointerPlacedByEngine(request.x, request.y);
+      SetCursorPos(at.x, at.y);
+    }
   }
   // The display count is this thread's: a hidden cursor is hidden over its window only.
   if (request.visible != cursorShown_) {

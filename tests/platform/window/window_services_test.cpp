@@ -1,12 +1,16 @@
 // The front end over a fake driver whose window side is a thread of its own, as a real
 // driver's is: what reaches the window, when it is woken, and how requests cross over.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <ostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +22,9 @@
 #include "platform/window/driver.h"
 #include "platform/window/request_channel.h"
 #include "platform/window/front_end_access.h"
+#if defined(ENDING_GAME)
+#include "tests/support/ending_game_run.h"
+#endif
 
 namespace {
 
@@ -30,6 +37,11 @@ constexpr auto kTick = 10ms;
 
 class FakeDriver final : public Driver {
  public:
+  FakeDriver() = default;
+  // A process ended on the window side destroys the fake there, its thread still running.
+  ~FakeDriver() override {
+    if (thread_.joinable()) thread_.detach();
+  }
   std::string open(const WindowRequest& request, WindowHost& host) override {
     if (!failWith.empty()) return failWith;
     std::lock_guard lock(mutex_);
@@ -275,15 +287,96 @@ TEST_F(WindowServicesTest, AFailedOpenSaysWhyOnOneLineAndLeavesNoWindow) {
   EXPECT_EQ(gfxScreenBuffer(), nullptr);
 }
 
-TEST_F(WindowServicesTest, AProcessEndedOnTheWindowSideEndsAtOnceWithStatusOne) {
+// A process ended on another thread while the engine's thread is inside a pass: the end
+// waits until the pass is over and stops the engine's thread at its next lock, before the
+// steps after the window's (here an exit step registered before the window opened, as the
+// engine's teardown is). One that never comes out of its pass gets the window closed under
+// it, and the process ends without those steps, saying so.
+struct OtherThreadEnd {
+  const char* name;
+  bool onWindowSide;  // else a game's own thread
+  std::function<void()> end;
+  bool passEnds;  // the engine's thread comes out of its pass
+  int status;
+  const char* standardError;
+};
+
+void PrintTo(const OtherThreadEnd& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EndOnOtherThreadTest : public WindowServicesTest,
+                             public testing::WithParamInterface<OtherThreadEnd> {};
+
+// How long the pass takes that the end must wait for.
+constexpr auto kPassWork = 300ms;
+
+void say(const char* text) {
+  ASSERT_GT(write(STDERR_FILENO, text, std::strlen(text)), 0);
+}
+
+TEST_P(EndOnOtherThreadTest, StopsTheEngineBetweenPassesFirst) {
+  const OtherThreadEnd& c = GetParam();
   EXPECT_EXIT(
       {
+        std::atexit([] { say("teardown\n"); });
         open();
-        fake.onWindowSide = [] { std::exit(7); };
-        fake.wake();
+        gfxLock();
+        if (c.onWindowSide) {
+          fake.onWindowSide = c.end;
+          fake.wake();
+        } else {
+          std::thread(c.end).detach();
+        }
+        std::this_thread::sleep_for(kPassWork);
+        if (!c.passEnds) {
+          std::this_thread::sleep_for(kPatience);
+        }
+        say("pass ended\n");
+        gfxUnlock(-1, -1);
+        std::this_thread::sleep_for(1ms);
+        gfxLock();
+        say("the engine went on\n");
         std::this_thread::sleep_for(kPatience);
       },
-      testing::ExitedWithCode(1), "");
+      testing::ExitedWithCode(c.status), testing::StrEq(c.standardError));
 }
+
+const OtherThreadEnd kOtherThreadEnds[] = {
+    {"ExitOnTheWindowSide", true, [] { std::exit(7); }, true, 7, "pass ended\nteardown\n"},
+    {"ExitOnAGameThread", false, [] { std::exit(7); }, true, 7, "pass ended\nteardown\n"},
+    {"RtEndOnAGameThread", false, [] { rtEnd(5); }, true, 5, "pass ended\nteardown\n"},
+    {"EngineStuckInItsPass", false, [] { rtEnd(5); }, false, 5,
+     "fake_probe: the engine's thread did not stop for the end of the process; ended without "
+     "the engine's teardown\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndOnOtherThreadTest, testing::ValuesIn(kOtherThreadEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#if defined(ENDING_GAME)
+// The same in a real game (tests/support/ending_game), full screen on its own X server: a
+// thread of the game's ends the process while the main loop runs; the exit sequence runs
+// whole, and the desktop gets its mode back.
+class RealGameEndedOnItsOwnThreadTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(RealGameEndedOnItsOwnThreadTest, RunsTheWholeExitSequence) {
+  EndingGameRun run({GetParam(), "fullscreen"});
+  ASSERT_TRUE(run.ready()) << run.error();
+  ASSERT_TRUE(x11::waitUntil([&] { return run.screenSize() == kEndingGameFullScreen; }));
+  const auto end = run.game().waitForExit(kEndingGameWait);
+  ASSERT_TRUE(end) << "still running";
+  EXPECT_EQ(*end, (ChildExit{true, 3, 0})) << end->describe();
+  EXPECT_EQ(run.game().standardOutput(), "looping\ntorn down\n");
+  EXPECT_EQ(run.game().standardError(), "");
+  EXPECT_EQ(run.screenSize(), (x11::Point{kEndingGameDesktop.width, kEndingGameDesktop.height}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RealGameEndedOnItsOwnThreadTest,
+                         testing::Values("thread-exit", "thread-rtend"),
+                         [](const auto& info) { return std::string(info.param) == "thread-exit"
+                                                           ? std::string("Exit")
+                                                           : std::string("RtEnd"); });
+#endif
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The SDL back-end with real windows under a private Xvfb: what X shows and what input
+// The SDL driver with real windows under a private Xvfb: what X shows and what input
 // arrives. Each test runs in its own process, so each gets a fresh window (and server).
 #include <X11/keysym.h>
 #include <gmock/gmock.h>
@@ -192,8 +192,9 @@ TEST_F(SdlWindowTest, AltEnterIsAPlainKeyWithNoSwitch) {
   input.keyDown(XK_Alt_L);
   input.tap(XK_Return);
   input.keyUp(XK_Alt_L);
+  // A key with Alt held is a command: no character.
   EXPECT_EQ(next(3),
-            (std::vector{E{EventKind::KeyDown, {0x1C, 13}}, E{EventKind::KeyUp, {0x1C, 0}}}));
+            (std::vector{E{EventKind::KeyDown, {0x1C, 0}}, E{EventKind::KeyUp, {0x1C, 0}}}));
   EXPECT_EQ(x.geometry(window).width, kWidth);
 }
 
@@ -280,11 +281,11 @@ TEST_F(SdlWindowTest, CrossingAndFocusChangesEnterAndLeave) {
   input.moveTo(box.x + 10, box.y + 10);
   next(1);
   input.moveTo(box.x - 20, box.y + 10);
-  // SDL reports the crossing as a last move to the edge, and motion counts from there.
-  EXPECT_EQ(next(3),
-            (std::vector{E{EventKind::MouseMove, {0, 10, -10, 0}}, E{EventKind::MouseLeave, {}}}));
+  // No move to the edge, where SDL says the pointer left: it went to x -20, and outside
+  // without a button no move is due. Motion counts from the last position the game saw.
+  EXPECT_EQ(next(3), (std::vector{E{EventKind::MouseLeave, {}}}));
   input.moveTo(box.x + 5, box.y + 12);
-  EXPECT_EQ(next(2), (std::vector{E{EventKind::MouseEnter, {5, 12, 5, 2}}}));
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::MouseEnter, {5, 12, -5, 2}}}));
   x.unfocus();
   EXPECT_EQ(next(3), (std::vector{E{EventKind::MouseLeave, {}}, E{EventKind::FocusLost, {}}}));
   input.moveTo(box.x + 6, box.y + 12);
@@ -572,11 +573,11 @@ TEST(SdlNoDisplayTest, HeadlessDriverOnlyWhenNamed) {
 
 namespace {
 
-// The X server going away under a live window: the X library ends the process from the
-// window thread. That must end it at once: running the exit sequence would destroy what the
-// engine's thread, still inside a pass, is using (here a static the passes write to; under
-// the sanitizers that shows as a use after free or a race).
-TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessAtOnce) {
+// The X server going away under a live window: the window thread finds it gone and ends the
+// process, saying so. The exit sequence runs there only once the engine's thread has
+// stopped between passes: run under it, it would destroy what the passes use (here a
+// static they write to; under the sanitizers that shows as a use after free or a race).
+TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessOnceTheEngineHasStopped) {
   EXPECT_EXIT(
       {
         std::optional<x11::VirtualDisplay> display(std::in_place);
@@ -594,7 +595,9 @@ TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessAtOnce) {
         }
         std::exit(4);
       },
-      ::testing::ExitedWithCode(1), ::testing::Not(::testing::HasSubstr("Sanitizer")));
+      ::testing::ExitedWithCode(1),
+      ::testing::AllOf(::testing::HasSubstr("\" was lost\n"),
+                       ::testing::Not(::testing::HasSubstr("Sanitizer"))));
 }
 
 }  // namespace
@@ -921,7 +924,7 @@ TEST_P(SdlUnderWindowManagerTest, NoSwitchKeepsTheWindowThroughAltEnterAndMaximi
   openGame(WindowFlags::NoSwitch);
   altEnter();
   EXPECT_EQ(next(3),
-            (std::vector{E{EventKind::KeyDown, {0x1C, 13}}, E{EventKind::KeyUp, {0x1C, 0}}}));
+            (std::vector{E{EventKind::KeyDown, {0x1C, 0}}, E{EventKind::KeyUp, {0x1C, 0}}}));
   x11::requestMaximize(x, window, true);
   // The manager handles requests in order: once the close request is through, so is the
   // maximise request before it.

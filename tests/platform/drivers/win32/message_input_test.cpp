@@ -22,6 +22,7 @@ struct Message {
   WPARAM wParam = 0;
   LPARAM lParam = 0;
   bool inside = true;
+  int32_t modifiers = 0;  // KeyModifier bits held
 };
 
 Message move(int32_t x, int32_t y, bool inside = true) {
@@ -43,7 +44,9 @@ class MessageInputTest : public ::testing::Test {
   }
 
   std::vector<InputEvent> feed(std::initializer_list<Message> messages) {
-    for (const Message& m : messages) input.take(m.message, m.wParam, m.lParam, m.inside);
+    for (const Message& m : messages) {
+      input.take(m.message, m.wParam, m.lParam, m.inside, m.modifiers);
+    }
     input.endOfBatch();
     posted.clear();
     input.deliver(rules);
@@ -138,7 +141,9 @@ class MessageInputKeyTest : public MessageInputTest,
                             public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(MessageInputKeyTest, KeysCarryTheirScanCodeAndTheCharacterBehindThem) {
-  for (const Message& m : GetParam().messages) input.take(m.message, m.wParam, m.lParam, true);
+  for (const Message& m : GetParam().messages) {
+    input.take(m.message, m.wParam, m.lParam, true, m.modifiers);
+  }
   EXPECT_EQ(feed({}), GetParam().events);
 }
 
@@ -161,6 +166,14 @@ const KeyCase kKeyCases[] = {
      {{WM_KEYDOWN, VK_CONTROL, keyBits(0x1D)}, {WM_KEYDOWN, 'A', keyBits(0x1E)},
       {WM_CHAR, 1, keyBits(0x1E)}},
      {K{EventKind::KeyDown, {0x1D, 0}}, K{EventKind::KeyDown, {0x1E, 0}}}},
+    {"CtrlMakesACommandOfATypingKey",
+     {{WM_KEYDOWN, 'E', keyBits(0x12), true, KeyModifier::Ctrl},
+      {WM_CHAR, 'e', keyBits(0x12), true, KeyModifier::Ctrl}},
+     {K{EventKind::KeyDown, {0x12, 0}}}},
+    {"AltGrIsCtrlWithAltAndTypes",
+     {{WM_KEYDOWN, 'Q', keyBits(0x10), true, KeyModifier::Ctrl | KeyModifier::Alt},
+      {WM_CHAR, '@', keyBits(0x10), true, KeyModifier::Ctrl | KeyModifier::Alt}},
+     {K{EventKind::KeyDown, {0x10, '@'}}}},
     {"CharacterInCodePage437",
      {{WM_KEYDOWN, 'E', keyBits(0x12)}, {WM_CHAR, 0xE9, keyBits(0x12)}},
      {K{EventKind::KeyDown, {0x12, 0x82}}}},

@@ -1,0 +1,172 @@
+#include "tests/support/input_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/input_event_matchers.h"
+
+namespace input_table {
+
+namespace {
+
+// At most this many events wait in the game's queue.
+constexpr size_t kQueueCapacity = 127;
+// Taps in the burst: two records each, twice what the queue holds.
+constexpr int32_t kBurstTaps = 130;
+
+constexpr int32_t kA = 0x1E;      // set 1 scancodes
+constexpr int32_t kEnter = 0x1C;
+constexpr int32_t kShift = 0x2A;
+constexpr int32_t kCtrl = 0x1D;
+
+using E = InputEvent;
+
+Action moveTo(int32_t x, int32_t y) {
+  return {Action::MoveTo, x, y};
+}
+Action press(int32_t button) {
+  return {Action::Press, 0, 0, button};
+}
+Action release(int32_t button) {
+  return {Action::Release, 0, 0, button};
+}
+Action tap(Key key, int32_t modifiers = Modifier::None) {
+  return {Action::Tap, 0, 0, 0, key, modifiers};
+}
+
+E move(int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  return {EventKind::MouseMove, {x, y, dx, dy}};
+}
+E enter(int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  return {EventKind::MouseEnter, {x, y, dx, dy}};
+}
+E only(int32_t kind, int32_t a = 0, int32_t b = 0) {
+  return {kind, {a, b}};
+}
+
+}  // namespace
+
+const std::vector<Row>& rows() {
+  static const std::vector<Row> table = {
+      {"the first move over the drawing area enters without motion",
+       {{moveTo(kOutsideX - 10, kOutsideY + 5), {}},
+        {moveTo(40, 30), {enter(40, 30, 0, 0)}}}},
+      {"moves across the drawing area carry position and screen motion",
+       {{moveTo(50, 35), {move(50, 35, 10, 5)}},
+        {moveTo(kWidth - 1, kHeight - 1), {move(kWidth - 1, kHeight - 1, 269, 164)}},
+        {moveTo(0, 0), {move(0, 0, 1 - kWidth, 1 - kHeight)}}}},
+      {"leaving posts no move, and moves outside post nothing",
+       {{moveTo(-40, 10), {only(EventKind::MouseLeave)}}, {moveTo(-60, 20), {}}}},
+      {"coming back enters with the motion since the last position the game saw",
+       {{moveTo(30, 40), {enter(30, 40, 30, 40)}}}},
+      {"a drag out and back is moves, outside at negative positions",
+       {{press(MouseButton::Left), {only(EventKind::ButtonDown, MouseButton::Left)}},
+        {moveTo(-25, -15), {move(-25, -15, -55, -55)}},
+        {moveTo(-40, -30), {move(-40, -30, -15, -15)}},
+        {moveTo(20, 25), {move(20, 25, 60, 55)}},
+        {release(MouseButton::Left), {only(EventKind::ButtonUp, MouseButton::Left)}}}},
+      {"a drag released outside leaves at the release",
+       {{press(MouseButton::Right), {only(EventKind::ButtonDown, MouseButton::Right)}},
+        {moveTo(-10, 30), {move(-10, 30, -30, 5)}},
+        {release(MouseButton::Right),
+         {only(EventKind::ButtonUp, MouseButton::Right), only(EventKind::MouseLeave)}},
+        {moveTo(-20, 30), {}},
+        {moveTo(20, 25), {enter(20, 25, 30, -5)}}}},
+      {"keys type their character, but none with Ctrl or Alt held",
+       {{tap(Key::A), {only(EventKind::KeyDown, kA, 'a'), only(EventKind::KeyUp, kA)}},
+        {tap(Key::A, Modifier::Shift),
+         {only(EventKind::KeyDown, kShift), only(EventKind::KeyDown, kA, 'A'),
+          only(EventKind::KeyUp, kA), only(EventKind::KeyUp, kShift)}},
+        {tap(Key::A, Modifier::Ctrl),
+         {only(EventKind::KeyDown, kCtrl), only(EventKind::KeyDown, kA),
+          only(EventKind::KeyUp, kA), only(EventKind::KeyUp, kCtrl)}},
+        // Alt itself posts no key events.
+        {tap(Key::A, Modifier::Alt), {only(EventKind::KeyDown, kA), only(EventKind::KeyUp, kA)}},
+        {tap(Key::Enter), {only(EventKind::KeyDown, kEnter, 13), only(EventKind::KeyUp, kEnter)}},
+        {tap(Key::Enter, Modifier::Ctrl),
+         {only(EventKind::KeyDown, kCtrl), only(EventKind::KeyDown, kEnter),
+          only(EventKind::KeyUp, kEnter), only(EventKind::KeyUp, kCtrl)}},
+        {tap(Key::Enter, Modifier::Alt),
+         {only(EventKind::KeyDown, kEnter), only(EventKind::KeyUp, kEnter)}}}},
+      {"losing the focus leaves; the click that activates the window is a click",
+       {{{Action::Deactivate}, {only(EventKind::MouseLeave), only(EventKind::FocusLost)}},
+        {{Action::ActivatingClick, 0, 0, MouseButton::Left},
+         {only(EventKind::FocusGained), enter(20, 25, 0, 0),
+          only(EventKind::ButtonDown, MouseButton::Left),
+          only(EventKind::ButtonUp, MouseButton::Left)}},
+        {moveTo(22, 26), {move(22, 26, 2, 1)}}}},
+      {"the close button is a request",
+       {{{Action::Close}, {only(EventKind::CloseRequest)}}}},
+      {"a close amid a burst of records while the game is busy is never lost",
+       {{{Action::CloseAmidBurst, 0, 0, 0, Key::A, Modifier::None, kBurstTaps},
+         {only(EventKind::CloseRequest)}}}},
+  };
+  return table;
+}
+
+const std::vector<Opening>& openings() {
+  static const std::vector<Opening> cases = {
+      {"under the pointer at the drawing area's centre", kWidth / 2, kHeight / 2},
+      {"under the pointer off the drawing area's centre", 40, 30},
+  };
+  return cases;
+}
+
+namespace {
+
+// The burst's events: the queue full, one close among keys of A.
+void checkBurst(const std::vector<InputEvent>& got) {
+  EXPECT_EQ(got.size(), kQueueCapacity);
+  EXPECT_EQ(std::count(got.begin(), got.end(), only(EventKind::CloseRequest)), 1)
+      << ::testing::PrintToString(got);
+  for (const InputEvent& e : got) {
+    if (e.kind != EventKind::CloseRequest) {
+      EXPECT_TRUE(e == only(EventKind::KeyDown, kA, 'a') || e == only(EventKind::KeyUp, kA))
+          << ::testing::PrintToString(e);
+    }
+  }
+}
+
+}  // namespace
+
+void runRows(Runner& runner) {
+  runner.open(kOutsideX, kOutsideY);
+  for (const Row& row : rows()) {
+    SCOPED_TRACE(row.name);
+    int32_t number = 0;
+    for (const Step& step : row.steps) {
+      SCOPED_TRACE("step " + std::to_string(++number));
+      runner.perform(step.action);
+      if (step.action.kind == Action::CloseAmidBurst) {
+        checkBurst(runner.events(kQueueCapacity));
+      } else {
+        EXPECT_EQ(runner.events(step.expected.size()), step.expected);
+      }
+    }
+  }
+}
+
+void runOpening(Runner& runner, const Opening& opening) {
+  SCOPED_TRACE(opening.name);
+  std::vector<InputEvent> before = runner.open(opening.x, opening.y);
+  ASSERT_EQ(gfxSetPointer(kWidth / 2, kHeight / 2, 0, -1), 0);
+  const std::vector<InputEvent> centred = runner.events(0);
+  before.insert(before.end(), centred.begin(), centred.end());
+  bool entered = false;
+  for (const InputEvent& e : before) {
+    EXPECT_NE(e.kind, EventKind::MouseMove) << "a move nobody made: " << ::testing::PrintToString(e);
+    if (e.kind == EventKind::MouseEnter) {
+      EXPECT_EQ(e.data[2], 0) << ::testing::PrintToString(e);
+      EXPECT_EQ(e.data[3], 0) << ::testing::PrintToString(e);
+      entered = true;
+    }
+  }
+  const int32_t x = (runner.placesPointer() ? kWidth / 2 : opening.x) + kNudgeX;
+  const int32_t y = (runner.placesPointer() ? kHeight / 2 : opening.y) + kNudgeY;
+  runner.perform(moveTo(x, y));
+  EXPECT_EQ(runner.events(1), std::vector{entered ? move(x, y, kNudgeX, kNudgeY) : enter(x, y, 0, 0)})
+      << "before: " << ::testing::PrintToString(before);
+}
+
+}  // namespace input_table
