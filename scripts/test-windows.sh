@@ -36,9 +36,25 @@ cmake -S examples -B "$windows_build/examples" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DENGINE_FROM=subdirectory -DENGINE_SOURCE_DIR="$PWD" >/dev/null
 cmake --build "$windows_build/examples" -j 6 >/dev/null
-for game in "hello/hello.exe:hello: press Esc to quit" \
-    "two_screens/two_screens.exe:two screens: Enter plays, Esc quits"; do
+# ... and from the installed package: find_package, and pkg-config for the README's game.
+prefix="$PWD/$windows_build/package-prefix"
+rm -rf "$prefix"
+cmake --install "$windows_build" --prefix "$prefix" >/dev/null
+cmake -S examples -B "$windows_build/examples-package" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
+  -DCMAKE_FIND_ROOT_PATH="$prefix" -DENGINE_FROM=package >/dev/null
+cmake --build "$windows_build/examples-package" -j 6 >/dev/null
+mkdir -p "$windows_build/pkg-config"
+# shellcheck disable=SC2046
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror examples/hello/main.cpp \
+  $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs engine-win32) -static \
+  -o "$windows_build/pkg-config/hello.exe"
+for game in "examples/hello/hello.exe:hello: press Esc to quit" \
+    "examples/two_screens/two_screens.exe:two screens: Enter plays, Esc quits" \
+    "examples-package/hello/hello.exe:hello: press Esc to quit" \
+    "examples-package/two_screens/two_screens.exe:two screens: Enter plays, Esc quits" \
+    "pkg-config/hello.exe:hello: press Esc to quit"; do
   ENGINE_GAME_LAUNCHER="$PWD/$windows_build/wine-run" build/tools/game_check/game_check \
-    "$windows_build/examples/${game%%:*}" "${game#*:}"
+    "$windows_build/${game%%:*}" "${game#*:}"
 done
 echo "Windows build: tests and games passed under Wine"

@@ -7,7 +7,9 @@ set(ENGINE_MINGW_PREFIX x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${ENGINE_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${ENGINE_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${ENGINE_MINGW_PREFIX}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${ENGINE_MINGW_PREFIX})
+# Packages are looked for under these roots only (never the build machine's own): a game's
+# build adds an installed engine's prefix with -DCMAKE_FIND_ROOT_PATH=<prefix>.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${ENGINE_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <engine/gfx.h>
 #include <engine/rt.h>
+#include "platform/window/frame_placement.h"
 #include "platform/window/front_end_access.h"
 #include "tests/platform/window/open_cases_check.h"
 #include "tests/support/input_event_matchers.h"
@@ -165,6 +167,57 @@ TEST_F(Win32WindowTest, KeysComeWithTheirScancodeAndCharacterAndF10PostsNothing)
                                                         E{EventKind::KeyUp, {0x1E, 0}},
                                                         E{EventKind::KeyDown, {0x1C, 13}},
                                                         E{EventKind::KeyUp, {0x1C, 0}}}));
+}
+
+// Alt+Enter without NoSwitch: the window covers the screen with the frame scaled (no mode
+// of the frame's size on this screen), black around it; again, and it is back. Neither the
+// Enter nor the Alt is a key for the game.
+TEST_F(Win32WindowTest, AltEnterSwitchesToFullScreenScaledAndBack) {
+  openWindow(0);
+  constexpr uint32_t kColour = 0x0000FF00;
+  gfxLock();
+  std::fill(gfxScreenBuffer(), gfxScreenBuffer() + kWidth * kHeight, kColour);
+  gfxUnlock(0, -1);
+  const auto altEnter = [] {
+    press(VK_MENU, 0x38, false);
+    press(VK_RETURN, 0x1C, false);
+    press(VK_RETURN, 0x1C, true);
+    press(VK_MENU, 0x38, true);
+  };
+  const auto clientSize = [&] {
+    RECT client{};
+    GetClientRect(window, &client);
+    return std::pair{client.right, client.bottom};
+  };
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  altEnter();
+  const auto until = std::chrono::steady_clock::now() + kEventWait;
+  while (clientSize() != std::pair{static_cast<LONG>(screenWidth), static_cast<LONG>(screenHeight)} &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(clientSize(), (std::pair{static_cast<LONG>(screenWidth), static_cast<LONG>(screenHeight)}));
+  std::this_thread::sleep_for(kShowWait);
+  const FramePlacement placement = placeFrame(kWidth, kHeight, screenWidth, screenHeight);
+  EXPECT_EQ(shownAt(placement.x + placement.width / 2, placement.y + placement.height / 2), kColour);
+  if (placement.x > 0) {
+    EXPECT_EQ(shownAt(placement.x - 1, screenHeight / 2), 0u);
+  }
+  if (placement.y > 0) {
+    EXPECT_EQ(shownAt(screenWidth / 2, placement.y - 1), 0u);
+  }
+  altEnter();
+  const auto back = std::chrono::steady_clock::now() + kEventWait;
+  while (clientSize() != std::pair{static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)} &&
+         std::chrono::steady_clock::now() < back) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(clientSize(), (std::pair{static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)}));
+  for (const InputEvent& e : pollFor(kQuiet)) {
+    EXPECT_NE(e.kind, EventKind::KeyDown) << "a key of the switch reached the game";
+    EXPECT_NE(e.kind, EventKind::KeyUp) << "a key of the switch reached the game";
+  }
 }
 
 TEST_F(Win32WindowTest, PointerIsPlacedOnItsFramePixelAndConfinedToTheWindow) {
