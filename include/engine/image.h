@@ -37,6 +37,11 @@ enum class ImageError : int32_t {
 // asking for gigabytes.
 inline constexpr int32_t kMaxImageSide = 16384;
 
+// Most pixels a load decodes by default (256 MiB of pixels): a small damaged or hostile
+// file can claim a huge image, and its pixels would be allocated before anything else is
+// read.
+inline constexpr int64_t kMaxImagePixels = int64_t{1} << 26;
+
 struct ImageLoad {
   Image image;              // empty unless error is None
   ImageError error = ImageError::None;
@@ -45,9 +50,11 @@ struct ImageLoad {
 };
 
 // Loads a PNG or BMP file (told apart by their contents, not by the name). Palette, grey and
-// 16-bit files come as 8-bit RGBA; files without alpha come opaque.
-ImageLoad loadImageFile(const std::string& path);
+// 16-bit files come as 8-bit RGBA; files without alpha come opaque. An image of more than
+// maxPixels pixels is TooLarge before any of it is decoded.
+ImageLoad loadImageFile(const std::string& path, int64_t maxPixels = kMaxImagePixels);
 
 // The same from bytes in memory (a file embedded in the program, or fetched by a web page).
 // Reads nothing beyond size bytes.
-ImageLoad loadImageMemory(const void* data, std::size_t size);
+ImageLoad loadImageMemory(const void* data, std::size_t size,
+                          int64_t maxPixels = kMaxImagePixels);

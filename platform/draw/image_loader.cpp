@@ -3,10 +3,14 @@
 // missing file has its own error and every toolchain builds the same code).
 #include <engine/image.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
+#include <string>
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
@@ -91,9 +95,33 @@ bool bmpCutShort(const unsigned char* bytes, std::size_t size) {
   return offset + rowBytes * (height < 0 ? -height : height) > static_cast<int64_t>(size);
 }
 
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// A PNG chunk: a 4-byte length, a 4-byte type, the data and a 4-byte checksum.
+constexpr std::size_t kPngChunkFraming = 12;
+constexpr std::size_t kPngLengthBytes = 4;
+
+// The decoder sizes its buffer for a PNG's compressed data from the chunk lengths the file
+// claims, before it reads them: a few bytes claiming gigabytes would be allocated. So every
+// chunk must fit in the data before the decoder sees it.
+bool pngChunkPastTheEnd(const unsigned char* bytes, std::size_t size) {
+  if (size < sizeof kPngSignature ||
+      !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes)) {
+    return false;
+  }
+  std::size_t at = sizeof kPngSignature;
+  while (at + kPngChunkFraming <= size) {
+    const std::size_t length = (std::size_t{bytes[at]} << 24) | (std::size_t{bytes[at + 1]} << 16) |
+                               (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    if (length > size - at - kPngChunkFraming) return true;
+    if (std::memcmp(bytes + at + kPngLengthBytes, "IEND", 4) == 0) return false;
+    at += kPngChunkFraming + length;
+  }
+  return false;  // cut inside a chunk's framing: the decoder says so itself
+}
+
 }  // namespace
 
-ImageLoad loadImageMemory(const void* data, std::size_t size) {
+ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels) {
   if (data == nullptr || size == 0) {
     return failed(ImageError::Unsupported, "no image data");
   }
@@ -103,9 +131,19 @@ ImageLoad loadImageMemory(const void* data, std::size_t size) {
   if (bmpCutShort(static_cast<const unsigned char*>(data), size)) {
     return failed(ImageError::Corrupt, "damaged or cut short (BMP pixels past the data's end)");
   }
+  if (pngChunkPastTheEnd(static_cast<const unsigned char*>(data), size)) {
+    return failed(ImageError::Corrupt, "damaged or cut short (a PNG chunk past the data's end)");
+  }
   int width = 0;
   int height = 0;
   int channels = 0;
+  // The header alone first: the pixels of a claimed size are allocated before they are read.
+  if (stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
+                            &height, &channels) != 0 &&
+      int64_t{width} * int64_t{height} > maxPixels) {
+    return failed(ImageError::TooLarge, "too large (" + std::to_string(width) + " x " +
+                                             std::to_string(height) + " pixels)");
+  }
   stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
                                            static_cast<int>(size), &width, &height, &channels,
                                            kRgba);
@@ -113,6 +151,11 @@ ImageLoad loadImageMemory(const void* data, std::size_t size) {
     const std::string reason = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "?";
     const ImageError error = errorFor(reason);
     return failed(error, std::string(errorText(error)) + " (" + reason + ")");
+  }
+  // The decoder takes a BMP of height 0 for an image with no rows.
+  if (width <= 0 || height <= 0) {
+    stbi_image_free(decoded);
+    return failed(ImageError::Corrupt, "damaged (an image with no pixels)");
   }
   ImageLoad load;
   try {
@@ -133,7 +176,7 @@ ImageLoad loadImageMemory(const void* data, std::size_t size) {
   return load;
 }
 
-ImageLoad loadImageFile(const std::string& path) {
+ImageLoad loadImageFile(const std::string& path, int64_t maxPixels) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     return failed(ImageError::NotFound, path + ": cannot be opened");
@@ -162,7 +205,7 @@ ImageLoad loadImageFile(const std::string& path) {
   if (tooLarge) {
     return failed(ImageError::TooLarge, path + ": larger than 2 GiB");
   }
-  ImageLoad load = loadImageMemory(bytes.data(), bytes.size());
+  ImageLoad load = loadImageMemory(bytes.data(), bytes.size(), maxPixels);
   if (!load.ok()) load.message = path + ": " + load.message;
   return load;
 }

@@ -13,13 +13,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cfenv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/threading.h>
+#endif
 
 #include <engine/rt.h>
 #include "platform/runtime/print_column.h"
@@ -61,9 +65,9 @@ struct ProcessState {
   std::array<char, kReportCapacity> report{};
   std::size_t reportLength = 0;
   int32_t reportCode = 0;
-  int endSignal = 0;  // the last step ends the process by this signal
+  int endSignal = 0;                      // the last step ends the process by this signal
   int32_t endStatus = kUnknownEndStatus;  // the status std::exit was given here
-  bool exitStarted = false;  // std::exit has been called: the exit sequence runs
+  bool exitStarted = false;               // std::exit has been called: the exit sequence runs
   int argc = 0;
   char** argv = nullptr;
 };
@@ -92,7 +96,7 @@ void endBySignal() {
   const int signal = process.endSignal;
   if (signal == 0) return;
   std::fflush(nullptr);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal, &action, nullptr);
@@ -108,6 +112,11 @@ void endBySignal() {
 // ends the process) is undefined, so that case writes the report now and stops at once. On
 // another thread than the one ending the process, it waits to be ended with it.
 bool claimExit() {
+#if defined(__EMSCRIPTEN__)
+  // The browser runs the exit steps on its main thread for whichever worker called exit, so
+  // that thread carries on the end that the worker claimed; it must never wait there.
+  if (emscripten_is_main_browser_thread()) return true;
+#endif
   const char* none = nullptr;
   const char* self = &threadMark;
   return exitingThread.compare_exchange_strong(none, self) || none == self;

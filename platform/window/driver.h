@@ -33,9 +33,11 @@
 // window thread, a browser's main thread, or the engine's own thread for a driver with no
 // display. It posts events and reads the frame only while it holds the frame's window lock
 // (FrameBuffer::lockForWindow or tryLockForWindow), never calls engine code, and never
-// blocks the engine's thread for longer than one batch of events and one copy of rows.
+// blocks the engine's thread for longer than one batch of events and one copy of rows:
+// nothing it does under the lock waits on the display server.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,10 +50,10 @@
 
 // What gfxOpenWindow asks of a driver, after the front end has checked it.
 struct WindowRequest {
-  int32_t width = 0;   // drawing-area pixels, 1 to kMaxWindowSide
+  int32_t width = 0;  // drawing-area pixels, 1 to kMaxWindowSide
   int32_t height = 0;
-  int32_t flags = 0;   // WindowFlags bits
-  std::string title;   // the program file's name
+  int32_t flags = 0;  // WindowFlags bits
+  std::string title;  // the program file's name
 };
 
 // One raw display mode, as the platform lists it.
@@ -74,15 +76,16 @@ struct PointerRequest {
 class WindowHost {
  public:
   WindowHost(FrameBuffer& frame, EventQueue& events)
-      : frame_(frame), events_(events), input_([this](const InputEvent& e) { post(e); }) {}
+      : frame_(frame), events_(events), input_([this](const InputEvent& e) { deliver(e); }) {}
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
   // The frame, its lock and its changed rows (frame_buffer.h gives the window side's part).
   FrameBuffer& frame() { return frame_; }
 
-  // Window side, holding the frame's window lock: the pointer, focus, button, wheel and key
-  // rules (input_state.h). Reset by the front end before each open.
+  // Window side, holding the frame's window lock (or keeping posts, below): the pointer,
+  // focus, button, wheel and key rules (input_state.h). Reset by the front end before each
+  // open.
   InputState& input() { return input_; }
 
   // Window side, holding the frame's window lock (a driver with no window side: any time).
@@ -98,11 +101,49 @@ class WindowHost {
   // closes, as the events waiting are.
   InputSnapshot& held() { return held_; }
 
+  // Window side. While keeping (on), what input() makes is kept, in order, instead of
+  // posted, and input() may be told facts without the lock: a driver whose work for an
+  // event may wait on the display server does that work and tells the rules without the
+  // lock, then posts what they made under it (postKept). Turning it off drops what is kept.
+  void keepPosts(bool on) {
+    keeping_ = on;
+    kept_.clear();
+  }
+  // Window side, holding the frame's window lock: posts what input() made while keeping.
+  void postKept() {
+    for (const InputEvent& event : kept_) {
+      post(event);
+    }
+    kept_.clear();
+  }
+  // Window side: whether kept events wait for postKept.
+  bool hasKept() const { return !kept_.empty(); }
+
+  // Window side, after the platform was handed a picture brought up to date with rows
+  // marked changed (gfxFramesShown counts these; each driver says when it does this).
+  void frameShown() { framesShown_.fetch_add(1, std::memory_order_relaxed); }
+  // Any thread: how many frames were shown since the last reset.
+  uint32_t framesShown() const { return framesShown_.load(std::memory_order_relaxed); }
+  // Engine's thread, while no window side runs (before each open).
+  void resetFramesShown() { framesShown_.store(0, std::memory_order_relaxed); }
+
  private:
+  void deliver(const InputEvent& event) {
+    if (keeping_) {
+      kept_.push_back(event);
+    } else {
+      post(event);
+    }
+  }
+
   FrameBuffer& frame_;
   EventQueue& events_;
   InputSnapshot held_;
   InputState input_;
+  bool keeping_ = false;  // the window side's
+  std::vector<InputEvent> kept_;
+  // Only a count for pacing: the frame's pixels are guarded by its lock, not by this.
+  std::atomic<uint32_t> framesShown_{0};
 };
 
 class Driver {

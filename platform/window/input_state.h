@@ -13,7 +13,7 @@
 // keys, the close button) and it posts through the front end's posting policy.
 //
 // Thread rule: the driver's window side only, holding the frame's window lock (posting is
-// only allowed then). It makes no platform calls, so tests can drive it with made-up facts.
+// only allowed then) or with its posts kept for later (WindowHost::keepPosts). It makes no platform calls, so tests can drive it with made-up facts.
 #pragma once
 
 #include <cstdint>

@@ -117,12 +117,14 @@ void watch(int pipeRead, WindowHost& host) {
       }
     }
     if (phase.load() == Phase::Waiting && host.frame().tryLockForWindow()) {
-      InputEvent close{};
-      close.kind = EventKind::CloseRequest;
-      host.post(close);
-      host.frame().unlockForWindow();
+      // Posted before it is in the queue: the poll that takes it must find it so.
       Phase expected = Phase::Waiting;
-      phase.compare_exchange_strong(expected, Phase::Posted);
+      if (phase.compare_exchange_strong(expected, Phase::Posted)) {
+        InputEvent close{};
+        close.kind = EventKind::CloseRequest;
+        host.post(close);
+      }
+      host.frame().unlockForWindow();
     }
   }
 }
@@ -140,9 +142,9 @@ void install(WindowHost& host) {
   std::array<bool, kSignals.size()> wanted{};
   bool any = false;
   for (size_t i = 0; i < kSignals.size(); ++i) {
-    struct sigaction current{};
-    if (::sigaction(kSignals[i], nullptr, &current) == 0 &&
-        (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+    struct sigaction current {};
+    if (::sigaction(kSignals[i], nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_DFL) {
       wanted[i] = true;
       any = true;
     }
@@ -165,7 +167,7 @@ void install(WindowHost& host) {
     if (!wanted[i]) {
       continue;
     }
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -19,7 +19,7 @@
 
 namespace termination_signals {
 
-// Engine's thread, when a window has opened. The first call installs the handlers and
+// Engine's thread, as a window is about to open. The first call installs the handlers and
 // starts the reading thread; a platform that cannot start it keeps the signals' defaults.
 void install(WindowHost& host);
 

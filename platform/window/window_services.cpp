@@ -101,13 +101,22 @@ void closeFromOtherThread(FrontEnd& f) {
   }
 }
 
+// A browser runs every exit step on its main thread, for the engine's worker too, and that
+// thread may never wait for another: there the window closes as on the engine's thread.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kExitStepsOnOneThread = true;
+#else
+constexpr bool kExitStepsOnOneThread = false;
+#endif
+
 void closeAtExit() {
   if (!rtClaimExitSequence()) {
     rtWaitForEnd();
   }
   FrontEnd& f = frontEnd();
   const std::thread::id engine = f.engineThread.load();
-  if (engine != std::thread::id{} && engine != std::this_thread::get_id()) {
+  if (!kExitStepsOnOneThread && engine != std::thread::id{} &&
+      engine != std::this_thread::get_id()) {
     closeFromOtherThread(f);
     return;
   }
@@ -210,6 +219,10 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
     return GfxResult::OpenFailed;
   }
   f.host.input().reset();
+  f.host.resetFramesShown();
+  // Before the open, which may switch the display's mode: a signal from then on comes as a
+  // close request that the first pass takes.
+  termination_signals::install(f.host);
   const std::string error = activeDriver().open(
       {width, height, flags, f.title.empty() ? validUtf8(rtProgramName()) : f.title}, f.host);
   if (!error.empty()) {
@@ -219,7 +232,6 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   }
   f.text.emplace(f.frame.pixels(), width, height);
   f.open = true;
-  termination_signals::install(f.host);
   rtResetPrintColumn();
   return GfxResult::Ok;
 }
@@ -260,6 +272,11 @@ void gfxUnlock(int32_t firstRow, int32_t lastRow) {
   if (f.frame.unlockForEngine(f.handedOut ? rows : PixelRows{})) {
     activeDriver().wake();
   }
+}
+
+uint32_t gfxFramesShown() {
+  FrontEnd& f = frontEnd();
+  return f.open ? f.host.framesShown() : 0;
 }
 
 int32_t gfxPollEvent(InputEvent* event) {

@@ -45,8 +45,8 @@ class EndingGameRun {
         return;
       }
     }
-    if (!x_.connected() || !x11::addScreenMode(x_, kEndingGameFullScreen.x,
-                                               kEndingGameFullScreen.y)) {
+    if (!x_.connected() ||
+        !x11::addScreenMode(x_, kEndingGameFullScreen.x, kEndingGameFullScreen.y)) {
       error_ = "no RandR mode of 640 x 480 could be added";
       return;
     }

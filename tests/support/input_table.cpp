@@ -1,17 +1,10 @@
 #include "tests/support/input_table.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
-#include "tests/support/input_event_matchers.h"
 
 namespace input_table {
 
 namespace {
 
-// At most this many events wait in the game's queue.
-constexpr size_t kQueueCapacity = 127;
 // Taps in the burst: two records each, twice what the queue holds.
 constexpr int32_t kBurstTaps = 130;
 
@@ -96,6 +89,8 @@ const std::vector<Row>& rows() {
           only(EventKind::ButtonDown, MouseButton::Left),
           only(EventKind::ButtonUp, MouseButton::Left)}},
         {moveTo(22, 26), {move(22, 26, 2, 1)}}}},
+      {"the window moving under a still pointer posts nothing",
+       {{{Action::WindowMoved, 15, 10}, {}}, {moveTo(10, 20), {move(10, 20, 3, 4)}}}},
       {"the close button is a request",
        {{{Action::Close}, {only(EventKind::CloseRequest)}}}},
       {"a close amid a burst of records while the game is busy is never lost",
@@ -111,62 +106,6 @@ const std::vector<Opening>& openings() {
       {"under the pointer off the drawing area's centre", 40, 30},
   };
   return cases;
-}
-
-namespace {
-
-// The burst's events: the queue full, one close among keys of A.
-void checkBurst(const std::vector<InputEvent>& got) {
-  EXPECT_EQ(got.size(), kQueueCapacity);
-  EXPECT_EQ(std::count(got.begin(), got.end(), only(EventKind::CloseRequest)), 1)
-      << ::testing::PrintToString(got);
-  for (const InputEvent& e : got) {
-    if (e.kind != EventKind::CloseRequest) {
-      EXPECT_TRUE(e == only(EventKind::KeyDown, kA, 'a') || e == only(EventKind::KeyUp, kA))
-          << ::testing::PrintToString(e);
-    }
-  }
-}
-
-}  // namespace
-
-void runRows(Runner& runner) {
-  runner.open(kOutsideX, kOutsideY);
-  for (const Row& row : rows()) {
-    SCOPED_TRACE(row.name);
-    int32_t number = 0;
-    for (const Step& step : row.steps) {
-      SCOPED_TRACE("step " + std::to_string(++number));
-      runner.perform(step.action);
-      if (step.action.kind == Action::CloseAmidBurst) {
-        checkBurst(runner.events(kQueueCapacity));
-      } else {
-        EXPECT_EQ(runner.events(step.expected.size()), step.expected);
-      }
-    }
-  }
-}
-
-void runOpening(Runner& runner, const Opening& opening) {
-  SCOPED_TRACE(opening.name);
-  std::vector<InputEvent> before = runner.open(opening.x, opening.y);
-  ASSERT_EQ(gfxSetPointer(kWidth / 2, kHeight / 2, 0, -1), 0);
-  const std::vector<InputEvent> centred = runner.events(0);
-  before.insert(before.end(), centred.begin(), centred.end());
-  bool entered = false;
-  for (const InputEvent& e : before) {
-    EXPECT_NE(e.kind, EventKind::MouseMove) << "a move nobody made: " << ::testing::PrintToString(e);
-    if (e.kind == EventKind::MouseEnter) {
-      EXPECT_EQ(e.data[2], 0) << ::testing::PrintToString(e);
-      EXPECT_EQ(e.data[3], 0) << ::testing::PrintToString(e);
-      entered = true;
-    }
-  }
-  const int32_t x = (runner.placesPointer() ? kWidth / 2 : opening.x) + kNudgeX;
-  const int32_t y = (runner.placesPointer() ? kHeight / 2 : opening.y) + kNudgeY;
-  runner.perform(moveTo(x, y));
-  EXPECT_EQ(runner.events(1), std::vector{entered ? move(x, y, kNudgeX, kNudgeY) : enter(x, y, 0, 0)})
-      << "before: " << ::testing::PrintToString(before);
 }
 
 }  // namespace input_table

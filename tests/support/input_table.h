@@ -13,7 +13,7 @@
 // Rules the rows show: a MouseMove only with the pointer over the drawing area or a button
 // held, with its true position (negative outside) and motion counted from the position the
 // game was last told; the first MouseEnter has no motion; leaving posts no move; the engine's
-// own pointer placement posts no move; Ctrl and Alt make a key type nothing; the click that
+// own pointer placement posts no move, nor does the window moving; Ctrl and Alt make a key type nothing; the click that
 // activates the window is a click; a close is never lost, not even amid a burst of records
 // while the game is busy.
 //
@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include <engine/gfx.h>
@@ -46,6 +47,7 @@ struct Action {
     Tap,              // key down and up, with modifiers held around it
     Deactivate,       // another window (or page) takes the focus; the pointer stays
     ActivatingClick,  // a click with button on the inactive window, which activates it
+    WindowMoved,      // the window manager moves the window by (x, y) under a still pointer
     Close,            // the window's close button
     CloseAmidBurst,   // while the game is busy: the close, then `taps` taps of Key::A
   };
@@ -84,6 +86,9 @@ struct Opening {
   int32_t y;
 };
 const std::vector<Opening>& openings();
+inline void PrintTo(const Opening& opening, std::ostream* out) {
+  *out << opening.name;
+}
 constexpr int32_t kNudgeX = 7;
 constexpr int32_t kNudgeY = 3;
 

@@ -30,12 +30,13 @@ Driver& activeDriver() {
 #include "platform/window/driver_guard.h"
 ENGINE_DRIVER_DEFINITION(scripted)
 
-std::string ScriptedDriver::open(const WindowRequest& request, WindowHost&) {
+std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host) {
   if (failNextOpen) {
     failNextOpen = false;
     return "scripted open failure (scripted::failNextOpen)";
   }
   title = request.title;
+  host_ = &host;
   return {};
 }
 
@@ -65,6 +66,9 @@ void ScriptedDriver::pointerCalled(int32_t x, int32_t y, int32_t visibility, int
 
 void ScriptedDriver::unlockCalled(int32_t firstRow, int32_t lastRow) {
   unlockCalls.push_back({firstRow, lastRow});
+  if (host_ != nullptr) {
+    host_->frameShown();
+  }
 }
 
 void ScriptedDriver::pollStarting() {

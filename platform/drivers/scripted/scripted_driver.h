@@ -1,6 +1,8 @@
 // The scripted driver: no display and no window side of its own. The front end runs as for
 // any other driver; events come from scripted::postEvent, and the engine's gfx* calls are
-// recorded for tests (scripted.h).
+// recorded for tests (scripted.h). Its display is the frame buffer itself: every gfxUnlock
+// that releases the lock shows a frame (gfxFramesShown), so a game paced by frames shown
+// draws on every pass, the same in every run.
 //
 // Thread rule: the engine's (the test's) thread only.
 #pragma once
@@ -59,6 +61,9 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   std::vector<scripted::PointerCall> pointerCalls;
   int32_t lockCalls = 0;
   std::vector<scripted::UnlockCall> unlockCalls;
+
+ private:
+  WindowHost* host_ = nullptr;  // the open window's, for counting frames shown
 };
 
 // The process's scripted driver, never destroyed.

@@ -7,8 +7,9 @@
 // until the window has its new size, pointer events are dropped; then the pointer goes back
 // on the frame pixel it was on, and the input rules learn where it is without a move.
 //
-// Thread rule: the window thread only, holding the frame-buffer lock (settling tells the
-// input rules where the pointer is).
+// Thread rule: the window thread only, without the frame-buffer lock (it waits on the
+// display server) and with the host keeping its posts (WindowHost::keepPosts), since
+// settling tells the input rules where the pointer is.
 #pragma once
 
 #include <SDL_events.h>

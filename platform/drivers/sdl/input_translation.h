@@ -2,8 +2,9 @@
 // codes and characters, buttons and double clicks, wheel steps, pointer positions, crossings,
 // focus and the close button.
 //
-// Thread rule: the window thread only (it owns the translator), holding the frame-buffer
-// lock, since posting is only allowed while the window holds it. The translator makes no SDL
+// Thread rule: the window thread only (it owns the translator), with the host keeping its
+// posts for the frame-buffer lock (WindowHost::keepPosts) or holding that lock, since posting
+// is only allowed while the window holds it. The translator makes no SDL
 // calls, so it can be driven from hand-made events.
 #pragma once
 

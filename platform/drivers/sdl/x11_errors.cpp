@@ -30,6 +30,12 @@ int dropMessagesToGoneWindows(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
     return 0;
   }
+  // A focus request for a window that is not on the screen (yet, or any more): the new
+  // window asks for the focus as soon as it is created, and a slow server may not have it
+  // mapped then. The focus comes with the next activation; nothing is lost.
+  if (error->error_code == BadMatch && error->request_code == X_SetInputFocus) {
+    return 0;
+  }
   const XErrorHandler previous = previousHandler.load();
   return previous != nullptr ? previous(display, error) : 0;
 }

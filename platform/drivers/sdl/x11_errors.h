@@ -5,8 +5,9 @@
 // its own; when the window is being closed at that moment (the window thread's end, a wake
 // from the engine's thread racing it), the server refuses the message, the window being
 // gone, and SDL's shutdown would end the process with "X Error of failed request". Such a
-// refusal means nothing: it is dropped. Every other error goes to the handler that was
-// there before.
+// refusal means nothing: it is dropped, and so is the refusal of a focus request for a
+// window that is not mapped yet (a slow server). Every other error goes to the handler
+// that was there before.
 //
 // A lost connection (the X server ended, killed or unreachable), at any moment, the window
 // being opened included: one line on standard error says so, with what the libraries had
@@ -20,7 +21,3 @@
 #pragma once
 
 void handleX11Errors();
-// The window thread's older name for it.
-inline void ignoreMessagesToGoneWindows() {
-  handleX11Errors();
-}

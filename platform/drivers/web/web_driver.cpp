@@ -221,6 +221,7 @@ class WebDriver final : public Driver {
   void show(PixelRows rows) {
     if (!rows.empty()) {
       webPagePresent(canvas_.data(), rows.first, rows.last - rows.first + 1);
+      host_->frameShown();
     }
   }
 

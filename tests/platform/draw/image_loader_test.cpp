@@ -139,9 +139,12 @@ TEST(ImageLoader, DamagedAndForeignDataFailsWithItsErrorAndReadsNothingPastIt) {
       {"PNG bad colour type", poked(goodPng, 25, 7), ImageError::Corrupt},
       {"PNG compressed data damaged", poked(goodPng, 43, 0xFF), ImageError::Corrupt},
       {"PNG chunk length past the end", bigWord(goodPng, 33, 0x7FFFFFF0u), ImageError::Corrupt},
+      {"PNG chunk length just past the end", bigWord(goodPng, 33, goodPng.size() - 33 - 11),
+       ImageError::Corrupt},
       {"BMP header only", cut(goodBmp, 14), ImageError::Corrupt},
       {"BMP cut inside its pixels", cut(goodBmp, goodBmp.size() - 5), ImageError::Corrupt},
       {"BMP negative width", word(goodBmp, 18, 0xFFFFFFFDu), ImageError::TooLarge},
+      {"BMP of height 0", word(goodBmp, 22, 0), ImageError::Corrupt},
       {"BMP huge height", word(goodBmp, 22, 0x00100000u), ImageError::TooLarge},
       {"BMP 5 bits per pixel", poked(goodBmp, 28, 5), ImageError::Corrupt},
       {"BMP pixels offset past the end", word(goodBmp, 10, 0x7FFFFFF0u), ImageError::Corrupt},
@@ -156,6 +159,17 @@ TEST(ImageLoader, DamagedAndForeignDataFailsWithItsErrorAndReadsNothingPastIt) {
     EXPECT_TRUE(load.image.empty());
     EXPECT_EQ(load.image.width, 0);
   }
+}
+
+TEST(ImageLoader, ImagesOverThePixelLimitAreRefusedBeforeDecoding) {
+  const Bytes bytes = png(4);
+  EXPECT_TRUE(loadImageMemory(bytes.data(), bytes.size(), 6).ok());
+  const ImageLoad over = loadImageMemory(bytes.data(), bytes.size(), 5);
+  EXPECT_EQ(over.error, ImageError::TooLarge);
+  EXPECT_EQ(over.message, "too large (3 x 2 pixels)");
+  // A header claiming 16384 x 16384 with no data behind it allocates nothing of that size.
+  const ImageLoad claimed = loadExact(bigWord(bigWord(bytes, 16, 16384), 20, 16384));
+  EXPECT_EQ(claimed.error, ImageError::TooLarge);
 }
 
 TEST(ImageLoader, FilesLoadAsTheirBytesDoAndAMissingOneSaysSo) {

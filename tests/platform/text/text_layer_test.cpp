@@ -252,7 +252,7 @@ TEST(TextLayer, CursorColoursAndClearingForAHud) {
   screen.layer.moveCursor(1, 0);
   screen.layer.setColours(kInk | 0xFF000000u, kPaper);
   screen.layer.write("A");
-  const uint8_t* glyph = kGlyphsCp437[static_cast<unsigned char>('A')];
+  const uint8_t* glyph = kGlyphsCp437[static_cast<uint8_t>('A')];
   for (int32_t y = 0; y < 8; ++y) {
     for (int32_t x = 0; x < 8; ++x) {
       ASSERT_EQ(screen.at(x, 8 + y), (glyph[y] & (0x80u >> x)) != 0 ? kInk : kPaper);

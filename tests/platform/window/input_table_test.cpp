@@ -17,7 +17,7 @@ using input_table::Action;
 using input_table::Key;
 namespace Modifier = input_table::Modifier;
 
-// Where the drawing area's top left corner is on the made-up screen.
+// Where the drawing area's top left corner is on the made-up screen when it opens.
 constexpr int32_t kAreaX = 300;
 constexpr int32_t kAreaY = 200;
 
@@ -28,6 +28,8 @@ class FactRunner final : public input_table::Runner {
     EXPECT_EQ(gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1,
                             WindowFlags::NoSwitch, 0),
               0);
+    areaX_ = kAreaX;
+    areaY_ = kAreaY;
     x_ = x;
     y_ = y;
     inside_ = over(x, y);
@@ -73,6 +75,14 @@ class FactRunner final : public input_table::Runner {
         rules().buttonPressed(a.button, false);
         rules().buttonReleased(a.button);
         break;
+      case Action::WindowMoved:
+        // The platform reports the still pointer at its new place in the window.
+        areaX_ += a.x;
+        areaY_ += a.y;
+        x_ -= a.x;
+        y_ -= a.y;
+        report();
+        break;
       case Action::Close:
         rules().closeRequested();
         break;
@@ -111,7 +121,7 @@ class FactRunner final : public input_table::Runner {
   static bool over(int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < input_table::kWidth && y < input_table::kHeight;
   }
-  void report() { rules().pointerAt(x_, y_, kAreaX + x_, kAreaY + y_); }
+  void report() { rules().pointerAt(x_, y_, areaX_ + x_, areaY_ + y_); }
 
   void tap(Key key, int32_t modifiers) {
     const int32_t held = ((modifiers & Modifier::Ctrl) != 0 ? KeyModifier::Ctrl : 0) |
@@ -129,6 +139,8 @@ class FactRunner final : public input_table::Runner {
     if (shift) rules().key(EventKind::KeyUp, 0x2A, 0);
   }
 
+  int32_t areaX_ = kAreaX;  // the drawing area's top left corner on the screen
+  int32_t areaY_ = kAreaY;
   int32_t x_ = 0;
   int32_t y_ = 0;
   bool inside_ = false;

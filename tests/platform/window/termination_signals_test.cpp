@@ -1,5 +1,7 @@
 // Ctrl+C, kill and a closed terminal as a game meets them: the signals sent by process id to
-// a real game on its own X server, the desktop's mode read back through RandR.
+// a real game on its own X server, the desktop's mode read back through RandR; and one race
+// in this process, on the scripted driver.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,6 +11,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <engine/gfx.h>
+#include <engine/rt.h>
 
 #include "tests/support/ending_game_run.h"
 
@@ -136,5 +141,31 @@ const SignalCase kSignalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerminationSignalsTest, testing::ValuesIn(kSignalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Opens the scripted window under the name fast_poller, then sends itself SIGTERM and polls
+// for ever without the frame buffer held.
+[[noreturn]] void refuseByPollingFast() {
+  static char name[] = "fast_poller";
+  static char* argv[] = {name, nullptr};
+  rtStart(1, argv);
+  if (gfxOpenWindow(64, 48, 32, 1, WindowFlags::NoSwitch, 0) != GfxResult::Ok) {
+    std::exit(2);
+  }
+  raise(SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + kEndingGameWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    InputEvent event;
+    static_cast<void>(gfxPollEvent(&event));
+  }
+  std::exit(3);
+}
+
+// In this process, on the scripted driver: a game that polls without the frame buffer held,
+// as fast as it can, takes a SIGTERM's close request the moment it is queued, and refuses
+// it by polling on. That refusal must still be seen.
+TEST(TerminationSignalsInProcessTest, ARefusalSeenHoweverFastTheGamePolls) {
+  EXPECT_EXIT(refuseByPollingFast(), testing::KilledBySignal(SIGTERM),
+      testing::StrEq("fast_poller: ended by SIGTERM: the game refused to quit\n"));
+}
 
 }  // namespace

@@ -61,6 +61,8 @@ TEST(Utf8TitleTest, RealGameUnderANameThatIsNotUtf8) {
     ASSERT_TRUE(game.started()) << game.error();
     EXPECT_TRUE(x.waitForWindow(std::string("ending_") + kReplacement + "_game", kEndingGameWait))
         << game.standardError();
+    ASSERT_TRUE(
+        x11::waitUntil([&] { return game.standardOutput() == "looping\n"; }, kEndingGameWait));
     ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
     const auto end = game.waitForExit(kEndingGameWait);
     ASSERT_TRUE(end);

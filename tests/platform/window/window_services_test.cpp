@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <ostream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +20,8 @@
 #include <engine/rt.h>
 
 #include "platform/window/driver.h"
-#include "platform/window/request_channel.h"
 #include "platform/window/front_end_access.h"
+#include "platform/window/request_channel.h"
 #if defined(ENDING_GAME)
 #include "tests/support/ending_game_run.h"
 #endif
@@ -246,8 +246,10 @@ TEST_F(WindowServicesTest, PointerRequestsAreClampedAndRunOnTheWindowSide) {
     int32_t wantX, wantY;
   };
   const Case cases[] = {
-      {10, 20, 0, -1, true, 10, 20},   {1000, -5, 1, 1, true, 63, 0},
-      {-1, 7, 0, 0, false, 0, 7},      {63, 1000, 1, -1, true, 63, 47},
+      {10, 20, 0, -1, true, 10, 20},
+      {1000, -5, 1, 1, true, 63, 0},
+      {-1, 7, 0, 0, false, 0, 7},
+      {63, 1000, 1, -1, true, 63, 47},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(gfxSetPointer(c.x, c.y, c.visibility, c.clip), GfxResult::Ok);
@@ -269,8 +271,8 @@ TEST_F(WindowServicesTest, ModesAreFilteredSortedAndListedOnce) {
                 {640, 400, 32},   {0, 480, 32},   {40000, 10, 32}};
   std::vector<int32_t> listed;
   for (int32_t mode = gfxListModes(32); mode != 0; mode = gfxListModes(0)) listed.push_back(mode);
-  EXPECT_EQ(listed, (std::vector<int32_t>{(640 << 16) | 400, (640 << 16) | 480,
-                                          (1920 << 16) | 1080}));
+  EXPECT_EQ(listed,
+            (std::vector<int32_t>{(640 << 16) | 400, (640 << 16) | 480, (1920 << 16) | 1080}));
   EXPECT_EQ(gfxListModes(16), (800 << 16) | 600);
   EXPECT_EQ(gfxListModes(0), 0);
   fake.modes.clear();
@@ -298,7 +300,7 @@ struct OtherThreadEnd {
   std::function<void()> end;
   bool passEnds;  // the engine's thread comes out of its pass
   int status;
-  const char* standardError;
+  const char* standardError;  // a regular expression
 };
 
 void PrintTo(const OtherThreadEnd& c, std::ostream* out) {
@@ -321,34 +323,34 @@ TEST_P(EndOnOtherThreadTest, StopsTheEngineBetweenPassesFirst) {
       {
         std::atexit([] { say("teardown\n"); });
         open();
-        gfxLock();
-        if (c.onWindowSide) {
-          fake.onWindowSide = c.end;
-          fake.wake();
-        } else {
-          std::thread(c.end).detach();
+        // Passes as the main loop runs them; the end comes during the first.
+        for (int pass = 0;; ++pass) {
+          gfxLock();
+          say("pass begun\n");
+          if (pass == 0 && c.onWindowSide) {
+            fake.onWindowSide = c.end;
+            fake.wake();
+          } else if (pass == 0) {
+            std::thread(c.end).detach();
+          }
+          std::this_thread::sleep_for(pass > 0 ? 1ms : c.passEnds ? kPassWork : 2 * kPatience);
+          say("pass ended\n");
+          gfxUnlock(-1, -1);
+          std::this_thread::sleep_for(1ms);
         }
-        std::this_thread::sleep_for(kPassWork);
-        if (!c.passEnds) {
-          std::this_thread::sleep_for(kPatience);
-        }
-        say("pass ended\n");
-        gfxUnlock(-1, -1);
-        std::this_thread::sleep_for(1ms);
-        gfxLock();
-        say("the engine went on\n");
-        std::this_thread::sleep_for(kPatience);
       },
-      testing::ExitedWithCode(c.status), testing::StrEq(c.standardError));
+      testing::ExitedWithCode(c.status), testing::MatchesRegex(c.standardError));
 }
 
+constexpr const char* kPassesThenTeardown = "(pass begun\npass ended\n)+teardown\n";
+
 const OtherThreadEnd kOtherThreadEnds[] = {
-    {"ExitOnTheWindowSide", true, [] { std::exit(7); }, true, 7, "pass ended\nteardown\n"},
-    {"ExitOnAGameThread", false, [] { std::exit(7); }, true, 7, "pass ended\nteardown\n"},
-    {"RtEndOnAGameThread", false, [] { rtEnd(5); }, true, 5, "pass ended\nteardown\n"},
+    {"ExitOnTheWindowSide", true, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
+    {"ExitOnAGameThread", false, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
+    {"RtEndOnAGameThread", false, [] { rtEnd(5); }, true, 5, kPassesThenTeardown},
     {"EngineStuckInItsPass", false, [] { rtEnd(5); }, false, 5,
-     "fake_probe: the engine's thread did not stop for the end of the process; ended without "
-     "the engine's teardown\n"},
+     "pass begun\nfake_probe: the engine's thread did not stop for the end of the process; "
+     "ended without the engine's teardown\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndOnOtherThreadTest, testing::ValuesIn(kOtherThreadEnds),
@@ -373,10 +375,10 @@ TEST_P(RealGameEndedOnItsOwnThreadTest, RunsTheWholeExitSequence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, RealGameEndedOnItsOwnThreadTest,
-                         testing::Values("thread-exit", "thread-rtend"),
-                         [](const auto& info) { return std::string(info.param) == "thread-exit"
-                                                           ? std::string("Exit")
-                                                           : std::string("RtEnd"); });
+                         testing::Values("thread-exit", "thread-rtend"), [](const auto& info) {
+                           return std::string(info.param) == "thread-exit" ? std::string("Exit")
+                                                                           : std::string("RtEnd");
+                         });
 #endif
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <X11/keysym.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "tests/support/input_event_matchers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include <engine/draw.h>
 #include <engine/gfx.h>
+#include <engine/input.h>
+#include <engine/keys.h>
 #include <engine/rt.h>
+#include <engine/window_title.h>
 #include "platform/text/text_decode.h"
 #include "platform/window/front_end_access.h"
 #include "tests/platform/window/open_cases_check.h"
@@ -264,6 +270,35 @@ TEST_F(SdlWindowTest, InjectedInputArrivesAsInputEvents) {
   }
 }
 
+// The title, held input and drawing beyond the gfx* calls, on a real window.
+TEST_F(SdlWindowTest, TitleHeldInputAndDrawingShowOnTheWindow) {
+  openWindow();
+  windowSetTitle("Breakout \xE2\x80\x94 level 3");
+  EXPECT_TRUE(x11::waitUntil([&] { return x.title(window) == "Breakout \xE2\x80\x94 level 3"; }))
+      << x.title(window);
+
+  input.moveTo(box.x + 30, box.y + 40);
+  input.keyDown(XK_Left);
+  input.press(3);
+  next(4);
+  EXPECT_TRUE(inputKeyHeld(Key::Left));
+  EXPECT_TRUE(inputButtonHeld(MouseButton::Right));
+  EXPECT_EQ(inputPointer().x, 30);
+  EXPECT_EQ(inputPointer().y, 40);
+  EXPECT_TRUE(inputPointer().inside);
+  input.keyUp(XK_Left);
+  input.release(3);
+  next(2);
+  EXPECT_FALSE(inputKeyHeld(Key::Left));
+  EXPECT_EQ(inputButtonsHeld(), 0);
+
+  drawFilledRectangle(10, 20, 5, 3, 0x00FF8000);
+  const std::vector<uint32_t> pixels = shown();
+  EXPECT_EQ(pixels[static_cast<size_t>(20 * kWidth + 10)], 0x00FF8000u);
+  EXPECT_EQ(pixels[static_cast<size_t>(22 * kWidth + 14)], 0x00FF8000u);
+  EXPECT_EQ(pixels[static_cast<size_t>(23 * kWidth + 14)], 0u);
+}
+
 TEST_F(SdlWindowTest, MovesCarryPositionAndScreenMotion) {
   openWindow();
   const int32_t x0 = box.x + 100;
@@ -464,6 +499,92 @@ TEST_F(SdlWindowTest, ExitWhileTheEngineHoldsTheLockDoesNotHang) {
         std::exit(4);
       },
       ::testing::ExitedWithCode(4), "");
+}
+
+// Frames shown count the window's refreshes of marked rows: none while nothing is drawn,
+// and a loop that draws only when the count moved keeps drawing, never left waiting for a
+// count that does not come, and its last drawing is what the window shows.
+TEST_F(SdlWindowTest, FramesShownPaceALoopThatDrawsOnlyWhenOneWasShown) {
+  openWindow();
+  const uint32_t idle = gfxFramesShown();
+  EXPECT_GE(idle, 1u) << "the first picture is a frame shown";
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(gfxFramesShown(), idle) << "shown while nothing was drawn";
+
+  uint32_t drawnAt = idle - 1;  // so the first pass draws
+  uint32_t colour = 0;
+  int32_t draws = 0;
+  const auto end = std::chrono::steady_clock::now() + 500ms;
+  while (std::chrono::steady_clock::now() < end) {
+    gfxLock();
+    const uint32_t shown = gfxFramesShown();
+    if (shown != drawnAt) {
+      drawnAt = shown;
+      colour = 0x00100000u + static_cast<uint32_t>(++draws);
+      std::fill_n(gfxScreenBuffer(), kWidth * kHeight, colour);
+    }
+    gfxUnlock(-1, -1);
+    std::this_thread::sleep_for(1ms);
+  }
+  // About 50 at the 10 ms refresh; a count that stalls leaves one.
+  EXPECT_GT(draws, 5);
+  const std::vector<uint32_t> pixels = shown();
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(pixels.front(), colour) << "the last drawing is not what the window shows";
+}
+
+// A display server that stops answering stalls the window, never the game's loop: nothing
+// the window thread does while it holds the frame buffer waits on the server. The loop draws
+// every row on each pass, so the window has something to send at every tick of the stop.
+// Passes are compared with those the same loop makes with the server running, measured
+// just before, so a slow machine slows both alike.
+TEST_F(SdlWindowTest, StoppedServerStallsTheWindowNotTheLoop) {
+  openWindow();
+  ASSERT_GT(server.pid(), 0);
+  constexpr auto kSpan = 1500ms;
+  uint32_t colour = 0;
+  // Passes as the main loop makes them while `counting` holds: lock, an event, every row
+  // drawn, unlock, a 1 ms sleep.
+  const auto passesWhile = [&](const std::function<bool()>& counting) {
+    int64_t passes = 0;
+    while (counting()) {
+      gfxLock();
+      InputEvent event{};
+      static_cast<void>(gfxPollEvent(&event));
+      std::fill_n(gfxScreenBuffer(), kWidth * kHeight, ++colour & 0x00FFFFFF);
+      gfxUnlock(-1, -1);
+      std::this_thread::sleep_for(1ms);
+      ++passes;
+    }
+    return passes;
+  };
+  const auto runningEnd = std::chrono::steady_clock::now() + kSpan;
+  const int64_t running =
+      passesWhile([&] { return std::chrono::steady_clock::now() < runningEnd; });
+  ASSERT_GT(running, 40) << "too few passes to compare with";
+
+  // The server is continued by this thread whatever the loop does, so a loop stuck behind
+  // the window thread ends with the stop and the test fails instead of hanging.
+  std::atomic<bool> stopped{true};
+  ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+  std::thread continuer([&] {
+    std::this_thread::sleep_for(kSpan);
+    stopped = false;
+    kill(server.pid(), SIGCONT);
+  });
+  const int64_t whileStopped = passesWhile([&] { return stopped.load(); });
+  continuer.join();
+  EXPECT_GT(whileStopped, running / 4)
+      << running << " passes with the server running, " << whileStopped << " while stopped";
+
+  // And the window shows drawing again once the server answers.
+  gfxLock();
+  std::fill_n(gfxScreenBuffer(), kWidth * kHeight, 0x00FF8000u);
+  gfxUnlock(-1, -1);
+  const std::vector<uint32_t> pixels = shown();
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
+  EXPECT_EQ(pixels.front(), 0x00FF8000u);
+  EXPECT_EQ(pixels.back(), 0x00FF8000u);
 }
 
 // No server at all: the open fails the way callers test for, and says why once.

@@ -113,6 +113,16 @@ class XTestRunner final : public input_table::Runner {
       case Action::ActivatingClick:
         input_.click(xButton(a.button));
         break;
+      case Action::WindowMoved: {
+        area_ = {area_.x + a.x, area_.y + a.y};
+        x11::requestMoveResize(x_, window_,
+                               {area_.x, area_.y, input_table::kWidth, input_table::kHeight});
+        EXPECT_TRUE(x11::waitUntil([&] {
+          const x11::Rect box = x_.geometry(window_);
+          return box.x == area_.x && box.y == area_.y;
+        })) << "the manager did not move the window";
+        break;
+      }
       case Action::Close:
         x_.sendDeleteWindow(window_);
         break;

@@ -131,6 +131,21 @@ class Win32Runner final : public input_table::Runner {
         mouseButton(a.button, true);
         mouseButton(a.button, false);
         break;
+      case Action::WindowMoved: {
+        // As a window manager moves it: by (x, y), the pointer left where it is.
+        RECT outer{};
+        GetWindowRect(window_, &outer);
+        areaX_ += a.x;
+        areaY_ += a.y;
+        SetWindowPos(window_, nullptr, outer.left + a.x, outer.top + a.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_TRUE(waitUntil([&] {
+          POINT origin{0, 0};
+          ClientToScreen(window_, &origin);
+          return origin.x == areaX_ && origin.y == areaY_;
+        })) << "the window did not move";
+        break;
+      }
       case Action::Close:
         // What the close button sends.
         PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);

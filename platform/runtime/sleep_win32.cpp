@@ -1,14 +1,9 @@
-// The clock and the sleep on Windows.
+// Sleep on Windows.
 #include <windows.h>
 
 #include <engine/rt.h>
 
-#include "platform/runtime/clock_platform.h"
-
 namespace {
-
-// Without a performance counter, the millisecond tick count.
-constexpr double kSecondsPerTick = 0.001;
 
 // Asks for a waitable timer that keeps to its due time to well under a millisecond (Windows
 // 10 1803 and later); older systems refuse the flag.
@@ -19,14 +14,7 @@ constexpr double kSecondsPerTick = 0.001;
 // 100-nanosecond units per millisecond, as waitable timers count.
 constexpr LONGLONG kTimerUnitsPerMs = 10000;
 
-double counterFrequency() {
-  LARGE_INTEGER frequency{};
-  return QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0
-             ? static_cast<double>(frequency.QuadPart)
-             : 0.0;
-}
-
-// The engine's thread's timer, made at its first sleep and kept for the thread's life; null
+// A sleeping thread's timer, made at its first sleep and kept for the thread's life; null
 // where the system has none, and the sleep is a plain Sleep on the raised timer resolution
 // (process_win32.cpp).
 class SleepTimer {
@@ -55,15 +43,7 @@ class SleepTimer {
 
 }  // namespace
 
-double wallSeconds() {
-  static const double frequency = counterFrequency();
-  LARGE_INTEGER now{};
-  if (frequency > 0.0 && QueryPerformanceCounter(&now)) {
-    return static_cast<double>(now.QuadPart) / frequency;
-  }
-  return static_cast<double>(GetTickCount64()) * kSecondsPerTick;
-}
-
+// Any thread, no lock: each thread sleeps on a timer of its own.
 void rtSleep(int32_t ms, int32_t /*mode*/) {
   if (ms <= 0) return;
   thread_local SleepTimer timer;
