@@ -10,15 +10,13 @@ scripts/ensure-packages.sh build demo test windows
 source scripts/windows-env.sh
 
 windows_configure
+# Wine's session (its desktop) takes the display it starts with: the script's own X server.
+windows_start_display
 windows_start_wine
 cmake --build --preset windows
 ctest --preset windows -LE '^window$'
-# The window tests share one X server and its one pointer: one at a time.
-(
-  windows_start_display
-  ctest --test-dir "$windows_build" --output-on-failure -L '^window$' -j 1
-  kill "$windows_xvfb"
-)
+# The window tests share that X server and its one pointer: one at a time.
+ctest --test-dir "$windows_build" --output-on-failure -L '^window$' -j 1
 
 # The Linux side drives the Windows programs: the X harness, the e2e test, game_check, in
 # build/ (scripts/test.sh's; a fresh one as scripts/run-demo.sh makes it).
@@ -49,12 +47,20 @@ mkdir -p "$windows_build/pkg-config"
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror examples/hello/main.cpp \
   $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs engine-win32) -static \
   -o "$windows_build/pkg-config/hello.exe"
-for game in "examples/hello/hello.exe:hello: press Esc to quit" \
-    "examples/two_screens/two_screens.exe:two screens: Enter plays, Esc quits" \
-    "examples-package/hello/hello.exe:hello: press Esc to quit" \
-    "examples-package/two_screens/two_screens.exe:two screens: Enter plays, Esc quits" \
-    "pkg-config/hello.exe:hello: press Esc to quit"; do
+# Each example's top row, as scripts/consumers.sh knows them.
+declare -A top_row=(
+  [hello]="hello: press Esc to quit"
+  [two_screens]="two screens: Enter plays, Esc quits"
+  [breakout]="BREAKOUT: Enter plays, Esc quits"
+)
+check() {
   ENGINE_GAME_LAUNCHER="$PWD/$windows_build/wine-run" build/tools/game_check/game_check \
-    "$windows_build/${game%%:*}" "${game#*:}"
+    "$windows_build/$1" "$2"
+}
+for form in examples examples-package; do
+  for game in "${!top_row[@]}"; do
+    check "$form/$game/$game.exe" "${top_row[$game]}"
+  done
 done
+check pkg-config/hello.exe "${top_row[hello]}"
 echo "Windows build: tests and games passed under Wine"

@@ -20,8 +20,8 @@ windows_start_wine() {
   wineserver -p </dev/null >/dev/null 2>&1 || true  # already running: that one serves
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }
-# An X server of the script's own for the Windows window tests: DISPLAY is set to it and it
-# is ended by its PID with the rest.
+# An X server of the script's own for Wine's session and the Windows window tests: DISPLAY
+# is set to it and it is ended by its PID with the rest (trap set by windows_start_wine).
 windows_start_display() {
   local fifo
   fifo=$(mktemp -u "${TMPDIR:-/tmp}/engine-xvfb.XXXXXX")
