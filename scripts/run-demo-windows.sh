@@ -10,8 +10,11 @@ source scripts/windows-env.sh
 
 windows_configure
 cmake --build --preset windows --target engine_demo >/dev/null
+# Wine's session (its desktop) takes the display it starts with: without one, the script's
+# own X server.
+[[ -n "${DISPLAY:-}" ]] || { headless=1; windows_start_display; }
 windows_start_wine
-if [[ -n "${DISPLAY:-}" ]]; then
+if [[ -z "${headless:-}" ]]; then
   status=0
   "$windows_build/wine-run" "$windows_build/demo/demo.exe" || status=$?
   exit "$status"
