@@ -45,6 +45,9 @@ constexpr const char* kTitle = "bench_desktop_demo";
 constexpr const char* kShownText = "main screen shown";
 // Switch rounds (there and back each); the median is kept.
 constexpr int kSwitchRounds = 10;
+// A switch may take at most this many times the window manager's own: the rest is the
+// engine's, and a player waits on it.
+constexpr double kSwitchGoal = 2.0;
 // Generous for a loaded machine; a switch takes tens of milliseconds.
 constexpr auto kSwitchTimeout = 5s;
 // CPU: moves at 200 per second for 5 s, then as long idle.
@@ -180,13 +183,13 @@ void switching(x11::XConnection& x, x11::XTestInput& input) {
               *std::max_element(back.begin(), back.end()), kSwitchRounds);
   bench::printRow({"switch to full screen: Alt+Enter to the frame shown at 2x, median (ms)",
                    bench::format("%.1f", full), "openbox full screen of a plain window",
-                   bench::format("%.1f", plainFull), bench::format("%.2fx", full / plainFull), "-",
-                   bench::Verdict::Info});
+                   bench::format("%.1f", plainFull), bench::format("%.2fx", full / plainFull),
+                   "<= 2x", bench::verdictFor(full <= kSwitchGoal * plainFull)});
   bench::printRow(
       {"switch back: Alt+Enter to the window showing the frame, median (ms)",
        bench::format("%.1f", windowedAgain), "openbox leaving full screen, plain window",
        bench::format("%.1f", plainWindowed), bench::format("%.2fx", windowedAgain / plainWindowed),
-       "-", bench::Verdict::Info});
+       "<= 2x", bench::verdictFor(windowedAgain <= kSwitchGoal * plainWindowed)});
 }
 
 struct CpuFigures {
