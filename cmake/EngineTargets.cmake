@@ -32,6 +32,11 @@ function(engine_add_driver)
   target_link_libraries(${target} PUBLIC engine_api Threads::Threads
     PRIVATE $<BUILD_INTERFACE:engine_window> $<BUILD_INTERFACE:engine_text>
       $<BUILD_INTERFACE:engine_draw> $<BUILD_INTERFACE:engine_runtime> ${D_PRIVATE_LIBS})
+  if(WIN32)
+    # The runtime's system libraries on Windows (platform/runtime/CMakeLists.txt), named
+    # here so that an installed archive's users link them too.
+    target_link_libraries(${target} PRIVATE winmm synchronization)
+  endif()
   target_link_options(${target} INTERFACE "LINKER:--undefined=engine_driver_${D_NAME}_linked")
   engine_warnings(${target})
 
@@ -65,15 +70,18 @@ function(engine_add_driver)
 endfunction()
 
 # engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] [ONE_PROCESS]
-#             SOURCES ... [LIBS ...] [SPLIT_LABEL label SPLIT_CASES gtest-filter])
+#             SOURCES ... [LIBS ...] [SPLIT_LABEL label SPLIT_CASES gtest-filter]
+#             [CASE_PREFIX prefix])
 # One GoogleTest executable; every test case runs in its own process, so window tests each
 # get a fresh window and death tests a fresh runtime. ONE_PROCESS makes the whole binary one
 # CTest test instead, run as it is: for game tests, whose cases share one process. The cases
 # matching SPLIT_CASES carry SPLIT_LABEL instead of LABEL (a unit's tests that need more
 # around them, such as a window manager). A parameterised case is named by its parameter's
 # name alone (NO_PRETTY_VALUES: no dump of the value's bytes), so the names stay short.
+# CASE_PREFIX goes before each case's CTest name, for a second binary built from the same
+# cases.
 function(engine_test)
-  cmake_parse_arguments(T "ONE_PROCESS" "NAME;LABEL;TIMEOUT;SPLIT_LABEL;SPLIT_CASES"
+  cmake_parse_arguments(T "ONE_PROCESS" "NAME;LABEL;TIMEOUT;SPLIT_LABEL;SPLIT_CASES;CASE_PREFIX"
     "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
@@ -90,11 +98,13 @@ function(engine_test)
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
       NO_PRETTY_VALUES
+      TEST_PREFIX "${T_CASE_PREFIX}"
       TEST_FILTER "-${T_SPLIT_CASES}"
       PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
       NO_PRETTY_VALUES
+      TEST_PREFIX "${T_CASE_PREFIX}"
       TEST_FILTER "${T_SPLIT_CASES}"
       PROPERTIES LABELS ${T_SPLIT_LABEL} TIMEOUT ${T_TIMEOUT})
   else()

@@ -26,7 +26,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 usage="usage: $0 <game_check> <frame_text> [[web-]subdirectory | [web-]fetch | [web-]package]..."
 (( $# >= 2 )) || { echo "$usage" >&2; exit 2; }
 game_check=$(realpath "$1")
-frame_text=$(realpath "$2")
+# "none" where the web forms are not run (a build without the web tests).
+frame_text=none
+[[ "$2" == none ]] || frame_text=$(realpath "$2")
 shift 2
 forms=("$@")
 (( ${#forms[@]} > 0 )) || forms=(subdirectory fetch package web-subdirectory web-fetch web-package)
@@ -63,7 +65,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/engine-consumers.XXXXXX")
 # Kept when something failed, to look into.
 trap 'status=$?; if (( status == 0 )); then rm -rf "$work"; else echo "consumers: kept $work" >&2; fi' EXIT
 cp "$game_check" "$work/game_check"
-cp "$frame_text" "$work/frame_text"
+[[ "$frame_text" == none ]] || cp "$frame_text" "$work/frame_text"
 cp -r "$root/tools/web_harness" "$root/platform/drivers/web/page/engine-web-serve" "$work/"
 # The harness finds the server beside its own folder, as in the tree.
 mkdir -p "$work/platform/drivers/web/page" && mv "$work/engine-web-serve" "$work/platform/drivers/web/page/"

@@ -11,6 +11,7 @@
 #include <new>
 
 #include <engine/rt.h>
+#include "platform/runtime/mutex_wait.h"
 
 namespace {
 // Lock word: the taker's tag above kTagShift, the two state bits below; 0 is free.
@@ -77,7 +78,7 @@ void takeWaiting(RtMutex mutex, uint32_t bits, uint32_t seen) {
         !mutex->word.compare_exchange_weak(seen, seen | kWaiters, std::memory_order_relaxed)) {
       continue;
     }
-    mutex->word.wait(seen | kWaiters, std::memory_order_relaxed);
+    waitWhileEquals(mutex->word, seen | kWaiters);
     seen = mutex->word.load(std::memory_order_relaxed);
   }
 }
@@ -128,7 +129,7 @@ int32_t rtMutexTryLock(RtMutex mutex) {
 // Not owned: any thread may unlock.
 void rtMutexUnlock(RtMutex mutex) {
   if ((mutex->word.exchange(kFree, std::memory_order_release) & kWaiters) != 0) {
-    mutex->word.notify_one();
+    wakeOneWaiter(mutex->word);
   }
 }
 

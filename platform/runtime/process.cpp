@@ -5,17 +5,14 @@
 // before the runtime object's destructor, which is the last step and writes the pending
 // report. The thread that ends the process claims the end first, so that two threads never
 // run the exit sequence at once; everything else here is the engine's thread's.
-#include <fcntl.h>
+#if !defined(_WIN32)
+#include <pthread.h>
 #include <signal.h>
-#if defined(__linux__)
-#include <sys/prctl.h>
 #endif
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cfenv>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +28,7 @@
 #include <engine/rt.h>
 #include "platform/runtime/print_column.h"
 #include "platform/runtime/process_end.h"
+#include "platform/runtime/process_platform.h"
 #include "platform/runtime/rt_testing.h"
 
 namespace {
@@ -61,16 +59,6 @@ constexpr int32_t kUnknownEndStatus = 1;
 // process ends under it, so the length only bounds the wake-ups.
 constexpr auto kWaitForEndSlice = std::chrono::hours(1);
 
-// Longest program path read back from /proc/self/exe: Linux's PATH_MAX. Longer ones are cut.
-constexpr std::size_t kExecutablePathCapacity = 4096;
-
-#if defined(__linux__)
-// Kernel timer slack in nanoseconds for the engine's thread: the least the kernel grants,
-// so that the main loop's 1 ms sleep lasts 1 ms and not ~1.07 ms. (A browser has no such
-// setting.)
-constexpr unsigned long kTimerSlackNs = 1;
-#endif
-
 // Constant-initialised: valid before any static constructor runs. A fixed buffer, because
 // the report usually says that memory ran out.
 struct ProcessState {
@@ -89,21 +77,6 @@ constinit ProcessState process;
 // whole at start.
 thread_local char threadMark = 0;
 constinit std::atomic<const char*> exitingThread{nullptr};
-
-// A process started with fd 0, 1 or 2 closed hands that number to the next file it opens:
-// the X connection, say, and then a library's warning to standard error goes into the
-// protocol stream. /dev/null takes each closed one first. open() returns the lowest free
-// number, which is the closed one when they are filled in order.
-void fillClosedStandardStreams() {
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = ::open("/dev/null", O_RDWR);
-    if (opened >= 0 && opened != fd) {
-      ::dup2(opened, fd);
-      ::close(opened);
-    }
-  }
-}
 
 const char* messageFor(int32_t code) {
   for (const ErrorMessage& message : kErrorMessages) {
@@ -172,11 +145,8 @@ class RuntimeLifetime {
     rtResetPrintColumn();
     rtFailAllocationsAfter(-1);
     std::fesetround(FE_TONEAREST);
-#if defined(__linux__)
-    prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
-#endif
     // Before any other static of the program can open a file.
-    fillClosedStandardStreams();
+    startPlatform();
   }
   ~RuntimeLifetime() {
     writePendingReport();
@@ -187,12 +157,6 @@ class RuntimeLifetime {
 };
 
 __attribute__((init_priority(101))) RuntimeLifetime runtimeLifetime;
-
-std::string executablePath() {
-  std::array<char, kExecutablePathCapacity> path{};
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  return n > 0 ? std::string(path.data(), static_cast<std::size_t>(n)) : std::string();
-}
 
 }  // namespace
 
@@ -211,7 +175,7 @@ void rtRaiseError(int32_t code, int32_t line, const char* module) {
 }
 
 void rtStart(int argc, char** argv) {
-  fillClosedStandardStreams();
+  fillMissingStandardStreams();
   process.argc = argc;
   process.argv = argv;
 }
@@ -220,7 +184,7 @@ std::string rtProgramName() {
   std::string path = process.argc > 0 && process.argv != nullptr && process.argv[0] != nullptr
                          ? std::string(process.argv[0])
                          : executablePath();
-  const std::size_t slash = path.find_last_of('/');
+  const std::size_t slash = path.find_last_of(kPathSeparators);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   // A leading dot names a hidden file; it starts no extension.
   const std::size_t dot = name.find_last_of('.');
@@ -266,11 +230,5 @@ void rtEndNow() {
 }
 
 void rtWriteStandardError(std::string_view text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
+  writeStandardError(text.data(), text.size());
 }

@@ -1,17 +1,11 @@
-// The clock, and the clock that game tests set (rt_testing.h). The sleep is each
-// platform's own (sleep_linux.cpp, sleep_web.cpp).
-#include <chrono>
-
+// The clock, and the clock that game tests set (rt_testing.h). The system's clock and the
+// sleep are each platform's own (timer_linux.cpp, timer_win32.cpp).
 #include <engine/rt.h>
 
+#include "platform/runtime/clock_platform.h"
 #include "platform/runtime/rt_testing.h"
 
 namespace {
-
-double wallSeconds() {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration<double>(now).count();
-}
 
 enum class ClockMode { Wall, Shifted, Stepped };
 

@@ -16,6 +16,19 @@
 // platform window (WindowHost::frame). A program links exactly one driver, which defines
 // activeDriver().
 //
+// Writing a driver: copy the minimal one, platform/drivers/scripted/ (no display, every
+// call recorded), then give it a window side. What a driver may use from the front end:
+//   request_channel.h  hands engine-thread requests (pointer, modes) to a window thread
+//   frame_placement.h  where the frame shows in a larger window, and positions both ways
+//   input_state.h      the input rules; a driver only tells it facts (WindowHost::input)
+//   frame_buffer.h     the frame, its lock, its changed rows and the refresh cadence
+//   event_queue.h      the posting policy (WindowHost::post)
+//   driver_guard.h     ENGINE_DRIVER_DEFINITION: one driver per program, checked at link
+//   immortal.h         the driver object itself, alive through static destructors
+//   platform/text/cp437_unicode.h  characters to code page 437
+// and cmake/EngineTargets.cmake's engine_add_driver builds its library. Each driver's main
+// file starts with what it implements and what its platform cannot do.
+//
 // Threads: the "window side" is whatever thread the driver serves its window from: SDL's
 // window thread, a browser's main thread, or the engine's own thread for a driver with no
 // display. It posts events and reads the frame only while it holds the frame's window lock

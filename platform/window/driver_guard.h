@@ -10,7 +10,7 @@
   extern const char engine_driver_##name##_linked;                                         \
   [[gnu::used]] const char engine_driver_##name##_linked = 0;                              \
   extern const char                                                                        \
-      engine_error_two_drivers_linked__link_exactly_one_of_engine_sdl_scripted_web;        \
+      engine_error_two_drivers_linked__link_exactly_one_of_engine_sdl_scripted_web_win32;  \
   [[gnu::used]] const char                                                                 \
-      engine_error_two_drivers_linked__link_exactly_one_of_engine_sdl_scripted_web = 0;    \
+      engine_error_two_drivers_linked__link_exactly_one_of_engine_sdl_scripted_web_win32 = 0; \
   }

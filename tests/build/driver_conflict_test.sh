@@ -20,7 +20,7 @@ if c++ "$scratch/main.cpp" -o "$scratch/game" \
     "$sdl" "$scripted" -lSDL2 -pthread >"$scratch/link.log" 2>&1; then
   fail "linking two drivers by hand succeeded"
 fi
-for expected in engine_error_two_drivers_linked__link_exactly_one_of_engine_sdl_scripted_web \
+for expected in engine_error_two_drivers_linked__link_exactly_one_of_engine_sdl_scripted_web_win32 \
     libengine_sdl.a libengine_scripted.a; do
   grep -q "$expected" "$scratch/link.log" || fail "the link error lacks $expected: $(cat "$scratch/link.log")"
 done

@@ -39,6 +39,23 @@ constexpr std::chrono::milliseconds kCloseLost{2000};
 // The button whose click the close interrupts: X button 1, the left one.
 constexpr uint32_t kHeldButton = 1;
 
+// The demo's own options: a Windows build runs through its launcher (wine).
+DemoSessionOptions demoOptions(DemoSessionOptions options = {}) {
+#if defined(DEMO_LAUNCHER)
+  options.launcher = DEMO_LAUNCHER;
+#endif
+  return options;
+}
+
+// A desktop's screen, larger than the tests' own. Wine learns the screen's size once per
+// running prefix, and the Windows build's tests share one prefix, so there every test
+// meets the same screen.
+#if defined(DEMO_LAUNCHER)
+constexpr x11::ScreenGeometry kLargeScreen = kDemoScreen;
+#else
+constexpr x11::ScreenGeometry kLargeScreen{1920, 1080};
+#endif
+
 // Appends to a string instead of prepending to a temporary: g++ 12 at -O2 warns falsely
 // (-Wrestrict) about the insert that "literal" + std::string makes.
 std::string numberText(int32_t n) {
@@ -145,7 +162,7 @@ void printsEveryMoveAndNothingElseThenCloses(DemoSession& session,
 }
 
 TEST(DemoEndToEndTest, PrintsEveryMoveAndNothingElseThenClosesWithStatusOne) {
-  DemoSession session(DEMO_EXECUTABLE);
+  DemoSession session(DEMO_EXECUTABLE, demoOptions());
   ASSERT_TRUE(session.ready()) << session.error();
   printsEveryMoveAndNothingElseThenCloses(session,
                                           [&] { session.x().sendDeleteWindow(session.window()); });
@@ -154,11 +171,12 @@ TEST(DemoEndToEndTest, PrintsEveryMoveAndNothingElseThenClosesWithStatusOne) {
 // On a desktop with a window manager (label wm): framed, its inside centred on a large
 // screen, the same lines, and the manager's own close action (as its close button sends).
 TEST(DemoUnderWindowManagerTest, CentredFramedPrintsEveryMoveAndTheManagersCloseEndsIt) {
-  DemoSession session(DEMO_EXECUTABLE, {.screen = {1920, 1080}, .windowManager = true});
+  DemoSession session(DEMO_EXECUTABLE,
+                      demoOptions({.screen = kLargeScreen, .windowManager = true}));
   ASSERT_TRUE(session.ready()) << session.error();
   EXPECT_NE(x11::frameOf(session.x(), session.window()), session.window()) << "not framed";
-  EXPECT_EQ(session.box().x, (1920 - 640) / 2);
-  EXPECT_EQ(session.box().y, (1080 - 480) / 2);
+  EXPECT_EQ(session.box().x, (kLargeScreen.width - 640) / 2);
+  EXPECT_EQ(session.box().y, (kLargeScreen.height - 480) / 2);
   EXPECT_FALSE(x11::isAllowed(session.x(), session.window(), "_NET_WM_ACTION_MAXIMIZE_HORZ"))
       << "the demo has no maximise button";
   printsEveryMoveAndNothingElseThenCloses(
@@ -171,9 +189,10 @@ TEST(DemoUnderWindowManagerTest, CentredFramedPrintsEveryMoveAndTheManagersClose
 TEST(DemoUnderWindowManagerTest, StartingUnderThePointerOffCentrePrintsNoMoveForTheCentring) {
   const x11::ScreenGeometry screen{1024, 768};
   const x11::Point centre{screen.width / 2, screen.height / 2};
-  DemoSession session(DEMO_EXECUTABLE, {.screen = screen,
-                                        .windowManager = true,
-                                        .pointerAt = x11::Point{centre.x - 260, centre.y - 140}});
+  DemoSession session(DEMO_EXECUTABLE,
+                      demoOptions({.screen = screen,
+                                   .windowManager = true,
+                                   .pointerAt = x11::Point{centre.x - 260, centre.y - 140}}));
   ASSERT_TRUE(session.ready()) << session.error();
   const x11::Rect box = session.box();
   ASSERT_TRUE(x11::waitUntil([&] { return session.x().pointer() == centre; }))
@@ -190,6 +209,9 @@ TEST(DemoUnderWindowManagerTest, StartingUnderThePointerOffCentrePrintsNoMoveFor
   EXPECT_EQ(rowsUpTo(shown, 3), (std::vector<std::string>{expected[0], expected[1], ""}));
 }
 
+// Ways of starting without a window, and X servers the SDL driver meets with care: the
+// Linux build's own cases.
+#if !defined(DEMO_LAUNCHER)
 // A display number that no server serves: no socket for it.
 std::string unservedDisplay() {
   int n = kHighDisplayNumber;
@@ -312,6 +334,11 @@ TEST(DemoEndToEndTest, ShowsItsFirstRowOnAScreenSmallerThanTheWindow) {
   EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
 }
 
+#endif
+
+// Under Wine without a window manager a window takes 2 s to go away (Wine waits that long
+// for a manager to withdraw it), as long as the test gives the whole close: not run there.
+#if !defined(DEMO_LAUNCHER)
 // Taps sent at about twice the main loop's pass rate (one event per pass of about 1 ms):
 // the queue stays full, and the close, sent into the stream, must still end the demo.
 struct TapStream {
@@ -326,7 +353,7 @@ void PrintTo(const TapStream& stream, std::ostream* out) {
 class DemoUnderATapFloodTest : public ::testing::TestWithParam<TapStream> {};
 
 TEST_P(DemoUnderATapFloodTest, CloseSentIntoTheStreamEndsTheDemo) {
-  DemoSession session(DEMO_EXECUTABLE);
+  DemoSession session(DEMO_EXECUTABLE, demoOptions());
   ASSERT_TRUE(session.ready()) << session.error();
   const auto& tap = GetParam().tap;
   auto next = std::chrono::steady_clock::now();
@@ -376,5 +403,6 @@ const TapStream kTapStreams[] = {
 
 INSTANTIATE_TEST_SUITE_P(Streams, DemoUnderATapFloodTest, ::testing::ValuesIn(kTapStreams),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace

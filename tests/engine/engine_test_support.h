@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -13,10 +15,21 @@
 #include "platform/runtime/rt_testing.h"
 #include <engine/scripted.h>
 
+// Standard error as a death test reads it back. GoogleTest reads it in text mode on
+// Windows, where "\r\n" comes back as "\n"; elsewhere byte for byte.
+inline std::string asDeathTestReads(std::string bytes) {
+#if defined(_WIN32)
+  for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at)) {
+    bytes.erase(at, 1);
+  }
+#endif
+  return bytes;
+}
+
 // Standard error of a process ended by the runtime's report of an engine error.
 inline std::string engineErrorReport(int32_t code, const char* message, int32_t line) {
-  return "\r\nAborting due to runtime error " + std::to_string(code) + " (" + message +
-         ") at line " + std::to_string(line) + " of engine()\r\n\r\n";
+  return asDeathTestReads("\r\nAborting due to runtime error " + std::to_string(code) + " (" +
+                          message + ") at line " + std::to_string(line) + " of engine()\r\n\r\n");
 }
 inline std::string outOfMemoryReport(int32_t line) {
   return engineErrorReport(4, "out of memory", line);
@@ -33,7 +46,11 @@ inline std::string indexOutOfBoundsReport() {
 // instead of stalling the suite; far beyond what any case takes, sanitizers included.
 inline constexpr unsigned kHangWatchdogSeconds = 5;
 inline void armHangWatchdog() {
+#if defined(_WIN32)
+  // No alarm there: the test's own time-out ends a hung child.
+#else
   alarm(kHangWatchdogSeconds);
+#endif
 }
 
 // Handlers append what they saw here; tests compare the whole sequence.

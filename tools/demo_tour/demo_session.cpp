@@ -68,7 +68,13 @@ DemoSession::DemoSession(const std::string& demoPath, DemoSessionOptions options
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                  std::chrono::steady_clock::now());
   };
-  demo_.emplace(demoPath, options.streams);
+  if (options.launcher.empty()) {
+    demo_.emplace(demoPath, options.streams);
+  } else {
+    ChildOptions launched = options.streams;
+    launched.arguments.insert(launched.arguments.begin(), demoPath);
+    demo_.emplace(options.launcher, launched);
+  }
   if (!demo_->started()) {
     error_ = demo_->error();
     return;

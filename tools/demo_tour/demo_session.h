@@ -51,6 +51,9 @@ struct DemoSessionOptions {
   // For a program that runs full screen: where its 640 x 480 frame shows on the screen, to
   // read its text back from; none for a window that shows the frame at its own size.
   std::optional<x11::Rect> picture{};
+  // A program that runs the demo, such as wine for a Windows build: it is started with the
+  // demo's path as its first argument. Empty: the demo is started itself.
+  std::string launcher{};
 };
 
 class DemoSession {

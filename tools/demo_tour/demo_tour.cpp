@@ -6,8 +6,11 @@
 //
 //   demo_tour <demo> <picture.png> [<demo_fullscreen> <full-screen picture.png>]
 //
+// ENGINE_DEMO_LAUNCHER names a program that runs the demo (a Windows build's wine-run).
+//
 // Exit status 0 when every step worked and the demo ended with status 1 each time, else 1.
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,7 +98,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string picture = argv[2];
-  DemoSession session(argv[1]);
+  // A Windows build goes through its launcher (scripts/run-demo-windows.sh sets it).
+  const char* launcher = std::getenv("ENGINE_DEMO_LAUNCHER");
+  DemoSession session(argv[1], {.launcher = launcher != nullptr ? launcher : ""});
   if (!session.ready()) {
     return fail(session.error());
   }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,9 +35,13 @@ int fail(const std::string& why) {
   return 1;
 }
 
+// The program's file name without its folder and extension, as the engine titles its window.
 std::string fileName(const std::string& path) {
   const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
 }
 
 }  // namespace
@@ -57,7 +62,11 @@ int main(int argc, char** argv) {
   // The pointer waits at the centre, where the game's window opens and takes the keys.
   input.moveTo(kScreen.width / 2, kScreen.height / 2);
 
-  ChildProcess game(program);
+  // A Windows build runs through its launcher (scripts/test-windows.sh sets it).
+  const char* launcher = std::getenv("ENGINE_GAME_LAUNCHER");
+  ChildProcess game = launcher != nullptr && *launcher != '\0'
+                          ? ChildProcess(launcher, {.arguments = {program}})
+                          : ChildProcess(program);
   if (!game.started()) return fail(game.error());
   const std::optional<::Window> window = x.waitForWindow(fileName(program), kWait);
   if (!window) {

@@ -1,3 +1,9 @@
+// The scripted driver: no display; the caller feeds events and reads back every call made
+// (engine/scripted.h). The minimal driver, and the one to copy for a new platform.
+//
+// Implemented: open (or a scripted failure), close, the display-mode list a test sets,
+// pointer calls recorded, events posted by the test on the engine's thread.
+// Not possible without a display: a picture, real input, a window thread (wake does nothing).
 #include "platform/drivers/scripted/scripted_driver.h"
 
 #include "platform/window/front_end_access.h"

@@ -1,4 +1,14 @@
-// The SDL2 driver. Everything here runs on the engine's thread; SDL itself is only ever
+// The SDL2 driver.
+//
+// Implemented: a window of the frame's size, centred, titled, framed by a window manager or
+// not; changed rows shown about every 10 ms and at once after a still spell, at 1x or scaled
+// with square pixels; full screen at a mode of the frame's size or scaled on the desktop's,
+// by flag, Alt+Enter or maximising (none with NoSwitch); pointer moves, crossings, focus,
+// five buttons, double clicks, both wheels, keys as PC set 1 with code page 437 characters,
+// the close button; pointer placement, hiding and confinement; the display's modes.
+// Not possible here: hiding the pointer outside the window (SDL shows it there).
+//
+// Everything here runs on the engine's thread; SDL itself is only ever
 // called on the window thread (window_thread.h) or, for display modes while no window
 // exists, on a short-lived thread of its own (sdl_display_modes.h); the one exception is the
 // window thread's wake-up (WindowThread::wake).

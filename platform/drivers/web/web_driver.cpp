@@ -13,6 +13,30 @@
 //
 // The exit step runs on the main thread too (the runtime proxies exit there, after the
 // program's thread has stopped), so close() works from either side.
+//
+// Implemented: a canvas of the frame's size, changed rows drawn with putImageData about every
+// 10 ms while rows change and at once after a still spell; moves over the canvas (and outside
+// it while a button pressed on it is held), crossings, the page's focus, five buttons, double
+// clicks, both wheels (one step per wheel event), keys as PC set 1 scancodes from
+// KeyboardEvent.code with the code page 437 character from KeyboardEvent.key; the page's Close
+// button as the close request; the title as document.title.
+// Not possible in a page:
+// - Moving the pointer: gfxSetPointer's position is ignored, so the engine's centring at start
+//   does nothing; the first move over the canvas reports where the pointer really is.
+// - Confining the pointer at will: clip > 0 asks for the pointer lock, which the browser
+//   grants only after a click on the page; a refused request is made again at the next press
+//   on the canvas. While locked the pointer is hidden and its position moves by the motion,
+//   held on the canvas.
+// - Taking the screen: Fullscreen is not honoured (a page may go full screen only from a
+//   click), and the mode list holds the screen's own size alone.
+// - Outliving the page: leaving or reloading it ends the program at once, with no
+//   CloseRequest and no exit sequence.
+// - Keeping every key: Ctrl and Meta combinations, F5, F11 and F12 still work in the browser
+//   (the program sees the key as well); a key pressed with Ctrl, Alt or Meta types no
+//   character.
+// - Growing its memory: fixed at 64 MiB (ENGINE_WEB_MEMORY_BYTES; shared memory does not grow
+//   cheaply under threads), so a window much larger than 2000 x 2000 pixels stops the program
+//   and the page shows why.
 #include <emscripten.h>
 #include <emscripten/threading.h>
 

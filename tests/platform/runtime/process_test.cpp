@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -14,8 +17,19 @@ namespace {
 using ::testing::Eq;
 using ::testing::ExitedWithCode;
 
-const std::string kEngineReport =
-    "\r\nAborting due to runtime error 4 (out of memory) at line 293 of engine()\r\n\r\n";
+// Standard error as a death test reads it back. GoogleTest reads it in text mode on
+// Windows, where "\r\n" comes back as "\n"; elsewhere byte for byte.
+std::string asDeathTestReads(std::string bytes) {
+#if defined(_WIN32)
+  for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at)) {
+    bytes.erase(at, 1);
+  }
+#endif
+  return bytes;
+}
+
+const std::string kEngineReport = asDeathTestReads(
+    "\r\nAborting due to runtime error 4 (out of memory) at line 293 of engine()\r\n\r\n");
 
 void writeToStderr(const char* text) {
   const std::string bytes(text);
@@ -53,7 +67,8 @@ TEST(ProcessDeathTest, ErrorReportIsTheLastExitStep) {
 TEST(ProcessDeathTest, UnknownCodeGetsTheGenericMessage) {
   EXPECT_EXIT(
       rtRaiseError(77, 5, "game"), ExitedWithCode(77),
-      Eq("\r\nAborting due to runtime error 77 (unknown error) at line 5 of game()\r\n\r\n"));
+      Eq(asDeathTestReads(
+          "\r\nAborting due to runtime error 77 (unknown error) at line 5 of game()\r\n\r\n")));
 }
 
 TEST(ProcessDeathTest, EndExitsQuietlyWithItsStatus) {
@@ -72,7 +87,8 @@ TEST(ProcessDeathTest, ErrorInsideTheExitSequenceReportsAtOnce) {
         rtEnd(1);
       },
       ExitedWithCode(4),
-      Eq("\r\nAborting due to runtime error 4 (out of memory) at line 294 of engine()\r\n\r\n"));
+      Eq(asDeathTestReads(
+          "\r\nAborting due to runtime error 4 (out of memory) at line 294 of engine()\r\n\r\n")));
 }
 
 TEST(Process, ProgramNameWithoutStartComesFromTheExecutable) {
@@ -95,6 +111,59 @@ TEST(Process, ProgramNameDropsFolderAndExtension) {
     EXPECT_EQ(rtProgramName(), c.expected) << c.argv0;
   }
 }
+
+#if defined(_WIN32)
+// Windows paths end folders with either slash; Wine hands programs Z:\ paths.
+TEST(Process, ProgramNameDropsWindowsFolders) {
+  const struct {
+    const char* argv0;
+    const char* expected;
+  } cases[] = {
+      {"C:\\games\\demo.exe", "demo"},
+      {"Z:\\work\\build.d\\prog", "prog"},
+      {"C:/mixed\\two.screens.exe", "two.screens"},
+  };
+  for (const auto& c : cases) {
+    std::string arg = c.argv0;
+    char* argv[] = {arg.data(), nullptr};
+    rtStart(1, argv);
+    EXPECT_EQ(rtProgramName(), c.expected) << c.argv0;
+  }
+}
+
+// In the child: drops the given standard handles and starts the runtime; exits with 0 when
+// each is usable again (the null device) and the report still comes out whole.
+[[noreturn]] void startWithout(std::initializer_list<DWORD> dropped) {
+  for (const DWORD which : dropped) SetStdHandle(which, nullptr);
+  static char path[] = "C:\\game.exe";
+  static char* argv[] = {path, nullptr};
+  rtStart(1, argv);
+  int wrong = 0;
+  int bit = 1;
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) wrong |= bit;
+    bit <<= 1;
+  }
+  rtEnd(wrong);
+}
+
+TEST(ProcessDeathTest, StartFillsMissingStandardHandles) {
+  EXPECT_EXIT(startWithout({STD_ERROR_HANDLE}), ExitedWithCode(0), "");
+  EXPECT_EXIT(startWithout({STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}),
+              ExitedWithCode(0), "");
+}
+
+// A missing standard error swallows the report; the status still says what happened.
+TEST(ProcessDeathTest, ErrorWithoutStandardErrorKeepsItsStatus) {
+  EXPECT_EXIT(
+      {
+        SetStdHandle(STD_ERROR_HANDLE, nullptr);
+        rtRaiseError(5, 7, "nowhere");
+      },
+      ExitedWithCode(5), "");
+}
+#else
 
 // What fd refers to, as /proc shows it; "" when it is closed.
 std::string openedAs(int fd) {
@@ -130,5 +199,6 @@ TEST(ProcessDeathTest, StartOpensDevNullOnClosedStandardStreams) {
   EXPECT_EXIT(startWithClosed({STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}), ExitedWithCode(0), "");
   EXPECT_EXIT(startWithClosed({}), ExitedWithCode(0), "");
 }
+#endif
 
 }  // namespace

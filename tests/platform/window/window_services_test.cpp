@@ -305,8 +305,21 @@ struct OtherThreadEnd {
   std::function<void()> end;
   bool passEnds;  // the engine's thread comes out of its pass
   int status;
-  const char* standardError;  // a regular expression
+  // Standard error: exactly this, or, with passesThenTeardown, one or more passes begun and
+  // ended and then the teardown.
+  const char* standardError;
+  bool passesThenTeardown = false;
 };
+
+// "pass begun\npass ended\n" once or more, then "teardown\n". Spelled out, since the death
+// tests' regular expressions on Windows have no groups.
+bool isPassesThenTeardown(const std::string& text) {
+  const std::string pass = "pass begun\npass ended\n";
+  const std::string teardown = "teardown\n";
+  size_t at = 0;
+  while (text.compare(at, pass.size(), pass) == 0) at += pass.size();
+  return at > 0 && text.substr(at) == teardown;
+}
 
 void PrintTo(const OtherThreadEnd& c, std::ostream* out) {
   *out << c.name;
@@ -352,18 +365,18 @@ TEST_P(EndOnOtherThreadTest, StopsTheEngineBetweenPassesFirst) {
           std::this_thread::sleep_for(1ms);
         }
       },
-      testing::ExitedWithCode(c.status), testing::MatchesRegex(c.standardError));
+      testing::ExitedWithCode(c.status),
+      c.passesThenTeardown ? testing::Matcher<const std::string&>(testing::Truly(isPassesThenTeardown))
+                           : testing::Matcher<const std::string&>(testing::Eq(c.standardError)));
 }
-
-constexpr const char* kPassesThenTeardown = "(pass begun\npass ended\n)+teardown\n";
 
 using From = OtherThreadEnd::From;
 const OtherThreadEnd kOtherThreadEnds[] = {
-    {"ExitOnTheWindowSide", From::WindowSide, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
+    {"ExitOnTheWindowSide", From::WindowSide, [] { std::exit(7); }, true, 7, "", true},
     {"ExitInsideAPointerRequest", From::PointerRequest, [] { std::exit(7); }, true, 7,
      "teardown\n"},
-    {"ExitOnAGameThread", From::GameThread, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
-    {"RtEndOnAGameThread", From::GameThread, [] { rtEnd(5); }, true, 5, kPassesThenTeardown},
+    {"ExitOnAGameThread", From::GameThread, [] { std::exit(7); }, true, 7, "", true},
+    {"RtEndOnAGameThread", From::GameThread, [] { rtEnd(5); }, true, 5, "", true},
     {"EngineStuckInItsPass", From::GameThread, [] { rtEnd(5); }, false, 5,
      "pass begun\nfake_probe: the engine's thread did not stop for the end of the process; "
      "ended without the engine's teardown\n"},

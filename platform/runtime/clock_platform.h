@@ -1,0 +1,9 @@
+// The system's monotonic clock, one file per platform (timer_linux.cpp, timer_win32.cpp);
+// rtTimer reads it unless a game test set a clock of its own.
+//
+// Thread rule: any thread.
+#pragma once
+
+// Seconds from the system's monotonic high-resolution counter; only differences mean
+// anything.
+double wallSeconds();

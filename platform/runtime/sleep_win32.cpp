@@ -1,0 +1,51 @@
+// Sleep on Windows.
+#include <windows.h>
+
+#include <engine/rt.h>
+
+namespace {
+
+// Asks for a waitable timer that keeps to its due time to well under a millisecond (Windows
+// 10 1803 and later); older systems refuse the flag.
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+// 100-nanosecond units per millisecond, as waitable timers count.
+constexpr LONGLONG kTimerUnitsPerMs = 10000;
+
+// A sleeping thread's timer, made at its first sleep and kept for the thread's life; null
+// where the system has none, and the sleep is a plain Sleep on the raised timer resolution
+// (process_win32.cpp).
+class SleepTimer {
+ public:
+  SleepTimer()
+      : handle_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                       TIMER_ALL_ACCESS)) {}
+  ~SleepTimer() {
+    if (handle_ != nullptr) CloseHandle(handle_);
+  }
+  SleepTimer(const SleepTimer&) = delete;
+  SleepTimer& operator=(const SleepTimer&) = delete;
+
+  void sleep(int32_t ms) {
+    LARGE_INTEGER due{};
+    due.QuadPart = -static_cast<LONGLONG>(ms) * kTimerUnitsPerMs;  // negative: relative
+    if (handle_ == nullptr || !SetWaitableTimer(handle_, &due, 0, nullptr, nullptr, FALSE) ||
+        WaitForSingleObject(handle_, INFINITE) != WAIT_OBJECT_0) {
+      Sleep(static_cast<DWORD>(ms));
+    }
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+// Any thread, no lock: each thread sleeps on a timer of its own.
+void rtSleep(int32_t ms, int32_t /*mode*/) {
+  if (ms <= 0) return;
+  thread_local SleepTimer timer;
+  timer.sleep(ms);
+}

@@ -1,0 +1,252 @@
+// The input table on the Win32 driver: a real window under Wine on the X server the test
+// script gives it (DISPLAY), input through SendInput and SetCursorPos as a user's hand gives
+// it to a Windows program, events as the game polls them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <engine/gfx.h>
+#include <engine/rt.h>
+
+#include "platform/window/front_end_access.h"
+#include "tests/support/input_event_matchers.h"
+#include "tests/support/input_table.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using input_table::Action;
+using input_table::Key;
+namespace Modifier = input_table::Modifier;
+
+constexpr const wchar_t* kTitle = L"input_table_probe";
+constexpr const wchar_t* kOtherClass = L"InputTableOther";
+// Long enough for a loaded machine to deliver injected input.
+constexpr auto kEventWait = 3s;
+// No further event for this long counts as "the input has been handled".
+constexpr auto kQuiet = 250ms;
+// Long enough for the window thread to have taken every message of a burst.
+constexpr auto kBurstSettle = 1500ms;
+// Polling interval of the waits below: short against the window system's reactions.
+constexpr auto kWaitStep = 5ms;
+
+template <typename Done>
+bool waitUntil(Done done) {
+  const auto until = std::chrono::steady_clock::now() + kEventWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    MSG message{};
+    // The other window belongs to this thread: its messages are handled here.
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    std::this_thread::sleep_for(kWaitStep);
+  }
+  return true;
+}
+
+void send(INPUT input) {
+  SendInput(1, &input, sizeof(input));
+}
+
+void mouseButton(int32_t bit, bool down) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  switch (bit) {
+    case MouseButton::Right:
+      input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+      break;
+    case MouseButton::Middle:
+      input.mi.dwFlags = down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
+      break;
+    default:
+      input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+      break;
+  }
+  send(input);
+}
+
+void key(WORD virtualKey, WORD scancode, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtualKey;
+  input.ki.wScan = scancode;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  send(input);
+}
+
+class Win32Runner final : public input_table::Runner {
+ public:
+  Win32Runner() {
+    static char path[] = "C:\\games\\input_table_probe.exe";
+    static char* argv[] = {path, nullptr};
+    rtStart(1, argv);
+  }
+  ~Win32Runner() override { closeOther(); }
+
+  std::vector<InputEvent> open(int32_t x, int32_t y) override {
+    closeOther();
+    window_services::reset();
+    // The drawing area opens centred on the screen.
+    areaX_ = (GetSystemMetrics(SM_CXSCREEN) - input_table::kWidth) / 2;
+    areaY_ = (GetSystemMetrics(SM_CYSCREEN) - input_table::kHeight) / 2;
+    SetCursorPos(areaX_ + x, areaY_ + y);
+    EXPECT_EQ(gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1,
+                            WindowFlags::NoSwitch, 0),
+              GfxResult::Ok);
+    window_ = FindWindowW(nullptr, kTitle);
+    EXPECT_NE(window_, nullptr) << "no window titled input_table_probe";
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window_; })) << "never active";
+    POINT origin{0, 0};
+    ClientToScreen(window_, &origin);
+    EXPECT_EQ(origin.x, areaX_);
+    EXPECT_EQ(origin.y, areaY_);
+    return poll(SIZE_MAX);
+  }
+
+  bool placesPointer() const override { return true; }
+
+  void perform(const Action& a) override {
+    switch (a.kind) {
+      case Action::MoveTo:
+        SetCursorPos(areaX_ + a.x, areaY_ + a.y);
+        break;
+      case Action::Press:
+        mouseButton(a.button, true);
+        break;
+      case Action::Release:
+        mouseButton(a.button, false);
+        break;
+      case Action::Tap:
+        tap(a.key, a.modifiers);
+        break;
+      case Action::Deactivate:
+        // Another window takes the focus; the pointer stays over ours.
+        openOther();
+        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == other_; }));
+        break;
+      case Action::ActivatingClick:
+        mouseButton(a.button, true);
+        mouseButton(a.button, false);
+        break;
+      case Action::WindowMoved: {
+        // As a window manager moves it: by (x, y), the pointer left where it is.
+        RECT outer{};
+        GetWindowRect(window_, &outer);
+        areaX_ += a.x;
+        areaY_ += a.y;
+        SetWindowPos(window_, nullptr, outer.left + a.x, outer.top + a.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_TRUE(waitUntil([&] {
+          POINT origin{0, 0};
+          ClientToScreen(window_, &origin);
+          return origin.x == areaX_ && origin.y == areaY_;
+        })) << "the window did not move";
+        break;
+      }
+      case Action::Close:
+        // What the close button sends.
+        PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      case Action::CloseAmidBurst:
+        gfxLock();  // the game is busy: nothing is posted meanwhile
+        PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+        for (int32_t i = 0; i < a.taps; ++i) tap(a.key, a.modifiers);
+        std::this_thread::sleep_for(kBurstSettle);
+        gfxUnlock(0, -1);
+        std::this_thread::sleep_for(kBurstSettle);
+        break;
+    }
+  }
+
+  std::vector<InputEvent> events(size_t expected) override { return poll(expected); }
+
+ private:
+  static void tap(Key which, int32_t modifiers) {
+    struct Held {
+      int32_t bit;
+      WORD virtualKey;
+      WORD scancode;
+    };
+    const Held held[] = {{Modifier::Shift, VK_SHIFT, 0x2A},
+                         {Modifier::Ctrl, VK_CONTROL, 0x1D},
+                         {Modifier::Alt, VK_MENU, 0x38}};
+    for (const Held& h : held) {
+      if ((modifiers & h.bit) != 0) key(h.virtualKey, h.scancode, true);
+    }
+    const WORD virtualKey = which == Key::A ? WORD{'A'} : WORD{VK_RETURN};
+    const WORD scancode = which == Key::A ? 0x1E : 0x1C;
+    key(virtualKey, scancode, true);
+    key(virtualKey, scancode, false);
+    for (auto h = std::rbegin(held); h != std::rend(held); ++h) {
+      if ((modifiers & h->bit) != 0) key(h->virtualKey, h->scancode, false);
+    }
+  }
+
+  void openOther() {
+    static const bool registered = [] {
+      WNDCLASSW windowClass{};
+      windowClass.lpfnWndProc = DefWindowProcW;
+      windowClass.hInstance = GetModuleHandleW(nullptr);
+      windowClass.lpszClassName = kOtherClass;
+      return RegisterClassW(&windowClass) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    // Far from the centred drawing area.
+    other_ = CreateWindowExW(0, kOtherClass, L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                             120, 90, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other_, nullptr);
+    SetForegroundWindow(other_);
+  }
+
+  void closeOther() {
+    if (other_ != nullptr) DestroyWindow(other_);
+    other_ = nullptr;
+  }
+
+  // Events until `count` of them and quiet after, or quiet, or kEventWait in all.
+  static std::vector<InputEvent> poll(size_t count) {
+    std::vector<InputEvent> events;
+    const auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    for (;;) {
+      InputEvent e{};
+      if (gfxPollEvent(&e) != 0) {
+        events.push_back(e);
+        last = std::chrono::steady_clock::now();
+        continue;
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if ((events.size() >= count && now - last > kQuiet) || now - start > kEventWait) break;
+      MSG message{};
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      std::this_thread::sleep_for(1ms);
+    }
+    return events;
+  }
+
+  HWND window_ = nullptr;
+  HWND other_ = nullptr;
+  int32_t areaX_ = 0;
+  int32_t areaY_ = 0;
+};
+
+TEST(InputTableWin32Test, EveryRow) {
+  Win32Runner runner;
+  input_table::runRows(runner);
+}
+
+class InputTableWin32OpeningTest : public ::testing::TestWithParam<input_table::Opening> {};
+
+TEST_P(InputTableWin32OpeningTest, UnderThePointer) {
+  Win32Runner runner;
+  input_table::runOpening(runner, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, InputTableWin32OpeningTest,
+                         ::testing::ValuesIn(input_table::openings()),
+                         [](const auto& info) { return info.index == 0 ? "Centred" : "OffCentre"; });
+
+}  // namespace
