@@ -19,6 +19,7 @@
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/presenter.h"
 #include "platform/drivers/sdl/sdl_video.h"
+#include "platform/drivers/sdl/window_manager_presence.h"
 #include "platform/drivers/sdl/window_placement.h"
 #include "platform/drivers/sdl/x11_errors.h"
 
@@ -127,14 +128,15 @@ class WindowThread::WakeRegistration {
 // What the window thread keeps while the window exists: the event loop. Window thread only.
 class WindowThread::Loop {
  public:
-  Loop(WindowThread& owner, SDL_Window* window, const WindowSettings& settings, Uint32 wakeEvent)
+  Loop(WindowThread& owner, SDL_Window* window, const WindowSettings& settings, Uint32 wakeEvent,
+       bool managed)
       : owner_(owner),
         window_(window),
         canSwitch_((settings.flags & WindowFlags::NoSwitch) == 0),
         wakeEvent_(wakeEvent),
         frame_(owner.host_->frame()),
         translator_(*owner.host_),
-        switch_(window, translator_, owner.placement_) {
+        switch_(window, translator_, owner.placement_, managed) {
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
@@ -142,6 +144,13 @@ class WindowThread::Loop {
   }
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
+
+  // Full screen from the start where no window manager makes it so: the window covers the
+  // display before its first picture.
+  void coverDisplay() {
+    setFullscreen(true);
+    SDL_PumpEvents();
+  }
 
   // The window's first picture: every row, while nothing else uses the buffer yet.
   bool showFirstFrame() {
@@ -506,7 +515,9 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   const Uint32 wakeEvent = registered == static_cast<Uint32>(-1) ? 0 : registered;
   const WakeRegistration wake(*this, wakeEvent);
   Uint32 windowFlags = SDL_WINDOW_SHOWN;
-  if ((settings.flags & WindowFlags::Fullscreen) != 0) {
+  const bool managed = windowManagerPresent();
+  const bool fullscreen = (settings.flags & WindowFlags::Fullscreen) != 0;
+  if (fullscreen && managed) {
     windowFlags |= fullscreenFlag(0, settings.width, settings.height);
   }
   if ((settings.flags & WindowFlags::NoSwitch) == 0) {
@@ -531,7 +542,10 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   // Without a window manager nobody else gives the new window the focus.
   SDL_SetWindowInputFocus(window.get());
   SDL_StartTextInput();
-  Loop loop(*this, window.get(), settings, wakeEvent);
+  Loop loop(*this, window.get(), settings, wakeEvent, managed);
+  if (fullscreen && !managed) {
+    loop.coverDisplay();
+  }
   if (!loop.showFirstFrame()) {
     window_ = nullptr;
     opened.set_value(std::string("SDL_GetWindowSurface: ") + SDL_GetError());

@@ -1042,17 +1042,131 @@ TEST_P(SdlUnderWindowManagerTest, AnEnlargedWindowShowsTheFrameScaled) {
             (std::vector{E{EventKind::MouseMove, {f.x, f.y, to.x - from.x, to.y - from.y}}}));
 }
 
+// openbox at both screen sizes; the other managers, each of another kind, at the large one.
+constexpr x11::Rect kLargePicture{320, 60, 1280, 960};
+constexpr x11::Rect kLargeEnlarged{200, 50, 1280, 960};
+
 INSTANTIATE_TEST_SUITE_P(
     Desktops, SdlUnderWindowManagerTest,
-    ::testing::Values(Desk{{1920, 1080}, {320, 60, 1280, 960}, {200, 50, 1280, 960}},
+    ::testing::Values(Desk{{1920, 1080}, kLargePicture, kLargeEnlarged},
                       Desk{{1024, 768}, {0, 0, 1024, 768}, {20, 30, 960, 720}},
-                      Desk{{1920, 1080}, {320, 60, 1280, 960}, {200, 50, 1280, 960}, x11::Manager::Xfwm4},
-                      Desk{{1920, 1080}, {320, 60, 1280, 960}, {200, 50, 1280, 960}, x11::Manager::Icewm},
-                      Desk{{1920, 1080}, {320, 60, 1280, 960}, {200, 50, 1280, 960}, x11::Manager::Fluxbox},
-                      Desk{{1920, 1080}, {320, 60, 1280, 960}, {200, 50, 1280, 960}, x11::Manager::I3}),
+                      Desk{{1920, 1080}, kLargePicture, kLargeEnlarged, x11::Manager::Xfwm4},
+                      Desk{{1920, 1080}, kLargePicture, kLargeEnlarged, x11::Manager::Icewm},
+                      Desk{{1920, 1080}, kLargePicture, kLargeEnlarged, x11::Manager::Fluxbox},
+                      Desk{{1920, 1080}, kLargePicture, kLargeEnlarged, x11::Manager::I3}),
     [](const auto& info) {
-      return std::string(info.param.manager == x11::Manager::Openbox ? "" : x11::managerName(info.param.manager) + std::string("_")) + std::to_string(info.param.screen.width) + "x" +
+      std::string name = info.param.manager == x11::Manager::Openbox
+                             ? ""
+                             : std::string(x11::managerName(info.param.manager)) + "_";
+      return name + std::to_string(info.param.screen.width) + "x" +
              std::to_string(info.param.screen.height);
     });
+
+// ---- Without a window manager (a kiosk, a cabinet, a desktop started with xinit) ----
+// Nobody acts on a full-screen request there: the driver covers the screen with the window
+// itself, the frame scaled as under a manager.
+constexpr x11::ScreenGeometry kBareScreen{1920, 1080};
+
+x11::VirtualDisplay& bareDisplay() {
+  static x11::VirtualDisplay server(kBareScreen);
+  return server;
+}
+
+class SdlWithoutWindowManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.ready()) << server.error();
+    ASSERT_TRUE(x.connected());
+    ASSERT_TRUE(input.available());
+    startRuntime();
+  }
+
+  void open(int32_t flags) {
+    input.moveTo(kBareScreen.width / 2, kBareScreen.height / 2);
+    ASSERT_EQ(gfxOpenWindow(kGameWidth, kGameHeight, 32, 1, flags, 0), 0);
+    const auto found = x.waitForWindow(kTitle);
+    ASSERT_TRUE(found) << "no window titled " << kTitle;
+    window = *found;
+  }
+
+  bool coversScreen() { return x.geometry(window) == screen; }
+
+  std::string waitForTextRow(const x11::Rect& picture, const std::string& expected) {
+    std::string text;
+    x11::waitUntil([&] {
+      const std::vector<uint32_t> frame = x.framePixels(picture, kGameWidth, kGameHeight);
+      text = frame.empty() ? ""
+                           : decodeTextRow(frame.data(), kGameWidth, kGameHeight, kGameWidth, 0);
+      return text == expected;
+    });
+    return text;
+  }
+
+  static x11::Point framePosition(const x11::Rect& picture, x11::Point p) {
+    return {frameAt(p.x, picture.x, picture.width, kGameWidth),
+            frameAt(p.y, picture.y, picture.height, kGameHeight)};
+  }
+
+  void altEnter() {
+    input.keyDown(XK_Alt_L);
+    input.tap(XK_Return);
+    input.keyUp(XK_Alt_L);
+  }
+
+  x11::VirtualDisplay& server = bareDisplay();
+  x11::XConnection x;
+  x11::XTestInput input{x};
+  ::Window window = 0;
+  const x11::Rect screen{0, 0, kBareScreen.width, kBareScreen.height};
+};
+
+TEST_F(SdlWithoutWindowManagerTest, FullScreenByFlagCoversTheScreenAndMapsThePointer) {
+  open(WindowFlags::Fullscreen | WindowFlags::NoSwitch);
+  ASSERT_TRUE(x11::waitUntil([&] { return coversScreen(); })) << describe(x.geometry(window));
+  gfxWriteText("kiosk");
+  EXPECT_EQ(waitForTextRow(kLargePicture, "kiosk"), "kiosk");
+  pollFor(kQuiet);
+  const x11::Point a{kBareScreen.width / 2, kBareScreen.height / 2};
+  input.moveTo(a.x - 1, a.y);
+  pollFor(kQuiet, 2);
+  input.moveTo(a.x + 4, a.y + 2);
+  const x11::Point f = framePosition(kLargePicture, {a.x + 4, a.y + 2});
+  EXPECT_EQ(pollFor(kQuiet, 2), (std::vector{E{EventKind::MouseMove, {f.x, f.y, 5, 2}}}));
+  for (const x11::Point target : {x11::Point{100, 50}, x11::Point{0, 0}, x11::Point{639, 479}}) {
+    ASSERT_EQ(gfxSetPointer(target.x, target.y, 0, -1), 0);
+    EXPECT_EQ(framePosition(kLargePicture, x.pointer()), target);
+  }
+}
+
+TEST_F(SdlWithoutWindowManagerTest, AltEnterCoversTheScreenAndComesBackToTheWindow) {
+  open(0);
+  const x11::Rect own{(kBareScreen.width - kGameWidth) / 2, (kBareScreen.height - kGameHeight) / 2,
+                      kGameWidth, kGameHeight};
+  ASSERT_TRUE(x11::waitUntil([&] { return x.geometry(window) == own; }))
+      << describe(x.geometry(window));
+  gfxWriteText("both ways");
+  pollFor(kQuiet);
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    altEnter();
+    ASSERT_TRUE(x11::waitUntil([&] { return coversScreen(); })) << describe(x.geometry(window));
+    EXPECT_EQ(waitForTextRow(kLargePicture, "both ways"), "both ways");
+    EXPECT_TRUE(x11::waitUntil([&] {
+      return framePosition(kLargePicture, x.pointer()) == x11::Point{kGameWidth / 2, kGameHeight / 2};
+    })) << "pointer at " << x.pointer().x << ", " << x.pointer().y;
+    altEnter();
+    ASSERT_TRUE(x11::waitUntil([&] { return x.geometry(window) == own; }))
+        << describe(x.geometry(window));
+    EXPECT_EQ(waitForTextRow(own, "both ways"), "both ways");
+    EXPECT_TRUE(x11::waitUntil([&] {
+      return x.pointer() == x11::Point{kBareScreen.width / 2, kBareScreen.height / 2};
+    })) << "pointer at " << x.pointer().x << ", " << x.pointer().y;
+    const std::vector<InputEvent> events = pollFor(kQuiet);
+    EXPECT_THAT(events, ::testing::Not(::testing::Contains(
+                            ::testing::Field(&InputEvent::kind, EventKind::MouseMove))));
+    EXPECT_THAT(events, ::testing::Not(::testing::Contains(
+                            ::testing::Field(&InputEvent::kind, EventKind::KeyDown))));
+  }
+}
 
 }  // namespace
