@@ -1,5 +1,5 @@
 // Main-loop pass rate: the real period of an idle pass (the engine's main loop on the
-// scripted back-end, counting onUpdate calls for a fixed time) against a bare
+// scripted driver, counting onUpdate calls for a fixed time) against a bare
 // sleep_for(1 ms) loop with the timer slack at its minimum, in the same process. Also shows
 // that the runtime gave the engine's thread the minimal slack, and what the default would cost.
 #include <sys/prctl.h>

@@ -30,6 +30,7 @@
 #include "tools/child_process/child_process.h"
 #include <engine/gfx.h>
 #include "bench/probe_record.h"
+#include "bench/record_reader.h"
 #include "bench/result_row.h"
 #include "platform/text/text_decode.h"
 #include "tools/x11_harness/virtual_display.h"
@@ -40,6 +41,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using bench::RecordReader;
 
 // Goals.
 constexpr double kLatencyP99GoalMs = 3.0;
@@ -103,42 +105,6 @@ std::pair<int32_t, int32_t> pathPoint(int32_t i) {
 int ignoreXError(Display*, XErrorEvent*) {
   return 0;
 }
-
-// Collects a program's records from its output pipe on a thread of its own, so the program
-// never blocks on a full pipe.
-class RecordReader {
- public:
-  explicit RecordReader(int fd) : thread_([this, fd] { read(fd); }) {}
-  ~RecordReader() { thread_.join(); }
-  RecordReader(const RecordReader&) = delete;
-  RecordReader& operator=(const RecordReader&) = delete;
-
-  // Any thread.
-  std::vector<bench::ProbeRecord> snapshot() {
-    std::lock_guard lock(mutex_);
-    return records_;
-  }
-
- private:
-  // Ends when the program closes its output (ends).
-  void read(int fd) {
-    bench::ProbeRecord record;
-    size_t have = 0;
-    for (;;) {
-      const ssize_t n = ::read(fd, reinterpret_cast<char*>(&record) + have, sizeof record - have);
-      if (n <= 0) return;
-      have += static_cast<size_t>(n);
-      if (have < sizeof record) continue;
-      have = 0;
-      std::lock_guard lock(mutex_);
-      records_.push_back(record);
-    }
-  }
-
-  std::mutex mutex_;
-  std::vector<bench::ProbeRecord> records_;
-  std::thread thread_;
-};
 
 struct Sent {
   int64_t ns;

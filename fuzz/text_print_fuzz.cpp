@@ -27,6 +27,7 @@
 #include "fuzz/fuzz_input.h"
 #include "platform/text/glyphs_cp437.h"
 #include <engine/rt.h>
+#include "platform/runtime/print_column.h"
 #include "platform/text/text_decode.h"
 #include "platform/text/text_layer.h"
 #include "fuzz/text_window_fake.h"
@@ -226,7 +227,12 @@ class Harness {
   // As a reopened window: black buffer, cursor home, print column 0.
   void reopen() {
     snapshot();
-    const PixelRows changed = layer_.reset();
+    // The front end builds a new layer over a new, black buffer.
+    if (pixels_ != nullptr) std::fill_n(pixels_.get(), pixelCount_, kTextPaper);
+    std::destroy_at(&layer_);
+    std::construct_at(&layer_, pixels_.get(), width_, height_);
+    const PixelRows changed =
+        pixels_ != nullptr && pixelCount_ > 0 ? PixelRows{0, height_ - 1} : PixelRows{};
     rtResetPrintColumn();
     grid_.reset();
     prints_.reset();

@@ -6,24 +6,27 @@
 # Chromium, against a bare page (bench/web/bare_page.html).
 #   scripts/bench.sh            everything (about 3 minutes)
 #   scripts/bench.sh latency    only the named figures (latency flood idle startup close web
-#                               desktop); desktop: full screen on a desktop with openbox
+#                               desktop drawing); desktop: full screen on a desktop with
+#                               openbox; drawing: a game drawing every frame shown
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh build demo bench
 
-# "web" names the web figures, "desktop" the full-screen ones; the other names are the
-# window benchmark's.
+# "web" names the web figures, "desktop" the full-screen ones, "drawing" the drawing game's;
+# the other names are the window benchmark's.
 web=0
 desktop=0
+drawing=0
 window=()
 for name in "$@"; do
   case "$name" in
     web) web=1 ;;
     desktop) desktop=1 ;;
+    drawing) drawing=1 ;;
     *) window+=("$name") ;;
   esac
 done
-(( $# == 0 )) && web=1 && desktop=1
+(( $# == 0 )) && web=1 && desktop=1 && drawing=1
 
 # The configurations (bench, web) are in CMakePresets.json.
 build=build-bench
@@ -39,12 +42,16 @@ run() {
 if (( $# == 0 )); then
   run "$build/bench/bench_handler_list"
   run "$build/bench/bench_main_loop"
+  run "$build/bench/bench_text_scroll"
 fi
 if (( $# == 0 || ${#window[@]} > 0 )); then
   run "$build/bench/bench_window" "${window[@]}"
 fi
 if (( desktop )); then
   run "$build/bench/bench_desktop"
+fi
+if (( drawing )); then
+  run "$build/bench/bench_drawing"
 fi
 if (( web )); then
   scripts/ensure-packages.sh web

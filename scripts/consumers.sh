@@ -13,8 +13,9 @@
 # Each desktop form builds with -Wall -Wextra -Werror, runs the two-screen game's tests
 # (scripted driver) and runs each game once on a private X server with game_check: its top
 # row must show, then Esc must end it with exit status 1. Each web form runs each game's page
-# once in headless Chromium with web_game_check: the top row must show, then the page's Close
-# button (hello) or Esc (two_screens) must end it with the status 1, shown on the page.
+# once in headless Chromium and once in headless Firefox with web_game_check: the top row
+# must show, then the page's Close button (hello) or Esc (the others) must end it with the
+# status 1, shown on the page.
 #   scripts/consumers.sh <game_check> <frame_text> [form...]     every form by default
 # The suite runs each form as a CTest test labelled build (tests/examples); game_check is
 # build/tools/game_check/game_check, frame_text build/tools/web_harness/frame_text. Needs
@@ -46,6 +47,7 @@ node_modules=/usr/share/nodejs
 declare -A top_row=(
   [hello]="hello: press Esc to quit"
   [two_screens]="two screens: Enter plays, Esc quits"
+  [breakout]="BREAKOUT: Enter plays, Esc quits"
 )
 # How a web check ends each game: the page's Close button, or Esc; the two ways between them.
 declare -A web_end=([hello]=close)
@@ -86,11 +88,13 @@ check_games() {
   done
 }
 
-# check_pages <folder>: each game's page of a web build once in headless Chromium.
+# check_pages <folder>: each game's page of a web build once in each headless browser.
 check_pages() {
   for game in "${games[@]}"; do
-    "$python" "$work/tools/web_harness/web_game_check.py" --frame-text "$work/frame_text" \
-      "$1/$game" "${top_row[$game]}" "${web_end[$game]:-esc}"
+    for browser in chromium firefox; do
+      "$python" "$work/tools/web_harness/web_game_check.py" --frame-text "$work/frame_text" \
+        --browser "$browser" "$1/$game" "${top_row[$game]}" "${web_end[$game]:-esc}"
+    done
   done
 }
 
@@ -137,8 +141,10 @@ build_web_with_pkg_config() {
     $(pkg-config --cflags --libs engine-web) -o "$out/hello.js"
   sed 's/@ENGINE_PAGE_PROGRAM@/hello/g' "$page/index.html.in" >"$out/index.html"
   cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
-  "$python" "$work/tools/web_harness/web_game_check.py" --frame-text "$work/frame_text" \
-    "$out" "${top_row[hello]}" esc
+  for browser in chromium firefox; do
+    "$python" "$work/tools/web_harness/web_game_check.py" --frame-text "$work/frame_text" \
+      --browser "$browser" "$out" "${top_row[hello]}" esc
+  done
 }
 
 # The package forms, run where this tree and the engine's build cannot be read.

@@ -15,7 +15,7 @@ namespace game_test {
 // global lists emptied, every screen destroyed, initialized, currentScreen, screenCount and
 // the loop flags at their start values), the scripted driver (scripted::reset: window
 // closed, events, records and hooks forgotten) and the runtime (print column, random
-// generator, allocation failures disarmed). The handlers that the game registered are gone
+// generator, allocation failures disarmed, the wall clock). The handlers that the game registered are gone
 // too: register them again after each reset, as the game's main does.
 void reset();
 
@@ -23,10 +23,20 @@ void reset();
 // runner's time-out.
 inline constexpr double kDefaultRunSeconds = 10.0;
 
-// Bounds of one run; 0 turns a bound off.
+// Bounds of one run (0 turns a bound off) and what makes it the same every time.
+//
+// passSeconds > 0: the clock that the engine reads (rtTimer) stands still within a pass and
+// moves on by exactly passSeconds between passes, so every onUpdate gets that elapsed time
+// (as a float) and a test counts passes instead of waiting: {.passes = 121, .passSeconds =
+// 1.0 / 60} is two seconds of a 60 Hz game. The time limit still counts wall-clock time.
+// seed >= 0: engineStart seeds the generator with it (the clock reads it then), so
+// randomInRange draws the same numbers every run; without passSeconds the clock then runs
+// at the wall clock's pace from there. Both end with the run.
 struct RunLimits {
   int32_t passes = 0;                   // main-loop passes
   double seconds = kDefaultRunSeconds;  // wall-clock time from the start of the run
+  double passSeconds = 0;               // > 0: the fixed elapsed time of every pass
+  int64_t seed = -1;                    // >= 0: the generator's seed (low 32 bits used)
 };
 
 // How a run ended.

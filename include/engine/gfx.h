@@ -55,6 +55,9 @@ namespace WindowFlags {
 enum : int32_t {
   Fullscreen = 1,  // take over the display at the requested size
   NoSwitch = 4,    // no maximise, and Alt+Enter no longer toggles full screen
+  // Show frames at the display's refresh rate where the platform tells it, instead of
+  // about every 10 ms (gfxFramesShown then counts at that rate).
+  VSync = 8,
 };
 }  // namespace WindowFlags
 
@@ -114,6 +117,18 @@ void gfxLock();
 // Before gfxScreenBuffer has handed the buffer out nothing but text can have changed, so the
 // rows are not marked: an idle loop that unlocks every pass shows nothing and wakes nothing.
 void gfxUnlock(int32_t firstRow, int32_t lastRow);
+
+// Frames the window has shown since it opened: the count goes up by one each time the window
+// has shown what it holds brought up to date with rows marked changed (by gfxUnlock or by
+// text): about every 10 ms while the game draws, or at the display's refresh rate with
+// WindowFlags::VSync. A game that draws only when the count has moved since it last drew
+// draws every frame that is shown and none that would never be seen:
+//   const uint32_t shown = gfxFramesShown();
+//   if (shown != drawnAt) { drawnAt = shown; draw(); }
+// The scripted driver, which has no display, shows a frame at every gfxUnlock that releases
+// the lock. The count wraps around: compare for equality only. 0 when no window is open.
+// Any thread.
+uint32_t gfxFramesShown();
 
 // Moves the oldest waiting event into *event and returns -1; returns 0 and leaves *event
 // untouched when none waits or no window is open. The queue has its own lock, so polling

@@ -18,8 +18,9 @@
 #include <engine/rt.h>
 
 namespace handler_list_detail {
-// Told of every list as its destruction begins; set only by tests (engine_testing.h).
-inline void (*destroyObserver)(const void* list) = nullptr;
+// Called as the destruction of every list begins (defined by the engine core, which can
+// watch the teardown order at process exit). Any thread.
+void teardownBegins(const void* list) noexcept;
 }  // namespace handler_list_detail
 
 template <int32_t ErrorLine, typename... Args>
@@ -39,7 +40,7 @@ class HandlerList {
   // a runtime error): the invocation's frame will never resume, so the held lock is not
   // waited for.
   ~HandlerList() {
-    if (handler_list_detail::destroyObserver != nullptr) handler_list_detail::destroyObserver(this);
+    handler_list_detail::teardownBegins(this);
     const bool taken = rtMutexTryLock(lock_) != 0;
     if (capacity_ > 0) rtFree(routines_);
     if (taken) rtMutexUnlock(lock_);

@@ -59,9 +59,6 @@ void rtPrintText(int32_t file, std::string_view text, int32_t mask);
 // As rtPrintText with the number written as by "% d": a space before values >= 0.
 void rtPrintInt(int32_t file, int32_t value, int32_t mask);
 
-// Called by the window services when a window opens: the print column count starts at 0.
-void rtResetPrintColumn();
-
 // ---- Text ----
 
 // Decimal text, "-" before negative values, no leading space.
@@ -73,7 +70,7 @@ std::string rtConcat(std::string_view a, std::string_view b);
 // ---- Memory ----
 
 // Every allocation in the engine that can fail goes through here, so that tests can make it
-// fail (platform/rt_testing.h). realloc semantics: block may be null; on failure returns null
+// fail (platform/runtime/rt_testing.h). realloc semantics: block may be null; on failure returns null
 // and block stays valid and unchanged. bytes 0 frees block and returns null.
 // Thread-safe.
 void* rtReallocate(void* block, std::size_t bytes) noexcept;

@@ -89,7 +89,22 @@ bool windowOpen();
 
 // The text layer read back from the frame buffer with the glyph table: row 0 is the top
 // row, trailing blanks removed. Empty when no window is open.
-std::string textRow(int32_t row);
-std::vector<std::string> textRows();
+//
+// It reads pixels, not what was printed: in each 8 x 8 cell every pixel that differs from
+// paper (the background, black by default) counts as ink, and the cell reads as the glyph of
+// that shape, or '?' when none has it. So text printed in any ink on that background reads
+// back as printed, a cell that no text wrote reads as whatever its drawing looks like (a
+// cell filled in another colour is "\xDB", the full block), and text on another background
+// reads right when that background is given as paper.
+std::string textRow(int32_t row, uint32_t paper = 0);
+std::vector<std::string> textRows(uint32_t paper = 0);
+
+// The window's title as the platform would show it (the program's name, or the last
+// windowSetTitle); empty when no window is open.
+std::string windowTitle();
+
+// The frame pixel at (x, y), 0x00RRGGBB; 0 outside the frame or without a window. Reading it
+// does not hand the buffer out, so the change tracking stays exact.
+uint32_t pixel(int32_t x, int32_t y);
 
 }  // namespace scripted

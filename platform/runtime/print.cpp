@@ -16,6 +16,8 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
+#include "platform/runtime/print_column.h"
+
 namespace {
 
 constexpr int32_t kScreenFile = 0;
@@ -79,4 +81,8 @@ void rtPrintInt(int32_t file, int32_t value, int32_t mask) {
 
 void rtResetPrintColumn() {
   sinceLineStart = 0;
+}
+
+void rtSetPrintColumn(int32_t column) {
+  sinceLineStart = column < 0 ? 0 : column;
 }

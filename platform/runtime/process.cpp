@@ -1,10 +1,12 @@
 // Process start and end, and the fatal error report.
 //
-// Exit order: the window's close step (std::atexit, registered when the window opens) and
-// the engine's teardown (statics constructed after this file's runtime object) both run
+// Exit order: the window's close step (std::atexit, registered when the window first opens)
+// and the engine's teardown (statics constructed after this file's runtime object) both run
 // before the runtime object's destructor, which is the last step and writes the pending
-// report. Engine thread only.
+// report. The thread that ends the process claims the end first, so that two threads never
+// run the exit sequence at once; everything else here is the engine's thread's.
 #include <fcntl.h>
+#include <signal.h>
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
@@ -12,14 +14,23 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cfenv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/threading.h>
+#endif
 
 #include <engine/rt.h>
+#include "platform/runtime/print_column.h"
+#include "platform/runtime/process_end.h"
 #include "platform/runtime/rt_testing.h"
 
 namespace {
@@ -42,6 +53,14 @@ constexpr const char* kUnknownErrorMessage = "unknown error";
 // The longest report with a module name of a few hundred characters; longer names are cut.
 constexpr std::size_t kReportCapacity = 512;
 
+// Status of an end whose own status is not known here: a plain exit() from another thread,
+// cut short. 1 is what a normal quit gives.
+constexpr int32_t kUnknownEndStatus = 1;
+
+// A thread that waits for another to end the process sleeps this long between looks; the
+// process ends under it, so the length only bounds the wake-ups.
+constexpr auto kWaitForEndSlice = std::chrono::hours(1);
+
 // Longest program path read back from /proc/self/exe: Linux's PATH_MAX. Longer ones are cut.
 constexpr std::size_t kExecutablePathCapacity = 4096;
 
@@ -58,11 +77,18 @@ struct ProcessState {
   std::array<char, kReportCapacity> report{};
   std::size_t reportLength = 0;
   int32_t reportCode = 0;
-  bool exiting = false;  // std::exit has been called by this runtime
+  int endSignal = 0;                      // the last step ends the process by this signal
+  int32_t endStatus = kUnknownEndStatus;  // the status std::exit was given here
+  bool exitStarted = false;               // std::exit has been called: the exit sequence runs
   int argc = 0;
   char** argv = nullptr;
 };
 constinit ProcessState process;
+// The thread running the exit sequence, by the address of its threadMark; null before.
+// Atomic, since any thread may end the process. Outside ProcessState, which is assigned
+// whole at start.
+thread_local char threadMark = 0;
+constinit std::atomic<const char*> exitingThread{nullptr};
 
 // A process started with fd 0, 1 or 2 closed hands that number to the next file it opens:
 // the X connection, say, and then a library's warning to standard error goes into the
@@ -87,26 +113,52 @@ const char* messageFor(int32_t code) {
 }
 
 void writePendingReport() {
-  std::size_t written = 0;
-  while (written < process.reportLength) {
-    const ssize_t n =
-        ::write(STDERR_FILENO, process.report.data() + written, process.reportLength - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
+  rtWriteStandardError(std::string_view(process.report.data(), process.reportLength));
   process.reportLength = 0;
 }
 
+// The end by a signal, after the report: its default action, whatever the game had made of it.
+void endBySignal() {
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+  const int signal = process.endSignal;
+  if (signal == 0) return;
+  std::fflush(nullptr);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+#endif
+}
+
 // A second std::exit from inside the exit sequence (an exit step that raises an error or
-// ends the process) is undefined, so that case writes the report now and stops at once.
+// ends the process) is undefined, so that case writes the report now and stops at once. On
+// another thread than the one ending the process, it waits to be ended with it.
+bool claimExit() {
+#if defined(__EMSCRIPTEN__)
+  // The browser runs the exit steps on its main thread for whichever worker called exit, so
+  // that thread carries on the end that the worker claimed; it must never wait there.
+  if (emscripten_is_main_browser_thread()) return true;
+#endif
+  const char* none = nullptr;
+  const char* self = &threadMark;
+  return exitingThread.compare_exchange_strong(none, self) || none == self;
+}
+
 [[noreturn]] void endProcess(int32_t status) {
+  if (!claimExit()) rtWaitForEnd();
   if (process.reportLength > 0) status = process.reportCode;
-  if (process.exiting) {
+  if (process.exitStarted) {
     writePendingReport();
+    endBySignal();
     std::_Exit(status);
   }
-  process.exiting = true;
+  process.exitStarted = true;
+  process.endStatus = status;
   std::exit(status);
 }
 
@@ -126,7 +178,10 @@ class RuntimeLifetime {
     // Before any other static of the program can open a file.
     fillClosedStandardStreams();
   }
-  ~RuntimeLifetime() { writePendingReport(); }
+  ~RuntimeLifetime() {
+    writePendingReport();
+    endBySignal();
+  }
   RuntimeLifetime(const RuntimeLifetime&) = delete;
   RuntimeLifetime& operator=(const RuntimeLifetime&) = delete;
 };
@@ -175,4 +230,47 @@ std::string rtProgramName() {
 
 void rtEnd(int32_t status) {
   endProcess(status);
+}
+
+bool rtClaimExitSequence() {
+  if (!claimExit()) return false;
+  process.exitStarted = true;
+  return true;
+}
+
+bool rtEndingElsewhere() {
+  const char* exiting = exitingThread.load();
+  return exiting != nullptr && exiting != &threadMark;
+}
+
+void rtWaitForEnd() {
+  for (;;) std::this_thread::sleep_for(kWaitForEndSlice);
+}
+
+void rtEndWithReport(int32_t status, std::string_view line, int signal) {
+  if (!claimExit()) rtWaitForEnd();
+  if (process.reportLength == 0) {
+    const std::size_t length = std::min(line.size(), process.report.size());
+    std::copy_n(line.data(), length, process.report.data());
+    process.reportLength = length;
+    process.reportCode = status;
+    process.endSignal = signal;
+  }
+  endProcess(status);
+}
+
+void rtEndNow() {
+  writePendingReport();
+  endBySignal();
+  std::_Exit(process.endStatus);
+}
+
+void rtWriteStandardError(std::string_view text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
 }

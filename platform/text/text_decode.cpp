@@ -44,7 +44,7 @@ int32_t matchGlyph(const uint8_t rows[8]) {
 }
 
 std::string decodeTextRow(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-                          int32_t row, char unmatched) {
+                          int32_t row, char unmatched, uint32_t paper) {
   std::string text;
   if (pixels == nullptr || width < kGlyphSize || pitch < width || row < 0 ||
       row >= height / kGlyphSize) {
@@ -59,7 +59,7 @@ std::string decodeTextRow(const uint32_t* pixels, int32_t width, int32_t height,
           pixels + static_cast<size_t>(row * kGlyphSize + y) * static_cast<size_t>(pitch) +
           static_cast<size_t>(column) * kGlyphSize;
       for (int32_t x = 0; x < kGlyphSize; ++x) {
-        if ((line[x] & kColourBits) != 0) {
+        if ((line[x] & kColourBits) != (paper & kColourBits)) {
           rows[y] |= static_cast<uint8_t>(0x80u >> x);
         }
       }
@@ -72,7 +72,7 @@ std::string decodeTextRow(const uint32_t* pixels, int32_t width, int32_t height,
 }
 
 std::vector<std::string> decodeText(const uint32_t* pixels, int32_t width, int32_t height,
-                                    int32_t pitch, char unmatched) {
+                                    int32_t pitch, char unmatched, uint32_t paper) {
   std::vector<std::string> rows;
   if (pixels == nullptr || height <= 0) {
     return rows;
@@ -80,7 +80,7 @@ std::vector<std::string> decodeText(const uint32_t* pixels, int32_t width, int32
   const int32_t count = height / kGlyphSize;
   rows.reserve(static_cast<size_t>(count));
   for (int32_t row = 0; row < count; ++row) {
-    rows.push_back(decodeTextRow(pixels, width, height, pitch, row, unmatched));
+    rows.push_back(decodeTextRow(pixels, width, height, pitch, row, unmatched, paper));
   }
   return rows;
 }

@@ -9,6 +9,7 @@
 //   setPointer  move, show or hide and confine the platform pointer
 //   listModes   the platform's raw full-screen modes, in any order, duplicates allowed
 //   wake        make the window side look at the frame and its requests now
+//   setTitle    show a new title (optional: a platform without titles leaves it out)
 //
 // and, on its window side, waits for platform events and tells the front end what they
 // mean (WindowHost::input, whose rules make the InputEvents), and copies changed rows to the
@@ -19,9 +20,11 @@
 // window thread, a browser's main thread, or the engine's own thread for a driver with no
 // display. It posts events and reads the frame only while it holds the frame's window lock
 // (FrameBuffer::lockForWindow or tryLockForWindow), never calls engine code, and never
-// blocks the engine's thread for longer than one batch of events and one copy of rows.
+// blocks the engine's thread for longer than one batch of events and one copy of rows:
+// nothing it does under the lock waits on the display server.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,14 +32,15 @@
 #include "platform/window/event_queue.h"
 #include "platform/window/frame_buffer.h"
 #include "platform/window/gfx_observer.h"
+#include "platform/window/input_snapshot.h"
 #include "platform/window/input_state.h"
 
 // What gfxOpenWindow asks of a driver, after the front end has checked it.
 struct WindowRequest {
-  int32_t width = 0;   // drawing-area pixels, 1 to kMaxWindowSide
+  int32_t width = 0;  // drawing-area pixels, 1 to kMaxWindowSide
   int32_t height = 0;
-  int32_t flags = 0;   // WindowFlags bits
-  std::string title;   // the program file's name
+  int32_t flags = 0;  // WindowFlags bits
+  std::string title;  // the program file's name
 };
 
 // One raw display mode, as the platform lists it.
@@ -59,26 +63,74 @@ struct PointerRequest {
 class WindowHost {
  public:
   WindowHost(FrameBuffer& frame, EventQueue& events)
-      : frame_(frame), events_(events), input_([this](const InputEvent& e) { post(e); }) {}
+      : frame_(frame), events_(events), input_([this](const InputEvent& e) { deliver(e); }) {}
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
   // The frame, its lock and its changed rows (frame_buffer.h gives the window side's part).
   FrameBuffer& frame() { return frame_; }
 
-  // Window side, holding the frame's window lock: the pointer, focus, button, wheel and key
-  // rules (input_state.h). Reset by the front end before each open.
+  // Window side, holding the frame's window lock (or keeping posts, below): the pointer,
+  // focus, button, wheel and key rules (input_state.h). Reset by the front end before each
+  // open.
   InputState& input() { return input_; }
 
   // Window side, holding the frame's window lock (a driver with no window side: any time).
   // Queues one event under the front end's posting policy (event_queue.h: a close request
-  // is never lost, pointer motion and wheel steps merge); every driver posts through here.
-  void post(const InputEvent& event) { events_.post(event); }
+  // is never lost, pointer motion and wheel steps merge); every driver posts through here,
+  // and the held keys, buttons and pointer position are kept from exactly these events.
+  void post(const InputEvent& event) {
+    held_.note(event);
+    events_.post(event);
+  }
+
+  // What is held now (input_snapshot.h has its own thread rule). Forgotten when the window
+  // closes, as the events waiting are.
+  InputSnapshot& held() { return held_; }
+
+  // Window side. While keeping (on), what input() makes is kept, in order, instead of
+  // posted, and input() may be told facts without the lock: a driver whose work for an
+  // event may wait on the display server does that work and tells the rules without the
+  // lock, then posts what they made under it (postKept). Turning it off drops what is kept.
+  void keepPosts(bool on) {
+    keeping_ = on;
+    kept_.clear();
+  }
+  // Window side, holding the frame's window lock: posts what input() made while keeping.
+  void postKept() {
+    for (const InputEvent& event : kept_) {
+      post(event);
+    }
+    kept_.clear();
+  }
+  // Window side: whether kept events wait for postKept.
+  bool hasKept() const { return !kept_.empty(); }
+
+  // Window side, after the platform was handed a picture brought up to date with rows
+  // marked changed (gfxFramesShown counts these; each driver says when it does this).
+  void frameShown() { framesShown_.fetch_add(1, std::memory_order_relaxed); }
+  // Any thread: how many frames were shown since the last reset.
+  uint32_t framesShown() const { return framesShown_.load(std::memory_order_relaxed); }
+  // Engine's thread, while no window side runs (before each open).
+  void resetFramesShown() { framesShown_.store(0, std::memory_order_relaxed); }
 
  private:
+  void deliver(const InputEvent& event) {
+    if (keeping_) {
+      kept_.push_back(event);
+    } else {
+      post(event);
+    }
+  }
+
   FrameBuffer& frame_;
   EventQueue& events_;
+  InputSnapshot held_;
   InputState input_;
+  bool keeping_ = false;  // the window side's
+  std::vector<InputEvent> kept_;
+  // Only a count for pacing: the frame's pixels are guarded by its lock, not by this.
+  std::atomic<uint32_t> framesShown_{0};
 };
 
 class Driver {
@@ -113,9 +165,18 @@ class Driver {
   // for (FrameBuffer::refreshDue): it should look now, not at its next tick.
   virtual void wake() = 0;
 
+  // Engine's thread, window open. Shows title (UTF-8) as the window's title from now on.
+  virtual void setTitle(const std::string& /*title*/) {}
+
   // Whether the caller is the driver's own window thread (one the driver started). The exit
   // step uses it: a process ended from there must not wait for that thread.
   virtual bool onWindowThread() const { return false; }
+
+  // The exit step, on a thread other than the engine's (the driver's window thread when its
+  // platform gave up there, a game's own thread). Releases the engine's thread from any wait
+  // on the window side, which may never serve it again, and gives back what the driver
+  // holds of the process's (standard error). Does not close the window.
+  virtual void endingElsewhere() {}
 
   // A watcher of the engine's gfx* calls, asked once; it lives as long as the driver.
   virtual GfxObserver* observer() { return nullptr; }

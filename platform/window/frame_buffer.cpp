@@ -83,6 +83,7 @@ bool FrameBuffer::lockForWindow(const std::function<bool()>& interrupted) {
     return false;
   }
   holder_ = Holder::Window;
+  windowHolder_ = std::this_thread::get_id();
   return true;
 }
 
@@ -92,6 +93,20 @@ bool FrameBuffer::tryLockForWindow() {
     return false;
   }
   holder_ = Holder::Window;
+  windowHolder_ = std::this_thread::get_id();
+  return true;
+}
+
+bool FrameBuffer::holdForExit(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  const auto free = [this] {
+    return holder_ == Holder::None || holder_ == Holder::Exit ||
+           (holder_ == Holder::Window && windowHolder_ == std::this_thread::get_id());
+  };
+  if (!released_.wait_for(lock, limit, free)) {
+    return false;
+  }
+  holder_ = Holder::Exit;
   return true;
 }
 

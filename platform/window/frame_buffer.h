@@ -7,10 +7,12 @@
 // one batch of events plus one copy of changed rows.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/text/text_layer.h"
@@ -72,8 +74,16 @@ class FrameBuffer {
   // Any thread: re-checks the interruption of a waiting lockForWindow.
   void wake();
 
+  // ---- The thread that ends the process, when it is not the engine's ----
+
+  // Waits up to limit until the engine does not hold the lock (a window side that holds it
+  // and calls this counts as not holding it), then holds it for good: the engine's thread
+  // stops at its next lockForEngine, between passes, and the window side gets it no more.
+  // False, holding nothing, when the engine still held it at the limit.
+  bool holdForExit(std::chrono::milliseconds limit);
+
  private:
-  enum class Holder { None, Engine, Window };
+  enum class Holder { None, Engine, Window, Exit };
   // How the window learns of changes: at its next tick, or by a wake when it waits for them.
   enum class Refresh { AtTick, WaitingForChanges, Woken };
 
@@ -82,6 +92,7 @@ class FrameBuffer {
   mutable std::mutex mutex_;  // guards holder_, changed_ and refresh_
   std::condition_variable released_;
   Holder holder_ = Holder::None;
+  std::thread::id windowHolder_;  // the window side's thread while it holds the lock
   PixelRows changed_;
   Refresh refresh_ = Refresh::AtTick;
 

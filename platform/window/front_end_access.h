@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "platform/draw/canvas.h"
+#include "platform/text/text_layer.h"
 #include "platform/window/driver.h"
 #include "platform/window/frame_buffer.h"
 
@@ -25,5 +28,28 @@ void reset();
 
 // Events waiting now.
 int32_t pendingEvents();
+
+// The text layer of the open window, null without one.
+const TextLayer* textLayer();
+
+// The window's title from now on (windowSetTitle); before a window opens, the title it
+// opens with.
+void setTitle(std::string_view title);
+
+// Drawing and text controls as printing does them: with a window open, runs paint over the
+// frame and the text layer holding the frame lock (taken for the call unless the engine
+// holds it already) and marks the rows it returns changed; without a window, nothing. The
+// rows count even when the game has the raw buffer.
+using PaintRoutine = PixelRows (*)(const Canvas& canvas, TextLayer& text, const void* context);
+void paintFrame(PaintRoutine paint, const void* context);
+
+template <typename Paint>
+void paintFrame(const Paint& paint) {
+  paintFrame(
+      [](const Canvas& canvas, TextLayer& text, const void* context) {
+        return (*static_cast<const Paint*>(context))(canvas, text);
+      },
+      &paint);
+}
 
 }  // namespace window_services

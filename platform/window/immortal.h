@@ -1,6 +1,6 @@
-// Storage for a back-end's process-wide state that is never destroyed, so that gfx* calls
-// made by static destructors after the window closed at exit still find valid state (with no
-// window). A union member is never destroyed implicitly.
+// Storage for a driver's or the front end's process-wide state that is never destroyed, so
+// that gfx* calls made by static destructors after the window closed at exit still find valid
+// state (with no window). A union member is never destroyed implicitly.
 //
 // Thread rule: none of its own; construct it as a function-local static, which C++ makes
 // thread-safe, and guard the object as its own type says.

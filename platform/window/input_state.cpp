@@ -16,6 +16,10 @@ void InputState::reset() {
   buttonsHeld_ = 0;
   seenPointer_ = false;
   pointerX_ = pointerY_ = screenX_ = screenY_ = 0;
+  toldPointer_ = false;
+  toldX_ = toldY_ = 0;
+  enginePlacing_ = false;
+  placedX_ = placedY_ = 0;
   wheel_ = horizontalWheel_ = 0;
 }
 
@@ -23,8 +27,15 @@ void InputState::post(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) 
   post_(InputEvent{kind, {a, b, c, d}});
 }
 
+void InputState::told() {
+  toldPointer_ = true;
+  toldX_ = screenX_;
+  toldY_ = screenY_;
+}
+
 void InputState::enter(int32_t dx, int32_t dy) {
   reportedInside_ = true;
+  told();
   post(EventKind::MouseEnter, pointerX_, pointerY_, dx, dy);
 }
 
@@ -36,17 +47,26 @@ void InputState::leave() {
 }
 
 void InputState::pointerAt(int32_t x, int32_t y, int32_t screenX, int32_t screenY) {
-  const bool first = !seenPointer_;
-  const int32_t dx = first ? 0 : screenX - screenX_;
-  const int32_t dy = first ? 0 : screenY - screenY_;
   seenPointer_ = true;
   screenX_ = screenX;
   screenY_ = screenY;
   pointerX_ = x;
   pointerY_ = y;
+  if (enginePlacing_ && x == placedX_ && y == placedY_) {
+    // The engine's own placement arriving: the game knows where it put the pointer. Before
+    // the game was told any position, the first MouseEnter still has no motion.
+    enginePlacing_ = false;
+    if (toldPointer_) {
+      told();
+    }
+    return;
+  }
   if (!active_) {
     return;
   }
+  // Motion since the position the game was last told; none before the first.
+  const int32_t dx = toldPointer_ ? screenX - toldX_ : 0;
+  const int32_t dy = toldPointer_ ? screenY - toldY_ : 0;
   if (pointerInside_ && !reportedInside_) {
     enter(dx, dy);
     return;
@@ -54,10 +74,14 @@ void InputState::pointerAt(int32_t x, int32_t y, int32_t screenX, int32_t screen
   if (!pointerInside_ && buttonsHeld_ == 0) {
     return;
   }
-  // A move needs motion; the first position seen (a drag from outside) has none yet.
+  if (!toldPointer_) {
+    told();  // a drag whose first position this is: motion counts from here
+    return;
+  }
   if (dx == 0 && dy == 0) {
     return;
   }
+  told();
   post(EventKind::MouseMove, x, y, dx, dy);
 }
 
@@ -68,13 +92,24 @@ void InputState::pointerPlaced(int32_t x, int32_t y, int32_t screenX, int32_t sc
   pointerY_ = y;
   screenX_ = screenX;
   screenY_ = screenY;
+  if (toldPointer_) {
+    told();
+  }
   pointerCrossed(inside);
+}
+
+void InputState::pointerPlacedByEngine(int32_t x, int32_t y) {
+  enginePlacing_ = true;
+  placedX_ = x;
+  placedY_ = y;
 }
 
 void InputState::pointerCrossed(bool inside) {
   // Coming in, the move that comes with the crossing posts the MouseEnter, with its position.
   pointerInside_ = inside;
-  if (!inside) {
+  // With a button held the pointer stays the window's until the last one is up: a drag
+  // out and back is all moves, and a release outside leaves then.
+  if (!inside && buttonsHeld_ == 0) {
     leave();
   }
 }
@@ -87,6 +122,7 @@ void InputState::focusChanged(bool active) {
     active_ = true;
     post(EventKind::FocusGained);
     if (pointerInside_ && seenPointer_ && !reportedInside_) {
+      // Activation is no motion: moves made while inactive were never the game's.
       enter(0, 0);
     }
     return;
@@ -104,6 +140,9 @@ void InputState::buttonPressed(int32_t button, bool doubleClick) {
 void InputState::buttonReleased(int32_t button) {
   buttonsHeld_ &= ~button;
   post(EventKind::ButtonUp, button);
+  if (buttonsHeld_ == 0 && !pointerInside_) {
+    leave();
+  }
 }
 
 void InputState::wheelTurned(int32_t vertical, int32_t horizontal) {
@@ -117,8 +156,9 @@ void InputState::wheelTurned(int32_t vertical, int32_t horizontal) {
   }
 }
 
-void InputState::key(int32_t kind, int32_t scancode, int32_t character) {
-  post(kind, scancode, character);
+void InputState::key(int32_t kind, int32_t scancode, int32_t character, int32_t modifiers) {
+  const bool command = (modifiers & (KeyModifier::Ctrl | KeyModifier::Alt)) != 0;
+  post(kind, scancode, command ? 0 : character);
 }
 
 void InputState::closeRequested() {

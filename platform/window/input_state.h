@@ -1,21 +1,33 @@
 // The rules that turn a platform's raw input into InputEvents, the same for every driver:
 // MouseMove only while the window is active and the pointer moved, over the window or with
 // a button held; MouseEnter for the move that brings the pointer over the active window (and
-// for activation with it inside), MouseLeave for leaving or deactivation with it inside; the
-// first position seen carries no motion; motion in screen pixels from screen positions, so a
-// moving window is no pointer motion; wheel positions as running counts from 0.
+// for activation with it inside, with no motion), MouseLeave for leaving or deactivation
+// with it inside; while a button is held the pointer stays the window's (no MouseLeave or
+// MouseEnter: a drag out and back is moves, and a release outside leaves); motion in screen pixels, counted from the position the game was last told
+// (0 when it was told none yet), so moves outside the window that the game never saw, and a
+// moving window, are no pointer motion; the engine's own placement of the pointer posts
+// nothing; a key held with Ctrl or Alt types no character; wheel positions as running counts
+// from 0.
 //
 // A driver tells it facts (where the pointer is, focus, crossings, buttons, wheel steps,
 // keys, the close button) and it posts through the front end's posting policy.
 //
 // Thread rule: the driver's window side only, holding the frame's window lock (posting is
-// only allowed then). It makes no platform calls, so tests can drive it with made-up facts.
+// only allowed then) or with its posts kept for later (WindowHost::keepPosts). It makes no platform calls, so tests can drive it with made-up facts.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include <engine/gfx.h>
+
+// Modifiers held with a key, as the platform reports them. AltGr is none of them: it types.
+namespace KeyModifier {
+enum : int32_t {
+  Ctrl = 1,
+  Alt = 2,
+};
+}  // namespace KeyModifier
 
 class InputState {
  public:
@@ -35,6 +47,11 @@ class InputState {
   // it), so no move is posted and later motion counts from there. Ending up outside is a
   // MouseLeave; ending up inside enters with the next move.
   void pointerPlaced(int32_t x, int32_t y, int32_t screenX, int32_t screenY, bool inside);
+  // The engine moved the pointer to frame pixel (x, y) (gfxSetPointer). The position that
+  // reports it arriving there is told without a move; motion then counts from there. A
+  // driver calls it only when the pointer is not there already, or no report would come.
+  // Posts nothing, so the window side may call it without the frame's window lock.
+  void pointerPlacedByEngine(int32_t x, int32_t y);
   // The platform says the pointer crossed into (true) or out of the window.
   void pointerCrossed(bool inside);
   // The window gained (true) or lost the keyboard focus.
@@ -44,18 +61,21 @@ class InputState {
   void buttonReleased(int32_t button);
   // Wheel steps, forward and right positive.
   void wheelTurned(int32_t vertical, int32_t horizontal);
-  // KeyDown, KeyUp or KeyRepeat with its PC set 1 scancode and code page 437 character.
-  void key(int32_t kind, int32_t scancode, int32_t character);
+  // KeyDown, KeyUp or KeyRepeat with its PC set 1 scancode, the code page 437 character the
+  // key types (0 for none) and the KeyModifier bits held with it. With Ctrl or Alt the key
+  // is a command and types nothing: character 0, whatever the platform typed.
+  void key(int32_t kind, int32_t scancode, int32_t character, int32_t modifiers = 0);
   // The close button or the window menu's close.
   void closeRequested();
 
-  bool active() const { return active_; }
   int32_t buttonsHeld() const { return buttonsHeld_; }
 
  private:
   void post(int32_t kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0);
   void enter(int32_t dx, int32_t dy);
   void leave();
+  // The game now knows the pointer at the last position seen.
+  void told();
 
   std::function<void(const InputEvent&)> post_;
 
@@ -64,11 +84,19 @@ class InputState {
   bool reportedInside_ = false;  // a MouseEnter was posted and no MouseLeave since
   int32_t buttonsHeld_ = 0;      // MouseButton bits
 
-  bool seenPointer_ = false;  // no position yet: the first one has no motion
+  bool seenPointer_ = false;  // a position was seen since the reset
   int32_t pointerX_ = 0;      // frame position of the last position seen
   int32_t pointerY_ = 0;
   int32_t screenX_ = 0;  // screen position of the last position seen
   int32_t screenY_ = 0;
+
+  bool toldPointer_ = false;  // the game was told a position: motion counts from it
+  int32_t toldX_ = 0;         // screen position the game was last told
+  int32_t toldY_ = 0;
+
+  bool enginePlacing_ = false;  // the engine moved the pointer there; not reported yet
+  int32_t placedX_ = 0;         // frame position it moved it to
+  int32_t placedY_ = 0;
 
   int32_t wheel_ = 0;
   int32_t horizontalWheel_ = 0;

@@ -10,7 +10,7 @@ bool RequestChannel::call(const std::function<void()>& task, const std::function
   lock.unlock();
   wake();
   lock.lock();
-  done_.wait(lock, [this] { return task_ == nullptr || !open_; });
+  done_.wait(lock, [this] { return task_ == nullptr || stranded_ || (!open_ && !running_); });
   const bool ran = task_ == nullptr;
   task_ = nullptr;
   pending_ = false;
@@ -21,15 +21,22 @@ void RequestChannel::serve() {
   if (!pending_.load()) {
     return;
   }
-  {
-    std::lock_guard lock(mutex_);
-    if (task_ == nullptr) {
-      return;
-    }
-    (*task_)();
-    task_ = nullptr;
-    pending_ = false;
+  std::unique_lock lock(mutex_);
+  if (task_ == nullptr || running_) {
+    return;
   }
+  const std::function<void()>* task = task_;
+  running_ = true;
+  runner_ = std::this_thread::get_id();
+  // Run without the lock: the task may end the process from inside (a platform library
+  // giving up), and the exit step then abandons the channel on this very thread.
+  lock.unlock();
+  (*task)();
+  lock.lock();
+  running_ = false;
+  task_ = nullptr;
+  pending_ = false;
+  lock.unlock();
   done_.notify_all();
 }
 
@@ -37,6 +44,9 @@ void RequestChannel::abandon() {
   {
     std::lock_guard lock(mutex_);
     open_ = false;
+    // A task under way on this thread will not finish: the thread is ending the process
+    // from inside it. Its caller goes without it.
+    stranded_ = running_ && runner_ == std::this_thread::get_id();
   }
   done_.notify_all();
 }
@@ -46,4 +56,6 @@ void RequestChannel::reopen() {
   open_ = true;
   task_ = nullptr;
   pending_ = false;
+  running_ = false;
+  stranded_ = false;
 }

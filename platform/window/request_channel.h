@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 class RequestChannel {
  public:
@@ -19,7 +20,9 @@ class RequestChannel {
   RequestChannel& operator=(const RequestChannel&) = delete;
 
   // Engine's thread. Leaves task for the window thread, calls wake() so that it looks, and
-  // waits until serve() has run it; or until abandon(): then false, task perhaps not run.
+  // waits until serve() has run it; or until abandon(): then false, the task not run, or
+  // left unfinished by a window thread that ends the process from inside it. A task that
+  // another thread's abandon() finds running is waited for.
   bool call(const std::function<void()>& task, const std::function<void()>& wake);
 
   // Window thread. Runs the waiting task, if any, and releases its caller.
@@ -28,16 +31,19 @@ class RequestChannel {
   // Any thread. Whether a task waits; cheap, for the window thread's wait conditions.
   bool pending() const { return pending_.load(); }
 
-  // Window thread, as it ends: releases a caller still waiting, and every later one at once,
-  // until reopen(). Tasks are not run then.
+  // The window thread as it ends, or any thread as the process ends: releases a caller
+  // still waiting, and every later one at once, until reopen(). Tasks are not run then.
   void abandon();
   // Engine's thread, before a new window thread starts.
   void reopen();
 
  private:
-  std::mutex mutex_;  // guards task_, open_ and the hand-off
+  std::mutex mutex_;  // guards task_, open_, running_, runner_, stranded_ and the hand-off
   std::condition_variable done_;
   const std::function<void()>* task_ = nullptr;
   bool open_ = true;
   std::atomic<bool> pending_ = false;
+  bool running_ = false;    // serve() runs task_ now, without the lock
+  std::thread::id runner_;  // the thread that runs it
+  bool stranded_ = false;   // abandoned by that thread from inside it: never finishes
 };

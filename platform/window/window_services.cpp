@@ -2,31 +2,39 @@
 // its lock, exact change tracking, the text layer, the event queue, the display-mode list and
 // the close at process exit. The driver (driver.h) only translates and presents.
 //
-// Everything here runs on the engine's thread, but for the exit step, which may run on a
-// driver's window thread when the platform ends the process from there.
+// Everything here runs on the engine's thread, but for the exit step, which runs on whatever
+// thread ends the process: a driver's window thread when the platform gives up there, a
+// game's own thread, the signals' thread (termination_signals.h).
 #include "platform/window/front_end_access.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
+#include "platform/runtime/print_column.h"
+#include "platform/runtime/process_end.h"
 #include "platform/text/text_layer.h"
 #include "platform/window/driver.h"
 #include "platform/window/immortal.h"
+#include "platform/window/termination_signals.h"
+#include "platform/window/utf8_title.h"
 
 namespace {
 
 // The only page count: one frame buffer, drawn into and shown.
 constexpr int32_t kFramePages = 1;
-// Exit status when the process is ended from a driver's window thread: a platform library
-// gave up on its display there (the X library exits so), and 1 is what it asks for.
-constexpr int kEndedOnWindowThreadStatus = 1;
+// How long an end on another thread waits for the engine's thread to come out of its pass:
+// a pass takes about a millisecond, so one still running after this is stuck in game code.
+constexpr auto kEngineStopLimit = std::chrono::seconds(2);
 // (width << 16) | height must stay a positive int32: width fits in 15 bits, height in 16.
 constexpr int32_t kMaxListedWidth = 0x7FFF;
 constexpr int32_t kMaxListedHeight = 0xFFFF;
@@ -41,10 +49,13 @@ struct FrontEnd {
   WindowHost host{frame, events};
   std::optional<TextLayer> text;
   bool open = false;
+  // The thread that opened the window: the engine's. None before the first open.
+  std::atomic<std::thread::id> engineThread{};
   // Game code has the raw buffer: any row may have changed at any unlock.
   bool handedOut = false;
   GfxObserver* const observer = activeDriver().observer();
 
+  std::string title;  // set by the game before the window opened; empty: the program's name
   std::vector<int32_t> listedModes;  // the list gfxListModes walks, encoded
   size_t nextListedMode = 0;
 };
@@ -56,27 +67,60 @@ FrontEnd& frontEnd() {
   return instance.get();
 }
 
+// Engine's thread.
 void close(FrontEnd& f) {
   if (!f.open) {
     return;
   }
-  Driver& driver = activeDriver();
-  if (driver.onWindowThread()) {
-    // The platform is ending the process on the window thread, while the engine's thread
-    // goes on with its pass: the rest of the exit sequence would tear the engine down under
-    // it. End at once.
-    std::_Exit(kEndedOnWindowThreadStatus);
-  }
-  driver.close();
+  activeDriver().close();
   f.text.reset();
   f.frame.release();
   f.events.clear();
+  f.host.held().reset();
   f.open = false;
   f.handedOut = false;
 }
 
+// The exit step on a thread that is not the engine's, which may be inside a pass: it is
+// stopped first, at its next frame lock, where it holds nothing the teardown frees. Its
+// state is left as it is (still open), so that it does stop there. One that does not come
+// out of game code in time gets the window closed under it, and the process ends without
+// the teardown.
+void closeFromOtherThread(FrontEnd& f) {
+  Driver& driver = activeDriver();
+  driver.endingElsewhere();
+  const bool stopped = f.frame.holdForExit(kEngineStopLimit);
+  if (!driver.onWindowThread()) {
+    driver.close();
+  }
+  if (!stopped) {
+    rtWriteStandardError(rtProgramName() +
+                         ": the engine's thread did not stop for the end of the process; "
+                         "ended without the engine's teardown\n");
+    rtEndNow();
+  }
+}
+
+// A browser runs every exit step on its main thread, for the engine's worker too, and that
+// thread may never wait for another: there the window closes as on the engine's thread.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kExitStepsOnOneThread = true;
+#else
+constexpr bool kExitStepsOnOneThread = false;
+#endif
+
 void closeAtExit() {
-  close(frontEnd());
+  if (!rtClaimExitSequence()) {
+    rtWaitForEnd();
+  }
+  FrontEnd& f = frontEnd();
+  const std::thread::id engine = f.engineThread.load();
+  if (!kExitStepsOnOneThread && engine != std::thread::id{} &&
+      engine != std::this_thread::get_id()) {
+    closeFromOtherThread(f);
+    return;
+  }
+  close(f);
 }
 
 bool validRequest(int32_t width, int32_t height, int32_t depth, int32_t pages) {
@@ -114,12 +158,39 @@ void reset() {
   FrontEnd& f = frontEnd();
   close(f);
   f.events.clear();
+  f.host.held().reset();
+  f.title.clear();
+  termination_signals::reset();
   f.listedModes.clear();
   f.nextListedMode = 0;
 }
 
 int32_t pendingEvents() {
   return frontEnd().events.size();
+}
+
+const TextLayer* textLayer() {
+  const FrontEnd& f = frontEnd();
+  return f.open ? &*f.text : nullptr;
+}
+
+void setTitle(std::string_view title) {
+  FrontEnd& f = frontEnd();
+  // Window systems take UTF-8 titles; other bytes would be dropped or leak in conversion.
+  f.title = validUtf8(title);
+  if (f.open) {
+    activeDriver().setTitle(f.title);
+  }
+}
+
+void paintFrame(PaintRoutine paint, const void* context) {
+  FrontEnd& f = frontEnd();
+  if (!f.open) {
+    return;
+  }
+  const bool tookLock = f.frame.lockForEngine();
+  const Canvas canvas{f.frame.pixels(), f.frame.width(), f.frame.height()};
+  releaseAfterText(f, paint(canvas, *f.text, context), tookLock);
 }
 
 }  // namespace window_services
@@ -136,13 +207,24 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   if (f.open) {
     return GfxResult::AlreadyOpen;
   }
+  // Before the driver's open, which may end the process on the window side (a display
+  // lost), and after the engine's teardown was set up during static construction, so that
+  // it runs before it.
+  f.engineThread.store(std::this_thread::get_id());
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(closeAtExit); });
   if (!f.frame.allocate(width, height)) {
     reportOpenFailure("out of memory for " + std::to_string(width) + " x " +
                       std::to_string(height) + " pixels");
     return GfxResult::OpenFailed;
   }
   f.host.input().reset();
-  const std::string error = activeDriver().open({width, height, flags, rtProgramName()}, f.host);
+  f.host.resetFramesShown();
+  // Before the open, which may switch the display's mode: a signal from then on comes as a
+  // close request that the first pass takes.
+  termination_signals::install(f.host);
+  const std::string error = activeDriver().open(
+      {width, height, flags, f.title.empty() ? validUtf8(rtProgramName()) : f.title}, f.host);
   if (!error.empty()) {
     f.frame.release();
     reportOpenFailure(error);
@@ -150,10 +232,6 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   }
   f.text.emplace(f.frame.pixels(), width, height);
   f.open = true;
-  // Registered after the engine's teardown (set up during static construction), so it runs
-  // before it.
-  static std::once_flag registered;
-  std::call_once(registered, [] { std::atexit(closeAtExit); });
   rtResetPrintColumn();
   return GfxResult::Ok;
 }
@@ -196,6 +274,11 @@ void gfxUnlock(int32_t firstRow, int32_t lastRow) {
   }
 }
 
+uint32_t gfxFramesShown() {
+  FrontEnd& f = frontEnd();
+  return f.open ? f.host.framesShown() : 0;
+}
+
 int32_t gfxPollEvent(InputEvent* event) {
   FrontEnd& f = frontEnd();
   if (f.observer != nullptr) {
@@ -204,7 +287,9 @@ int32_t gfxPollEvent(InputEvent* event) {
   if (!f.open || event == nullptr) {
     return 0;
   }
-  return f.events.poll(event) ? -1 : 0;
+  const bool took = f.events.poll(event);
+  termination_signals::polled(took && event->kind == EventKind::CloseRequest);
+  return took ? -1 : 0;
 }
 
 int32_t gfxSetPointer(int32_t x, int32_t y, int32_t visibility, int32_t clip) {
@@ -222,6 +307,9 @@ int32_t gfxSetPointer(int32_t x, int32_t y, int32_t visibility, int32_t clip) {
   request.visible = visibility != 0;
   request.clip = clip;
   activeDriver().setPointer(request);
+  if (request.move) {
+    f.host.held().placed(request.x, request.y);
+  }
   return GfxResult::Ok;
 }
 

@@ -17,6 +17,7 @@
 #include "tools/demo_tour/demo_session.h"
 #include "tools/wayland_harness/weston.h"
 #include "tools/x11_harness/ewmh.h"
+#include "tools/x11_harness/wait_until.h"
 
 namespace {
 
@@ -198,6 +199,31 @@ TEST(DemoUnderXwaylandTest, OpensShowsItsFirstLineAndClosesWithStatusOne) {
   EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
   EXPECT_EQ(demo.standardError(), "");
   EXPECT_EQ(demo.standardOutput(), "");
+}
+
+// The demo starting with the pointer over its future window, off its centre: the engine's
+// own centring of the pointer is no move of the player's and prints nothing; the first move
+// after it counts from the centre.
+TEST(DemoUnderWindowManagerTest, StartingUnderThePointerOffCentrePrintsNoMoveForTheCentring) {
+  const x11::ScreenGeometry screen{1024, 768};
+  const x11::Point centre{screen.width / 2, screen.height / 2};
+  DemoSession session(DEMO_EXECUTABLE, {.screen = screen,
+                                        .windowManager = true,
+                                        .pointerAt = x11::Point{centre.x - 260, centre.y - 140}});
+  ASSERT_TRUE(session.ready()) << session.error();
+  const x11::Rect box = session.box();
+  ASSERT_TRUE(x11::waitUntil([&] { return session.x().pointer() == centre; }))
+      << "the demo did not centre the pointer";
+  // Time for a stray line to show, if one were coming.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::vector<std::string> expected{"main screen shown"};
+  EXPECT_EQ(rowsUpTo(session.text(), 2), (std::vector<std::string>{expected[0], ""}));
+  session.input().moveTo(centre.x + 10, centre.y + 5);
+  expected.push_back(moveLine(centre.x + 10 - box.x, centre.y + 5 - box.y, 10, 5));
+  const auto shown = session.waitForText([&](const std::vector<std::string>& rows) {
+    return rowsUpTo(rows, 2) == expected;
+  });
+  EXPECT_EQ(rowsUpTo(shown, 3), (std::vector<std::string>{expected[0], expected[1], ""}));
 }
 
 // A display number that no server serves: no socket for it.

@@ -1,4 +1,4 @@
-// The demo game on the scripted back-end: what the window's text shows for a sequence of
+// The demo game on the scripted driver: what the window's text shows for a sequence of
 // events. A game's own test binary: every case runs in this one process, each from a reset
 // engine (engine/testing.h).
 #include <gtest/gtest.h>

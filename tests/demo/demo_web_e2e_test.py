@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The demo built for the web, as a user meets it: its page served on 127.0.0.1, headless
-Chromium driven through the DevTools protocol, the canvas read back and decoded with the
-engine's glyph table. The same steps and the same rows as the desktop's end-to-end test.
+"""The demo built for the web, as a user meets it: its page served on 127.0.0.1, a headless
+browser driven through its remote protocol, the canvas read back and decoded with the
+engine's glyph table. The same steps and the same rows as the desktop's end-to-end test, in
+headless Chromium or Firefox.
 
-    demo_web_e2e_test.py --page-dir DIR --frame-text PROGRAM
+    demo_web_e2e_test.py --page-dir DIR --frame-text PROGRAM [--browser chromium | firefox]
 
 Every wait is on a counter the page keeps (input records handed over, frames drawn), with a
 bound only for reporting a failure.
@@ -88,7 +89,7 @@ class DemoPage:
 
 class DemoWebEndToEndTest(unittest.TestCase):
     def test_prints_every_move_and_nothing_else_then_closes_with_status_one(self):
-        with PageServer(ARGS.page_dir) as server, Browser() as browser:
+        with PageServer(ARGS.page_dir) as server, Browser(ARGS.browser) as browser:
             browser.open(server.url + "index.html")
             page = DemoPage(browser)
             first = ["main screen shown"]
@@ -177,7 +178,7 @@ class DemoWebEndToEndTest(unittest.TestCase):
             self.assertEqual(browser.console_messages(), [])
 
     def test_without_cross_origin_isolation_says_why_and_starts_nothing(self):
-        with Browser() as browser:
+        with Browser(ARGS.browser) as browser:
             browser.open("file://" + os.path.abspath(os.path.join(ARGS.page_dir, "index.html")))
             status = browser.evaluate("document.getElementById('status').textContent")
             self.assertIn("cross-origin isolation", status)
@@ -188,5 +189,6 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page-dir", required=True)
     parser.add_argument("--frame-text", required=True)
+    parser.add_argument("--browser", choices=("chromium", "firefox"), default="chromium")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

@@ -1,4 +1,4 @@
-// listDisplayModes on the real back-end, against a private Xvfb whose one screen size is
+// listDisplayModes on the real driver, against a private Xvfb whose one screen size is
 // known.
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Helpers shared by the engine's tests. Each test case runs in its own process, so the
-// engine's global state is fresh; the fixture still resets the scripted back-end.
+// engine's global state is fresh; the fixture still resets the scripted driver.
 #pragma once
 
 #include <gtest/gtest.h>

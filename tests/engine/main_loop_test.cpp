@@ -1,4 +1,4 @@
-// The main loop on the scripted back-end. The poll hook runs at the start of each pass's poll
+// The main loop on the scripted driver. The poll hook runs at the start of each pass's poll
 // with the pass number, so it feeds one event per pass and ends the loop when a test is done.
 #include <algorithm>
 #include <sstream>

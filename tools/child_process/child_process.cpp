@@ -96,8 +96,7 @@ ChildProcess::ChildProcess(const std::string& program, ChildOptions options) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int failed =
-      posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   // Only the child writes to the pipe, so the reader sees end of file when it ends.
   if (pipeWrite >= 0) {
@@ -169,9 +168,14 @@ double ChildProcess::cpuSeconds() const {
   if (pid_ <= 0 || exit_) {
     return -1;
   }
+  return processCpuSeconds(pid_);
+}
+
+double processCpuSeconds(pid_t pid) {
+  const std::string id = std::to_string(pid);
   // Each thread's time on a CPU in nanoseconds (schedstat's first field): utime and stime
   // count whole clock ticks, too coarse for an idle program over a few seconds.
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+  const std::filesystem::path tasks = "/proc/" + id + "/task";
   std::error_code error;
   long long nanoseconds = 0;
   bool any = false;
@@ -186,7 +190,7 @@ double ChildProcess::cpuSeconds() const {
   if (any) {
     return static_cast<double>(nanoseconds) / 1e9;
   }
-  std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+  std::ifstream file("/proc/" + id + "/stat");
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   // The command name may hold spaces; the fields after it start past its closing ')'.
   const size_t nameEnd = text.rfind(')');

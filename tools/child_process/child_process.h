@@ -42,6 +42,11 @@ struct ChildOptions {
   std::vector<std::string> arguments{};
 };
 
+// CPU time of all live threads of process pid so far, in seconds, read as for
+// ChildProcess::cpuSeconds (any process of ours, a server that a harness started say); -1
+// when unreadable.
+double processCpuSeconds(pid_t pid);
+
 class ChildProcess {
  public:
   // Starts program (a path, or a name looked up in PATH) with options.arguments after its

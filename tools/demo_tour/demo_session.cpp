@@ -5,14 +5,13 @@
 
 namespace {
 
-// Parks the pointer at the screen's centre before the demo exists, so that it exists when
-// the demo starts: the demo's own centring then moves nothing, and the window, opening under
+// Parks the pointer before the demo exists, so that it is there when the demo starts. At
+// the screen's centre the demo's own centring moves nothing, and the window, opening under
 // the pointer and taking the focus, reports the pointer's arrival as its one MouseEnter.
-bool parkPointer(x11::XConnection& x, x11::XTestInput& input, x11::ScreenGeometry screen) {
-  const x11::Point centre{screen.width / 2, screen.height / 2};
-  input.moveTo(centre.x, centre.y);
+bool parkPointer(x11::XConnection& x, x11::XTestInput& input, x11::Point at) {
+  input.moveTo(at.x, at.y);
   x.sync();
-  return x.pointer() == centre;
+  return x.pointer() == at;
 }
 
 // Between reads of text that is still changing: the window refreshes about every 10 ms.
@@ -58,8 +57,10 @@ DemoSession::DemoSession(const std::string& demoPath, DemoSessionOptions options
     error_ = "cannot drive the virtual display (no connection or no XTEST)";
     return;
   }
-  if (!parkPointer(x_, input_, options.screen)) {
-    error_ = "the pointer could not be parked at the screen's centre";
+  if (!parkPointer(x_, input_,
+                   options.pointerAt.value_or(
+                       x11::Point{options.screen.width / 2, options.screen.height / 2}))) {
+    error_ = "the pointer could not be parked where the demo should start";
     return;
   }
   const auto deadline = std::chrono::steady_clock::now() + options.startWait;

@@ -45,6 +45,9 @@ struct DemoSessionOptions {
   std::chrono::milliseconds startWait = kDemoWait;
   // A window manager (openbox) frames, places and focuses the window, as on a desktop.
   bool windowManager = false;
+  // Where the pointer waits on the screen when the demo starts; the screen's centre, where
+  // the centred window's middle will be, when none.
+  std::optional<x11::Point> pointerAt{};
   // For a program that runs full screen: where its 640 x 480 frame shows on the screen, to
   // read its text back from; none for a window that shows the frame at its own size.
   std::optional<x11::Rect> picture{};

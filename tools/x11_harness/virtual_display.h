@@ -40,6 +40,9 @@ class VirtualDisplay {
   // ":<number>"
   const std::string& name() const { return name_; }
   ScreenGeometry screen() const { return screen_; }
+  // The server's process id, for tests that signal it (stop and continue it, or end it
+  // under its clients); -1 when it did not start. The destructor reaps it either way.
+  pid_t pid() const { return pid_; }
 
  private:
   void stop();

@@ -28,8 +28,10 @@ constexpr std::chrono::milliseconds kStopTimeout{5000};
 // frames a window in a few milliseconds.
 constexpr std::chrono::milliseconds kProbeWait{200};
 
-// Openbox: what tests rely on (see the header), and the usual bindings for the rest: clicks focus
-// and raise, the title bar moves, the frame's buttons do what they show.
+// Openbox: what tests rely on (see the header), and the usual bindings for the rest: clicks
+// focus and raise, the title bar moves, the frame's buttons do what they show. No plain button
+// binding in the Frame context, which covers the client too: openbox would keep those
+// presses, and the program under the pointer would never see a left click.
 constexpr const char* kSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
@@ -47,13 +49,11 @@ constexpr const char* kSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
   <mouse>
     <dragThreshold>1</dragThreshold>
     <doubleClickTime>500</doubleClickTime>
-    <context name="Frame">
-      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-    </context>
     <context name="Client">
       <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
     </context>
     <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
       <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
       <mousebind button="Left" action="DoubleClick"><action name="ToggleMaximize"/></mousebind>
     </context>

@@ -56,20 +56,35 @@ bool windowOpen() {
   return gfxWindowIsOpen() != 0;
 }
 
-std::string textRow(int32_t row) {
+std::string textRow(int32_t row, uint32_t paper) {
   const FrameBuffer& frame = window_services::frame();
   if (gfxWindowIsOpen() == 0) {
     return {};
   }
-  return decodeTextRow(frame.pixels(), frame.width(), frame.height(), frame.width(), row);
+  return decodeTextRow(frame.pixels(), frame.width(), frame.height(), frame.width(), row,
+                       kUnmatchedCell, paper);
 }
 
-std::vector<std::string> textRows() {
+std::vector<std::string> textRows(uint32_t paper) {
   const FrameBuffer& frame = window_services::frame();
   if (gfxWindowIsOpen() == 0) {
     return {};
   }
-  return decodeText(frame.pixels(), frame.width(), frame.height());
+  return decodeText(frame.pixels(), frame.width(), frame.height(), frame.width(), kUnmatchedCell,
+                    paper);
+}
+
+std::string windowTitle() {
+  return gfxWindowIsOpen() != 0 ? scriptedDriver().title : std::string();
+}
+
+uint32_t pixel(int32_t x, int32_t y) {
+  const FrameBuffer& frame = window_services::frame();
+  if (gfxWindowIsOpen() == 0 || x < 0 || y < 0 || x >= frame.width() || y >= frame.height()) {
+    return 0;
+  }
+  return frame.pixels()[static_cast<size_t>(y) * static_cast<size_t>(frame.width()) +
+                        static_cast<size_t>(x)];
 }
 
 }  // namespace scripted

@@ -1,5 +1,6 @@
 #include "platform/drivers/scripted/scripted_driver.h"
 
+#include "platform/window/front_end_access.h"
 #include "platform/window/immortal.h"
 
 namespace {
@@ -23,12 +24,20 @@ Driver& activeDriver() {
 #include "platform/window/driver_guard.h"
 ENGINE_DRIVER_DEFINITION(scripted)
 
-std::string ScriptedDriver::open(const WindowRequest&, WindowHost&) {
+std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host) {
   if (failNextOpen) {
     failNextOpen = false;
     return "scripted open failure (scripted::failNextOpen)";
   }
+  title = request.title;
+  host_ = &host;
   return {};
+}
+
+void ScriptedDriver::setPointer(const PointerRequest& request) {
+  if (request.move) {
+    window_services::host().input().pointerPlacedByEngine(request.x, request.y);
+  }
 }
 
 std::vector<DisplayMode> ScriptedDriver::listModes() {
@@ -51,6 +60,9 @@ void ScriptedDriver::pointerCalled(int32_t x, int32_t y, int32_t visibility, int
 
 void ScriptedDriver::unlockCalled(int32_t firstRow, int32_t lastRow) {
   unlockCalls.push_back({firstRow, lastRow});
+  if (host_ != nullptr) {
+    host_->frameShown();
+  }
 }
 
 void ScriptedDriver::pollStarting() {
@@ -68,6 +80,7 @@ void ScriptedDriver::forget() {
   polls = 0;
   failNextOpen = false;
   modes.clear();
+  title.clear();
   openCalls.clear();
   pointerCalls.clear();
   lockCalls = 0;

@@ -1,6 +1,8 @@
 // The scripted driver: no display and no window side of its own. The front end runs as for
 // any other driver; events come from scripted::postEvent, and the engine's gfx* calls are
-// recorded for tests (scripted.h).
+// recorded for tests (scripted.h). Its display is the frame buffer itself: every gfxUnlock
+// that releases the lock shows a frame (gfxFramesShown), so a game paced by frames shown
+// draws on every pass, the same in every run.
 //
 // Thread rule: the engine's (the test's) thread only.
 #pragma once
@@ -22,16 +24,22 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   // Driver
   std::string open(const WindowRequest& request, WindowHost& host) override;
   void close() override {}
-  void setPointer(const PointerRequest&) override {}
+  // No pointer to move. A test that plays the platform (telling window_services::host()'s
+  // input rules where the pointer is) reports it arriving, which is then no move.
+  void setPointer(const PointerRequest& request) override;
   std::vector<DisplayMode> listModes() override;
   void wake() override {}
+  void setTitle(const std::string& shown) override { title = shown; }
   GfxObserver* observer() override { return this; }
 
   // GfxObserver
   void openCalled(int32_t width, int32_t height, int32_t depth, int32_t pages, int32_t flags,
                   int32_t refreshRate) override;
   void pointerCalled(int32_t x, int32_t y, int32_t visibility, int32_t clip) override;
-  void lockTaken() override { ++lockCalls; }
+  void lockTaken() override {
+    ++lockCalls;
+    if (lockGuard != nullptr) lockGuard();
+  }
   void unlockCalled(int32_t firstRow, int32_t lastRow) override;
   void pollStarting() override;
 
@@ -39,17 +47,23 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   void forget();
 
   std::function<void(int32_t poll)> pollHook;
-  // Called before pollHook at every poll while a bounded game-test run is going on
-  // (game_test.cpp); forget() leaves it alone, as the run owns it.
+  // Called before pollHook at every poll, and at every gfxLock that takes the lock, while a
+  // bounded game-test run is going on (game_test/game_test.cpp); forget() leaves them
+  // alone, as the run owns them.
   void (*runGuard)() = nullptr;
+  void (*lockGuard)() = nullptr;
   int32_t polls = 0;
   bool failNextOpen = false;
   std::vector<scripted::Mode> modes;
+  std::string title;  // what the window shows as its title, from open and setTitle
 
   std::vector<scripted::OpenCall> openCalls;
   std::vector<scripted::PointerCall> pointerCalls;
   int32_t lockCalls = 0;
   std::vector<scripted::UnlockCall> unlockCalls;
+
+ private:
+  WindowHost* host_ = nullptr;  // the open window's, for counting frames shown
 };
 
 // The process's scripted driver, never destroyed.

@@ -63,8 +63,9 @@ void FullscreenSwitch::start(bool on, int32_t frameWidth, int32_t frameHeight) {
   SDL_GetDisplayBounds(display, &bounds);
   next.x = bounds.x;
   next.y = bounds.y;
-  if (!managed_) {
-    // The display in its own mode, covered by the window; the frame shows scaled in it.
+  if (!managed_ && (covering_ || !exactMode(display, frameWidth, frameHeight))) {
+    // The display in its own mode, covered by the window; the frame shows scaled in it. (A
+    // mode of the frame's size is SDL's to switch to, manager or not.)
     if (on && !covering_) {
       SDL_Rect own{};
       SDL_GetWindowPosition(window_, &own.x, &own.y);

@@ -7,8 +7,9 @@
 // until the window has its new size, pointer events are dropped; then the pointer goes back
 // on the frame pixel it was on, and the input rules learn where it is without a move.
 //
-// Thread rule: the window thread only, holding the frame-buffer lock (settling tells the
-// input rules where the pointer is).
+// Thread rule: the window thread only, without the frame-buffer lock (it waits on the
+// display server) and with the host keeping its posts (WindowHost::keepPosts), since
+// settling tells the input rules where the pointer is.
 #pragma once
 
 #include <SDL_events.h>
@@ -32,8 +33,8 @@ class FullscreenSwitch {
  public:
   // window and translator outlive the switch; placement is where the frame shows in the
   // window now, kept up to date by the caller. Without a window manager (managed false)
-  // nobody acts on SDL's full-screen request: the switch then covers the display with the
-  // window itself, and puts it back where it was.
+  // nobody acts on SDL's request for full screen in the desktop's mode: the switch then
+  // covers the display with the window itself, and puts it back where it was.
   FullscreenSwitch(SDL_Window* window, InputTranslator& translator, const FramePlacement& placement,
                    bool managed)
       : window_(window), translator_(translator), placement_(placement), managed_(managed) {}

@@ -22,6 +22,12 @@ int32_t buttonBit(uint8_t sdlButton) {
   }
 }
 
+// Ctrl and Alt as the input rules count them; AltGr (SDL's Mode) is neither.
+int32_t keyModifiers(Uint16 mod) {
+  return ((mod & KMOD_CTRL) != 0 ? KeyModifier::Ctrl : 0) |
+         ((mod & KMOD_ALT) != 0 ? KeyModifier::Alt : 0);
+}
+
 }  // namespace
 
 void InputTranslator::setWindowPosition(int32_t x, int32_t y) {
@@ -34,10 +40,20 @@ void InputTranslator::setPlacement(const FramePlacement& placement) {
 }
 
 std::optional<InputTranslator::FramePoint> InputTranslator::pointerInFrame() const {
+  if (pendingMotion_ && inside_) {
+    return FramePoint{frameX(pendingMotion_->x), frameY(pendingMotion_->y)};
+  }
   return inside_ ? lastSeen_ : std::nullopt;
 }
 
+void InputTranslator::passOnMotion(const SDL_MouseMotionEvent& motion) {
+  // The game sees its frame's pixels; the motion stays in the screen's.
+  lastSeen_ = FramePoint{frameX(motion.x), frameY(motion.y)};
+  input_.pointerAt(lastSeen_->x, lastSeen_->y, windowX_ + motion.x, windowY_ + motion.y);
+}
+
 void InputTranslator::pointerPlaced(int32_t x, int32_t y, bool inside) {
+  pendingMotion_.reset();  // measured before the window changed: superseded
   inside_ = inside;
   lastSeen_ = FramePoint{frameX(x), frameY(y)};
   input_.pointerPlaced(lastSeen_->x, lastSeen_->y, windowX_ + x, windowY_ + y, inside);
@@ -48,20 +64,32 @@ void InputTranslator::translate(const SDL_Event& event) {
     const PendingKey key = *pendingKey_;
     pendingKey_.reset();
     if (event.type == SDL_TEXTINPUT) {
-      input_.key(key.kind, key.scancode, cp437FromUtf8(event.text.text));
+      input_.key(key.kind, key.scancode, cp437FromUtf8(event.text.text), key.modifiers);
       return;
     }
-    input_.key(key.kind, key.scancode, controlCharacter(key.key));
+    input_.key(key.kind, key.scancode, controlCharacter(key.key), key.modifiers);
+  }
+  if (pendingMotion_) {
+    const SDL_MouseMotionEvent motion = *pendingMotion_;
+    pendingMotion_.reset();
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) {
+      // The motion of a leave. Without a button held, SDL clamps it to the window's edge: the
+      // pointer did not go there, and outside no move is due. With one held it is true, and
+      // comes after the leave, as the pointer is outside by then.
+      onWindowEvent(event.window);
+      if (motion.state != 0) {
+        passOnMotion(motion);
+      }
+      return;
+    }
+    passOnMotion(motion);
   }
   switch (event.type) {
     case SDL_WINDOWEVENT:
       onWindowEvent(event.window);
       break;
     case SDL_MOUSEMOTION:
-      // The game sees its frame's pixels; the motion stays in the screen's.
-      lastSeen_ = FramePoint{frameX(event.motion.x), frameY(event.motion.y)};
-      input_.pointerAt(lastSeen_->x, lastSeen_->y, windowX_ + event.motion.x,
-                       windowY_ + event.motion.y);
+      pendingMotion_ = event.motion;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -82,8 +110,13 @@ void InputTranslator::translate(const SDL_Event& event) {
 
 void InputTranslator::flush() {
   if (pendingKey_) {
-    input_.key(pendingKey_->kind, pendingKey_->scancode, controlCharacter(pendingKey_->key));
+    input_.key(pendingKey_->kind, pendingKey_->scancode, controlCharacter(pendingKey_->key),
+               pendingKey_->modifiers);
     pendingKey_.reset();
+  }
+  if (pendingMotion_) {
+    passOnMotion(*pendingMotion_);
+    pendingMotion_.reset();
   }
 }
 
@@ -142,5 +175,5 @@ void InputTranslator::onKey(const SDL_KeyboardEvent& key) {
     return;
   }
   pendingKey_ = PendingKey{key.repeat != 0 ? EventKind::KeyRepeat : EventKind::KeyDown, scancode,
-                           key.keysym.sym};
+                           key.keysym.sym, keyModifiers(key.keysym.mod)};
 }

@@ -2,8 +2,9 @@
 // codes and characters, buttons and double clicks, wheel steps, pointer positions, crossings,
 // focus and the close button.
 //
-// Thread rule: the window thread only (it owns the translator), holding the frame-buffer
-// lock, since posting is only allowed while the window holds it. The translator makes no SDL
+// Thread rule: the window thread only (it owns the translator), with the host keeping its
+// posts for the frame-buffer lock (WindowHost::keepPosts) or holding that lock, since posting
+// is only allowed while the window holds it. The translator makes no SDL
 // calls, so it can be driven from hand-made events.
 #pragma once
 
@@ -39,10 +40,11 @@ class InputTranslator {
   void pointerPlaced(int32_t x, int32_t y, bool inside);
 
   // Translates one event and hands what it means to the front end's input rules. A key
-  // press is held back until the next event, which may be the text that it typed; flush()
-  // ends a batch.
+  // press is held back until the next event, which may be the text that it typed; a motion
+  // too, since SDL reports leaving as a motion to the window's edge (clamped, not where the
+  // pointer went) followed by the leave. flush() ends a batch.
   void translate(const SDL_Event& event);
-  // Passes on a key press still waiting for its text. Call after the last event of a batch.
+  // Passes on a key press or motion still waiting. Call after the last event of a batch.
   void flush();
 
  private:
@@ -50,7 +52,9 @@ class InputTranslator {
     int32_t kind = 0;
     int32_t scancode = 0;
     SDL_Keycode key = 0;
+    int32_t modifiers = 0;  // KeyModifier bits
   };
+  void passOnMotion(const SDL_MouseMotionEvent& motion);
 
   void onWindowEvent(const SDL_WindowEvent& window);
   void onButton(const SDL_MouseButtonEvent& button);
@@ -59,6 +63,7 @@ class InputTranslator {
 
   InputState& input_;
   std::optional<PendingKey> pendingKey_;
+  std::optional<SDL_MouseMotionEvent> pendingMotion_;
   int32_t frameX(int32_t x) const { return placement_ ? placement_->frameX(x) : x; }
   int32_t frameY(int32_t y) const { return placement_ ? placement_->frameY(y) : y; }
 

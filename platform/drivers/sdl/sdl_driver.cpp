@@ -4,7 +4,9 @@
 // window thread's wake-up (WindowThread::wake).
 #include <SDL_events.h>
 #include <SDL_mouse.h>
+#include <SDL_video.h>
 
+#include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/sdl_display_modes.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
 #include "platform/drivers/sdl/window_thread.h"
@@ -19,6 +21,7 @@ class SdlDriver final : public Driver {
   SdlDriver() = default;
 
   std::string open(const WindowRequest& request, WindowHost& host) override {
+    host_ = &host;
     // The engine's one line says why an open failed; what the video driver's libraries
     // wrote meanwhile goes into it instead of lines of their own.
     StandardErrorCapture capture;
@@ -40,7 +43,19 @@ class SdlDriver final : public Driver {
       if (request.move) {
         // Frame pixels to the window's: the frame may be shown scaled.
         const FramePlacement& placement = window_.placement();
-        SDL_WarpMouseInWindow(window, placement.windowX(request.x), placement.windowY(request.y));
+        const int toX = placement.windowX(request.x);
+        const int toY = placement.windowY(request.y);
+        int windowX = 0;
+        int windowY = 0;
+        SDL_GetWindowPosition(window, &windowX, &windowY);
+        const ScreenPoint at = pointerPosition(window);
+        // Where the pointer is already, the warp moves nothing and nothing will report it.
+        // The input rules are the window side's; this task runs there, and tells them
+        // nothing that posts.
+        if (at.x != windowX + toX || at.y != windowY + toY) {
+          host_->input().pointerPlacedByEngine(request.x, request.y);
+        }
+        SDL_WarpMouseInWindow(window, toX, toY);
       }
       // A hidden cursor is hidden over the window only: SDL shows it elsewhere.
       SDL_ShowCursor(request.visible ? SDL_ENABLE : SDL_DISABLE);
@@ -60,10 +75,20 @@ class SdlDriver final : public Driver {
 
   void wake() override { window_.wake(); }
 
+  void setTitle(const std::string& title) override {
+    window_.call([&](SDL_Window* window) { SDL_SetWindowTitle(window, title.c_str()); });
+  }
+
   bool onWindowThread() const override { return window_.isWindowThread(); }
+
+  void endingElsewhere() override {
+    window_.abandonRequests();
+    StandardErrorCapture::passOn(StandardErrorCapture::endActive());
+  }
 
  private:
   WindowThread window_;
+  WindowHost* host_ = nullptr;  // set by open, before the window thread starts
 };
 
 }  // namespace

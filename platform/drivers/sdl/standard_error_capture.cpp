@@ -16,7 +16,11 @@ constexpr int kFirstOwnDescriptor = 3;
 
 }  // namespace
 
+std::mutex StandardErrorCapture::activeMutex_;
+StandardErrorCapture* StandardErrorCapture::active_ = nullptr;
+
 StandardErrorCapture::StandardErrorCapture() {
+  std::lock_guard lock(activeMutex_);
   // Closed standard error: nothing would show, so there is nothing to hold back.
   if (fcntl(STDERR_FILENO, F_GETFD) < 0) {
     return;
@@ -32,16 +36,26 @@ StandardErrorCapture::StandardErrorCapture() {
     if (saved_ >= 0) close(saved_);
     if (capture_ >= 0) close(capture_);
     saved_ = capture_ = -1;
+    return;
   }
+  active_ = this;
 }
 
 StandardErrorCapture::~StandardErrorCapture() {
-  if (saved_ >= 0) {
-    passOn(end());
-  }
+  passOn(end());
 }
 
 std::string StandardErrorCapture::end() {
+  std::lock_guard lock(activeMutex_);
+  return endHeld();
+}
+
+std::string StandardErrorCapture::endActive() {
+  std::lock_guard lock(activeMutex_);
+  return active_ != nullptr ? active_->endHeld() : std::string();
+}
+
+std::string StandardErrorCapture::endHeld() {
   if (saved_ < 0) {
     return {};
   }
@@ -61,6 +75,7 @@ std::string StandardErrorCapture::end() {
   }
   close(capture_);
   capture_ = -1;
+  active_ = nullptr;
   return text;
 }
 

@@ -4,11 +4,13 @@
 // still say why in one line, so their words go into that line, and after a successful open
 // they are passed on as they were written.
 //
-// Thread rule: one thread makes and ends a capture, and only one capture exists at a time.
-// Standard error is the process's, so for as long as a capture lasts whatever any thread
-// writes there is held back with the rest.
+// Thread rule: one thread makes a capture, and only one capture exists at a time; it is
+// ended by that thread or, as the process ends elsewhere, by any (endActive). Standard
+// error is the process's, so for as long as a capture lasts whatever any thread writes
+// there is held back with the rest.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 class StandardErrorCapture {
@@ -20,8 +22,12 @@ class StandardErrorCapture {
   StandardErrorCapture(const StandardErrorCapture&) = delete;
   StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
 
-  // Gives standard error back and returns what was written meanwhile, unchanged. Once.
+  // Gives standard error back and returns what was written meanwhile, unchanged. Once;
+  // empty after endActive ended it.
   std::string end();
+  // Any thread: ends the capture under way, if there is one, and returns what it held, for
+  // a thread that ends the process while the capture's own thread waits.
+  static std::string endActive();
   // Writes text to standard error, all of it.
   static void passOn(const std::string& text);
   // text on one line, to follow a reason: surrounding space trimmed, line breaks between
@@ -29,6 +35,12 @@ class StandardErrorCapture {
   static std::string asOneLine(const std::string& text);
 
  private:
+  // The caller holds activeMutex_.
+  std::string endHeld();
+
+  static std::mutex activeMutex_;  // guards active_ and the descriptors of every capture
+  static StandardErrorCapture* active_;
+
   int saved_ = -1;    // standard error as it was
   int capture_ = -1;  // the memory file standing in for it
 };

@@ -8,7 +8,6 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -29,6 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 // The window shows frame-buffer changes this often: about one display refresh.
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(10);
+// Refresh rates taken from the display for WindowFlags::VSync: outside these it is no rate
+// a display runs at, and the usual period is kept.
+constexpr int kMinDisplayHz = 20;
+constexpr int kMaxDisplayHz = 1000;
 // SDL's wait without a time limit.
 constexpr int kWaitForever = -1;
 // How long opening waits for a new window to be on the screen, framed by a window manager
@@ -95,11 +98,22 @@ void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
   }
 }
 
-int waitMilliseconds(Clock::time_point until) {
+int waitMilliseconds(Clock::time_point until, Clock::duration period) {
   // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
   // Bounded by the refresh period, so requests never wait longer than one tick.
-  return static_cast<int>(std::clamp<int64_t>(left.count(), 0, kRefreshPeriod.count()));
+  const auto most = std::chrono::ceil<std::chrono::milliseconds>(period);
+  return static_cast<int>(std::clamp<int64_t>(left.count(), 0, most.count()));
+}
+
+// The refresh period: the display's own with WindowFlags::VSync when SDL knows its rate.
+Clock::duration refreshPeriod(SDL_Window* window, int32_t flags) {
+  SDL_DisplayMode mode{};
+  if ((flags & WindowFlags::VSync) == 0 || SDL_GetWindowDisplayMode(window, &mode) != 0 ||
+      mode.refresh_rate < kMinDisplayHz || mode.refresh_rate > kMaxDisplayHz) {
+    return kRefreshPeriod;
+  }
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / mode.refresh_rate;
 }
 
 }  // namespace
@@ -133,6 +147,7 @@ class WindowThread::Loop {
       : owner_(owner),
         window_(window),
         canSwitch_((settings.flags & WindowFlags::NoSwitch) == 0),
+        period_(refreshPeriod(window, settings.flags)),
         wakeEvent_(wakeEvent),
         frame_(owner.host_->frame()),
         translator_(*owner.host_),
@@ -141,7 +156,9 @@ class WindowThread::Loop {
     int y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     translator_.setWindowPosition(x, y);
+    owner_.host_->keepPosts(true);
   }
+  ~Loop() { owner_.host_->keepPosts(false); }
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
 
@@ -159,57 +176,89 @@ class WindowThread::Loop {
     }
     presenter_.copy(frame_.pixels(), frame_.takeChangedRows());
     presenter_.show(window_);
+    owner_.host_->frameShown();
     // Nothing is left to show: the engine's first drawing wakes the window at once.
     frame_.refreshDue(true);
     return true;
   }
 
+  // Nothing here waits on the display server while holding the frame buffer: events are
+  // pumped and handled (pointer queries, surfaces, full-screen switches) without the lock,
+  // what the input rules make of them is kept (WindowHost::keepPosts), and under the lock
+  // only kept events are posted and changed rows copied; the window is sent its picture
+  // after the unlock.
   void run(const std::stop_token& stop) {
     const auto interrupted = [&] { return stop.stop_requested() || owner_.requests_.pending(); };
-    auto nextTick = Clock::now() + kRefreshPeriod;
-    std::optional<SDL_Event> held;
+    auto nextTick = Clock::now() + period_;
+    bool batch = false;  // events were handled and wait for the lock to be posted
     while (!stop.stop_requested()) {
       owner_.requests_.serve();
-      if (!held) {
+      if (!batch) {
         // Wakes as soon as an event arrives, so events are posted without waiting for a tick.
         // With nothing to show and wakes working, it waits for an event or a wake alone.
         const bool idle = wakeEvent_ != 0 && !presentAll_ && frame_.waitingForChanges();
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, idle ? kWaitForever : waitMilliseconds(nextTick)) != 0 &&
+        if (SDL_WaitEventTimeout(&event,
+                                 idle ? kWaitForever : waitMilliseconds(nextTick, period_)) != 0 &&
             event.type != wakeEvent_) {
-          held = event;
+          handle(event);
+          while (SDL_PollEvent(&event) != 0) {
+            handle(event);
+          }
+          afterWindowChanges();
+          translator_.flush();
+          batch = true;
         }
       }
       const bool tick = Clock::now() >= nextTick;
       // Checked on every turn: a wake for changes is served between ticks.
       const bool refreshDue = frame_.refreshDue(tick) || (tick && presentAll_);
-      if (tick || refreshDue) {
-        nextTick = Clock::now() + kRefreshPeriod;
+      if (tick) {
+        // A steady cadence: the next tick a period after this one was due, not after the
+        // time this one took; after a stall it starts again from now.
+        nextTick += period_;
+        if (nextTick <= Clock::now()) {
+          nextTick = Clock::now() + period_;
+        }
+      } else if (refreshDue) {
+        nextTick = Clock::now() + period_;
       }
-      if (!held && !refreshDue) {
+      if (!batch && !refreshDue) {
         continue;
       }
-      // Events wait (held, and in SDL's queue) while the engine holds the frame buffer.
+      if (presenter_.hasSurface()) {
+        followWindowSize();
+      }
+      if (!presenter_.hasSurface()) {
+        takeSurface();  // asks the display server: before the lock
+      }
+      // Handled events wait (kept, and the rest in SDL's queue) while the engine holds the
+      // frame buffer.
       if (!frame_.lockForWindow(interrupted)) {
         continue;
       }
-      if (held) {
-        handle(*held);
-        held.reset();
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-          handle(event);
-        }
-        afterWindowChanges();
-        translator_.flush();
-      }
-      refresh();
+      owner_.host_->postKept();
+      batch = false;
+      const PixelRows rows = frame_.takeChangedRows();
+      presenter_.copy(frame_.pixels(), rows);
       frame_.unlockForWindow();
+      if (presentAll_) {
+        presenter_.showAllNext();
+        presentAll_ = false;
+      }
+      // A frame is shown when the window is up to date with marked rows, whether or not
+      // they differed from what it showed: a game that drew the same picture again is shown
+      // it too, and may draw the next.
+      const bool shown = presenter_.hasSurface() && !rows.empty();
+      presenter_.show(window_);
+      if (shown) {
+        owner_.host_->frameShown();
+      }
     }
   }
 
  private:
-  // The window holds the frame-buffer lock.
+  // Without the lock; the host keeps what the input rules make of the event.
   void handle(const SDL_Event& event) {
     if (event.type == wakeEvent_) {
       return;
@@ -388,28 +437,11 @@ class WindowThread::Loop {
     return true;
   }
 
-  // The window holds the frame-buffer lock. Copies changed rows and shows them; a new
-  // surface (first use, size change) gets every row, an exposed window its whole surface.
-  void refresh() {
-    const PixelRows rows = frame_.takeChangedRows();
-    if (presenter_.hasSurface()) {
-      followWindowSize();
-    }
-    if (!presenter_.hasSurface() && !takeSurface()) {
-      return;
-    }
-    presenter_.copy(frame_.pixels(), rows);
-    if (presentAll_) {
-      presenter_.showAllNext();
-      presentAll_ = false;
-    }
-    presenter_.show(window_);
-  }
-
   WindowThread& owner_;
   SDL_Window* window_;
   const bool canSwitch_;
-  const Uint32 wakeEvent_;  // events of this type only end a wait
+  const Clock::duration period_;  // between refreshes
+  const Uint32 wakeEvent_;        // events of this type only end a wait
   FrameBuffer& frame_;
   InputTranslator translator_;
   FullscreenSwitch switch_;
@@ -481,6 +513,20 @@ void WindowThread::wake() {
   SDL_PushEvent(&event);
 }
 
+// Tells the window thread apart for as long as it runs.
+class ThreadMark {
+ public:
+  explicit ThreadMark(std::atomic<std::thread::id>& mark) : mark_(mark) {
+    mark_.store(std::this_thread::get_id());
+  }
+  ~ThreadMark() { mark_.store(std::thread::id{}); }
+  ThreadMark(const ThreadMark&) = delete;
+  ThreadMark& operator=(const ThreadMark&) = delete;
+
+ private:
+  std::atomic<std::thread::id>& mark_;
+};
+
 // Releases the engine's requests when the window thread ends, however it ends.
 class RequestsAbandoned {
  public:
@@ -495,8 +541,9 @@ class RequestsAbandoned {
 
 void WindowThread::run(std::stop_token stop, WindowSettings settings,
                        std::promise<std::string> opened) {
+  const ThreadMark mark(windowThread_);
   // A write to a display that went away must fail here, not kill the process with SIGPIPE:
-  // the X library then takes its I/O-error path, which ends the process with status 1. The
+  // the X library then takes its I/O-error path (x11_errors.h), which ends the process. The
   // mask is this thread's (and that of threads SDL starts from it); the game's own SIGPIPE
   // disposition is untouched.
   sigset_t pipe;
@@ -505,7 +552,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
   const RequestsAbandoned abandoned(requests_);
-  ignoreMessagesToGoneWindows();
+  handleX11Errors();
   const SdlVideo video;
   if (!video.ok()) {
     opened.set_value(video.error());
@@ -517,7 +564,11 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   Uint32 windowFlags = SDL_WINDOW_SHOWN;
   const bool managed = windowManagerPresent();
   const bool fullscreen = (settings.flags & WindowFlags::Fullscreen) != 0;
-  if (fullscreen && managed) {
+  // Without a manager only a mode switch is full screen by SDL; otherwise the window covers
+  // the display itself once it exists.
+  const bool coverItself =
+      fullscreen && !managed && !exactMode(0, settings.width, settings.height);
+  if (fullscreen && !coverItself) {
     windowFlags |= fullscreenFlag(0, settings.width, settings.height);
   }
   if ((settings.flags & WindowFlags::NoSwitch) == 0) {
@@ -543,7 +594,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   SDL_SetWindowInputFocus(window.get());
   SDL_StartTextInput();
   Loop loop(*this, window.get(), settings, wakeEvent, managed);
-  if (fullscreen && !managed) {
+  if (coverItself) {
     loop.coverDisplay();
   }
   if (!loop.showFirstFrame()) {

@@ -51,13 +51,18 @@ class WindowThread {
 
   // Engine's thread: whether a window thread runs (a window is open).
   bool running() const { return thread_.joinable(); }
-  // Whether the caller is the window thread.
-  bool isWindowThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  // Any thread: whether the caller is the window thread. Right from the thread's start,
+  // before open() has its handle (the platform may end the process from there as it opens).
+  bool isWindowThread() const { return windowThread_.load() == std::this_thread::get_id(); }
 
   // Engine's thread. Runs task on the window thread with the window and waits until it has
   // run; false, task not run, when no window thread runs. The frame-buffer lock plays no
   // part: tasks run whether or not the engine holds it.
   bool call(const std::function<void(SDL_Window*)>& task);
+
+  // Any thread. Releases the engine's thread from a call() and lets no later one wait: the
+  // process is ending, and the window thread may never serve again.
+  void abandonRequests() { requests_.abandon(); }
 
   // Any thread; nothing when no window thread runs. Breaks its wait on SDL's events, so it
   // serves a request or shows changes now rather than at its next tick. Posts no InputEvent.
@@ -83,4 +88,6 @@ class WindowThread {
   Uint32 wakeEvent_ = 0;  // 0 while SDL's event queue is not there
 
   std::jthread thread_;
+  // The window thread's own id, set by it for as long as it runs.
+  std::atomic<std::thread::id> windowThread_{};
 };

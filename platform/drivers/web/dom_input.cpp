@@ -2,6 +2,8 @@
 
 #include "platform/drivers/web/dom_keys.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isButtonBit(int32_t bit) {
@@ -33,8 +35,14 @@ int32_t eventKindOfKey(int32_t record) {
 }  // namespace
 
 void DomInput::keep(const Record& record) {
+  const auto isClose = [](const Record& r) { return r.kind == DomRecord::Close; };
+  // As in the queue: one close waiting absorbs another, and a close is never the one to go.
+  if (isClose(record) && std::any_of(pending_.begin(), pending_.end(), isClose)) {
+    return;
+  }
   if (pending_.size() >= kMaxPending) {
-    pending_.erase(pending_.begin());
+    // At most one close waits, so a full buffer holds something else to drop.
+    pending_.erase(std::find_if_not(pending_.begin(), pending_.end(), isClose));
   }
   pending_.push_back(record);
 }
@@ -43,14 +51,15 @@ void DomInput::add(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d) {
   keep({record, {a, b, c, d}});
 }
 
-void DomInput::addKey(int32_t record, std::string_view code, std::string_view key) {
+void DomInput::addKey(int32_t record, std::string_view code, std::string_view key,
+                      int32_t modifiers) {
   const int32_t kind = eventKindOfKey(record);
   if (kind == 0 || isSilentDomKey(code)) {
     return;
   }
   // A release types nothing.
   const int32_t character = kind == EventKind::KeyUp ? 0 : domKeyCharacter(key);
-  keep({record, {domScancode(code), character, 0, 0}});
+  keep({record, {domScancode(code), character, modifiers, 0}});
 }
 
 void DomInput::deliver(InputState& input) {
@@ -93,7 +102,7 @@ void DomInput::deliver(InputState& input) {
       case DomRecord::KeyDown:
       case DomRecord::KeyUp:
       case DomRecord::KeyRepeat:
-        input.key(eventKindOfKey(r.kind), r.data[0], r.data[1]);
+        input.key(eventKindOfKey(r.kind), r.data[0], r.data[1], r.data[2]);
         break;
       default:
         break;

@@ -37,8 +37,8 @@ enum : int32_t {
 
 class DomInput {
  public:
-  // Records kept while the frame stays busy, beyond which the oldest go: a full queue's
-  // worth of events, as much as the front end would keep of them.
+  // Records kept while the frame stays busy, beyond which the oldest go (but a close): a
+  // full queue's worth of events, as much as the front end would keep of them.
   static constexpr size_t kMaxPending = 127;
 
   DomInput() = default;
@@ -47,9 +47,10 @@ class DomInput {
 
   // One pointer, focus, button, wheel or close record; unused words are 0.
   void add(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d);
-  // One key record with KeyboardEvent.code and .key ("" when a modifier kept it from typing).
-  // F10 and Alt are dropped here, as on the desktop.
-  void addKey(int32_t record, std::string_view code, std::string_view key);
+  // One key record with KeyboardEvent.code and .key, and the KeyModifier bits held with it
+  // (Ctrl, and Alt but not AltGr); the input rules decide what a modified key types. F10 and
+  // Alt are dropped here, as on the desktop.
+  void addKey(int32_t record, std::string_view code, std::string_view key, int32_t modifiers);
 
   bool empty() const { return pending_.empty(); }
   // Forgets every waiting record: the window closed.
@@ -62,7 +63,7 @@ class DomInput {
  private:
   struct Record {
     int32_t kind = 0;
-    int32_t data[4] = {};
+    int32_t data[4] = {};  // keys: scancode, character, modifiers
   };
 
   void keep(const Record& record);

@@ -1,4 +1,4 @@
-// A stand-in for the back-ends' text layer: records what the runtime writes to file 0.
+// A stand-in for the window services' text layer: records what the runtime writes to file 0.
 // Test thread only.
 #pragma once
 

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/runtime/fake_text_layer.h"
 #include <engine/rt.h>
+
+#include "platform/runtime/print_column.h"
+#include "tests/platform/runtime/fake_text_layer.h"
 
 namespace {
 

@@ -161,24 +161,6 @@ TEST(TextLayer, ScrollingLeavesTheRemainderStripAlone) {
   }
 }
 
-TEST(TextLayer, ResetBlackensEverythingAndHomesTheCursor) {
-  Screen screen(4, 3, 5, 6);
-  std::fill(screen.pixels.begin(), screen.pixels.end(), kSentinel);
-  screen.layer.write("abcdefghijkl");
-  ASSERT_TRUE(screen.layer.scrollWaiting());
-
-  const PixelRows changed = screen.layer.reset();
-  EXPECT_EQ(changed.first, 0);
-  EXPECT_EQ(changed.last, screen.height - 1);
-  for (const uint32_t pixel : screen.pixels) {
-    ASSERT_EQ(pixel, kTextPaper);
-  }
-  EXPECT_EQ(screen.layer.cursorRow(), 0);
-  EXPECT_EQ(screen.layer.cursorColumn(), 0);
-  screen.layer.write("z");
-  EXPECT_EQ(screen.text(), (Rows{"z", "", ""}));
-}
-
 TEST(TextLayer, BufferWithoutAWholeCellTakesNoText) {
   std::vector<uint32_t> pixels(7 * 20, kSentinel);
   TextLayer layer(pixels.data(), 7, 20);
@@ -188,6 +170,120 @@ TEST(TextLayer, BufferWithoutAWholeCellTakesNoText) {
   for (const uint32_t pixel : pixels) {
     ASSERT_EQ(pixel, kSentinel);
   }
+}
+
+
+// One write that scrolls many rows against the same bytes written one at a time (each
+// single byte scrolls at most once): pixels, cursor, waiting scroll and reported rows agree.
+struct ScrollCase {
+  const char* name;
+  int32_t columns, rows;
+  int32_t extraX, extraY;
+  std::string before;  // written first, byte by byte, on both screens
+  std::string text;
+};
+
+std::string lines(int count, const char* ending) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + ending;
+  return text;
+}
+
+TEST(TextLayer, AWriteScrollingManyRowsEndsAsRowByRowScrolling) {
+  const ScrollCase cases[] = {
+      {"64 lines on 60 rows", 80, 60, 0, 0, "", lines(64, "\r\n")},
+      {"exactly one screenful", 10, 4, 0, 0, "", lines(4, "\n")},
+      {"many screenfuls, more than the rows", 10, 4, 3, 5, "", lines(23, "\n")},
+      {"long line wrapping past the bottom", 5, 3, 0, 0, "ab\n", std::string(37, 'x')},
+      {"from a waiting scroll", 4, 2, 0, 0, "abcdefgh", "ij\nkl\r\nmn"},
+      {"ending with a waiting scroll", 4, 2, 0, 0, "q\n", "abcdefghijkl"},
+      {"carriage returns overwrite before the scroll", 6, 2, 0, 0, "",
+       "aaaaaa\rbb\ncc\n\ndd\r\n"},
+      {"line feeds only", 3, 3, 0, 0, "xyz", "\n\n\n\n\n\n\n"},
+      {"no scroll at all", 8, 3, 0, 0, "", "ab\ncd"},
+  };
+  for (const ScrollCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen once(c.columns, c.rows, c.extraX, c.extraY);
+    Screen byByte(c.columns, c.rows, c.extraX, c.extraY);
+    std::fill(once.pixels.begin(), once.pixels.end(), kSentinel);
+    std::fill(byByte.pixels.begin(), byByte.pixels.end(), kSentinel);
+    for (Screen* screen : {&once, &byByte}) {
+      screen->layer.setColours(0x00FFFF00, 0x00000080);
+      for (const char byte : c.before) screen->layer.write(std::string_view(&byte, 1));
+    }
+    const PixelRows onceRows = once.layer.write(c.text);
+    PixelRows byteRows;
+    for (const char byte : c.text) {
+      byteRows = byteRows.merged(byByte.layer.write(std::string_view(&byte, 1)));
+    }
+    EXPECT_TRUE(once.pixels == byByte.pixels);
+    EXPECT_EQ(once.layer.cursorRow(), byByte.layer.cursorRow());
+    EXPECT_EQ(once.layer.cursorColumn(), byByte.layer.cursorColumn());
+    EXPECT_EQ(once.layer.scrollWaiting(), byByte.layer.scrollWaiting());
+    EXPECT_EQ(onceRows.first, byteRows.first);
+    EXPECT_EQ(onceRows.last, byteRows.last);
+  }
+}
+
+TEST(TextLayer, CursorColoursAndClearingForAHud) {
+  constexpr uint32_t kInk = 0x00FFFF00;
+  constexpr uint32_t kPaper = 0x00000080;
+  Screen screen(6, 4, 3, 2);
+  // The strip right of and below the cells must never change.
+  for (int32_t y = 0; y < screen.height; ++y) {
+    for (int32_t x = 0; x < screen.width; ++x) {
+      if (x >= 48 || y >= 32) screen.pixels[static_cast<size_t>(y * screen.width + x)] = kSentinel;
+    }
+  }
+  screen.layer.write("top\n");
+
+  // Placed writes go where they are put; clamped into the grid.
+  screen.layer.moveCursor(2, 3);
+  screen.layer.write("ab");
+  screen.layer.moveCursor(99, -5);
+  EXPECT_EQ(screen.layer.cursorRow(), 3);
+  EXPECT_EQ(screen.layer.cursorColumn(), 0);
+  screen.layer.write("z");
+  EXPECT_EQ(screen.text(), (Rows{"top", "", "   ab", "z"}));
+
+  // Colours: a glyph's ink and background are the set colours, the default is unchanged
+  // before.
+  screen.layer.moveCursor(1, 0);
+  screen.layer.setColours(kInk | 0xFF000000u, kPaper);
+  screen.layer.write("A");
+  const uint8_t* glyph = kGlyphsCp437[static_cast<uint8_t>('A')];
+  for (int32_t y = 0; y < 8; ++y) {
+    for (int32_t x = 0; x < 8; ++x) {
+      ASSERT_EQ(screen.at(x, 8 + y), (glyph[y] & (0x80u >> x)) != 0 ? kInk : kPaper);
+    }
+  }
+  EXPECT_EQ(screen.at(0, 0), kTextPaper) << "earlier text keeps its colours";
+  EXPECT_EQ(decodeTextRow(screen.pixels.data(), screen.width, screen.height, screen.width, 1,
+                          '?', kPaper)
+                .substr(0, 1),
+            "A");
+
+  // Clearing rows paints cells only, in the paper colour, and leaves the cursor.
+  const PixelRows cleared = screen.layer.clearRows(2, 9);
+  EXPECT_EQ(cleared.first, 16);
+  EXPECT_EQ(cleared.last, 31);
+  for (int32_t y = 16; y < screen.height; ++y) {
+    for (int32_t x = 0; x < screen.width; ++x) {
+      const bool cell = x < 48 && y < 32;
+      ASSERT_EQ(screen.at(x, y), cell ? kPaper : kSentinel) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(screen.layer.cursorRow(), 1);
+  EXPECT_EQ(screen.layer.cursorColumn(), 1);
+  EXPECT_EQ(screen.text()[0], "top");
+  EXPECT_TRUE(screen.layer.clearRows(3, 2).empty());
+  EXPECT_TRUE(screen.layer.clearRows(-9, -1).empty());
+
+  // Scrolling frees rows in the paper colour set at the time.
+  screen.layer.moveCursor(3, 0);
+  screen.layer.write("\n");
+  for (int32_t x = 0; x < 48; ++x) ASSERT_EQ(screen.at(x, 31), kPaper);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -85,6 +87,52 @@ TEST(RequestChannelTest, AbandonReleasesTheCallerAndRefusesUntilReopened) {
   ServingThread window(channel);
   EXPECT_TRUE(channel.call([&] { ran = true; }, [&] { window.wake(); }));
   EXPECT_TRUE(ran);
+}
+
+// The window thread ends the process from inside a task (a platform library giving up
+// there): its exit step abandons the channel on that thread, which must neither wait for
+// itself nor keep the caller waiting for a task that never finishes. A task that another
+// thread's abandon finds running is finished first.
+TEST(RequestChannelTest, AbandonFromInsideATaskReleasesTheCallerAndFromOutsideWaitsForIt) {
+  for (const bool fromInside : {true, false}) {
+    RequestChannel channel;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    bool ended = false;  // what stands for the end of the process
+    std::thread window([&] {
+      while (!channel.pending()) std::this_thread::yield();
+      channel.serve();
+    });
+    std::thread other;
+    // Named, so that it outlives the call: the window thread resumes it after the call
+    // returned (a real one would be ending the process).
+    const std::function<void()> task = [&] {
+      std::unique_lock lock(mutex);
+      if (fromInside) {
+        lock.unlock();
+        channel.abandon();
+        lock.lock();
+        changed.wait(lock, [&] { return ended; });
+      } else {
+        lock.unlock();
+        other = std::thread([&] { channel.abandon(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        lock.lock();
+      }
+      finished = true;
+    };
+    const bool ran = channel.call(task, [] {});
+    {
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(ran, !fromInside) << (fromInside ? "inside" : "outside");
+      EXPECT_EQ(finished, !fromInside) << (fromInside ? "inside" : "outside");
+      ended = true;
+    }
+    changed.notify_all();
+    window.join();
+    if (other.joinable()) other.join();
+  }
 }
 
 }  // namespace

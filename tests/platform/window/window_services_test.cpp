@@ -1,13 +1,17 @@
 // The front end over a fake driver whose window side is a thread of its own, as a real
 // driver's is: what reaches the window, when it is woken, and how requests cross over.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,8 +20,11 @@
 #include <engine/rt.h>
 
 #include "platform/window/driver.h"
-#include "platform/window/request_channel.h"
 #include "platform/window/front_end_access.h"
+#include "platform/window/request_channel.h"
+#if defined(ENDING_GAME)
+#include "tests/support/ending_game_run.h"
+#endif
 
 namespace {
 
@@ -30,6 +37,11 @@ constexpr auto kTick = 10ms;
 
 class FakeDriver final : public Driver {
  public:
+  FakeDriver() = default;
+  // A process ended on the window side destroys the fake there, its thread still running.
+  ~FakeDriver() override {
+    if (thread_.joinable()) thread_.detach();
+  }
   std::string open(const WindowRequest& request, WindowHost& host) override {
     if (!failWith.empty()) return failWith;
     std::lock_guard lock(mutex_);
@@ -234,8 +246,10 @@ TEST_F(WindowServicesTest, PointerRequestsAreClampedAndRunOnTheWindowSide) {
     int32_t wantX, wantY;
   };
   const Case cases[] = {
-      {10, 20, 0, -1, true, 10, 20},   {1000, -5, 1, 1, true, 63, 0},
-      {-1, 7, 0, 0, false, 0, 7},      {63, 1000, 1, -1, true, 63, 47},
+      {10, 20, 0, -1, true, 10, 20},
+      {1000, -5, 1, 1, true, 63, 0},
+      {-1, 7, 0, 0, false, 0, 7},
+      {63, 1000, 1, -1, true, 63, 47},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(gfxSetPointer(c.x, c.y, c.visibility, c.clip), GfxResult::Ok);
@@ -257,8 +271,8 @@ TEST_F(WindowServicesTest, ModesAreFilteredSortedAndListedOnce) {
                 {640, 400, 32},   {0, 480, 32},   {40000, 10, 32}};
   std::vector<int32_t> listed;
   for (int32_t mode = gfxListModes(32); mode != 0; mode = gfxListModes(0)) listed.push_back(mode);
-  EXPECT_EQ(listed, (std::vector<int32_t>{(640 << 16) | 400, (640 << 16) | 480,
-                                          (1920 << 16) | 1080}));
+  EXPECT_EQ(listed,
+            (std::vector<int32_t>{(640 << 16) | 400, (640 << 16) | 480, (1920 << 16) | 1080}));
   EXPECT_EQ(gfxListModes(16), (800 << 16) | 600);
   EXPECT_EQ(gfxListModes(0), 0);
   fake.modes.clear();
@@ -275,15 +289,96 @@ TEST_F(WindowServicesTest, AFailedOpenSaysWhyOnOneLineAndLeavesNoWindow) {
   EXPECT_EQ(gfxScreenBuffer(), nullptr);
 }
 
-TEST_F(WindowServicesTest, AProcessEndedOnTheWindowSideEndsAtOnceWithStatusOne) {
+// A process ended on another thread while the engine's thread is inside a pass: the end
+// waits until the pass is over and stops the engine's thread at its next lock, before the
+// steps after the window's (here an exit step registered before the window opened, as the
+// engine's teardown is). One that never comes out of its pass gets the window closed under
+// it, and the process ends without those steps, saying so.
+struct OtherThreadEnd {
+  const char* name;
+  bool onWindowSide;  // else a game's own thread
+  std::function<void()> end;
+  bool passEnds;  // the engine's thread comes out of its pass
+  int status;
+  const char* standardError;  // a regular expression
+};
+
+void PrintTo(const OtherThreadEnd& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EndOnOtherThreadTest : public WindowServicesTest,
+                             public testing::WithParamInterface<OtherThreadEnd> {};
+
+// How long the pass takes that the end must wait for.
+constexpr auto kPassWork = 300ms;
+
+void say(const char* text) {
+  ASSERT_GT(write(STDERR_FILENO, text, std::strlen(text)), 0);
+}
+
+TEST_P(EndOnOtherThreadTest, StopsTheEngineBetweenPassesFirst) {
+  const OtherThreadEnd& c = GetParam();
   EXPECT_EXIT(
       {
+        std::atexit([] { say("teardown\n"); });
         open();
-        fake.onWindowSide = [] { std::exit(7); };
-        fake.wake();
-        std::this_thread::sleep_for(kPatience);
+        // Passes as the main loop runs them; the end comes during the first.
+        for (int pass = 0;; ++pass) {
+          gfxLock();
+          say("pass begun\n");
+          if (pass == 0 && c.onWindowSide) {
+            fake.onWindowSide = c.end;
+            fake.wake();
+          } else if (pass == 0) {
+            std::thread(c.end).detach();
+          }
+          std::this_thread::sleep_for(pass > 0 ? 1ms : c.passEnds ? kPassWork : 2 * kPatience);
+          say("pass ended\n");
+          gfxUnlock(-1, -1);
+          std::this_thread::sleep_for(1ms);
+        }
       },
-      testing::ExitedWithCode(1), "");
+      testing::ExitedWithCode(c.status), testing::MatchesRegex(c.standardError));
 }
+
+constexpr const char* kPassesThenTeardown = "(pass begun\npass ended\n)+teardown\n";
+
+const OtherThreadEnd kOtherThreadEnds[] = {
+    {"ExitOnTheWindowSide", true, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
+    {"ExitOnAGameThread", false, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
+    {"RtEndOnAGameThread", false, [] { rtEnd(5); }, true, 5, kPassesThenTeardown},
+    {"EngineStuckInItsPass", false, [] { rtEnd(5); }, false, 5,
+     "pass begun\nfake_probe: the engine's thread did not stop for the end of the process; "
+     "ended without the engine's teardown\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndOnOtherThreadTest, testing::ValuesIn(kOtherThreadEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#if defined(ENDING_GAME)
+// The same in a real game (tests/support/ending_game), full screen on its own X server: a
+// thread of the game's ends the process while the main loop runs; the exit sequence runs
+// whole, and the desktop gets its mode back.
+class RealGameEndedOnItsOwnThreadTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(RealGameEndedOnItsOwnThreadTest, RunsTheWholeExitSequence) {
+  EndingGameRun run({GetParam(), "fullscreen"});
+  ASSERT_TRUE(run.ready()) << run.error();
+  ASSERT_TRUE(x11::waitUntil([&] { return run.screenSize() == kEndingGameFullScreen; }));
+  const auto end = run.game().waitForExit(kEndingGameWait);
+  ASSERT_TRUE(end) << "still running";
+  EXPECT_EQ(*end, (ChildExit{true, 3, 0})) << end->describe();
+  EXPECT_EQ(run.game().standardOutput(), "looping\ntorn down\n");
+  EXPECT_EQ(run.game().standardError(), "");
+  EXPECT_EQ(run.screenSize(), (x11::Point{kEndingGameDesktop.width, kEndingGameDesktop.height}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RealGameEndedOnItsOwnThreadTest,
+                         testing::Values("thread-exit", "thread-rtend"), [](const auto& info) {
+                           return std::string(info.param) == "thread-exit" ? std::string("Exit")
+                                                                           : std::string("RtEnd");
+                         });
+#endif
 
 }  // namespace

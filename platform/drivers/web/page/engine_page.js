@@ -20,6 +20,9 @@
   };
   // DOM MouseEvent.button to the engine's button bits: left, middle, right, back, forward.
   const kButtonBits = [1, 4, 2, 8, 16];
+  // Modifier bits of a key record, as the driver numbers them (input_state.h, KeyModifier).
+  const kCtrl = 1;
+  const kAlt = 2;
   // Keys the page leaves to the browser: reload, full screen, developer tools.
   const kBrowserKeys = new Set(["F5", "F11", "F12"]);
 
@@ -106,7 +109,6 @@
 
   function onKey(event) {
     if (!opened) return;
-    const modified = event.ctrlKey || event.altKey || event.metaKey;
     // Browser shortcuts (reload, full screen, developer tools, Ctrl or Meta with a key) keep
     // working; the program still sees the key.
     if (!kBrowserKeys.has(event.code) && !event.ctrlKey && !event.metaKey) {
@@ -114,9 +116,12 @@
     }
     const kind = event.type === "keyup" ? Record.KeyUp
                : event.repeat ? Record.KeyRepeat : Record.KeyDown;
-    // A key held with Ctrl, Alt or Meta types nothing, as on the desktop; AltGr still types.
-    const typed = modified && !event.getModifierState("AltGraph") ? "" : event.key;
-    page.key(kind, event.code, typed);
+    // Ctrl and Alt as the driver counts them (KeyModifier); AltGr, which some systems report
+    // as both, is neither: it types.
+    const altGraph = event.getModifierState("AltGraph");
+    const modifiers = altGraph ? 0
+                    : (event.ctrlKey ? kCtrl : 0) | (event.altKey ? kAlt : 0);
+    page.key(kind, event.code, event.key, modifiers);
   }
 
   // One refresh: at the tick, or off it when the driver woke the page. The driver answers
@@ -174,9 +179,10 @@
 
     // One raw record (dom_input.h's kinds and fields).
     input(kind, a, b, c, d) { module._webDriverInput(kind, a, b, c, d); },
-    // One key: the record kind, the DOM code and the text it types.
-    key(kind, code, typed) {
-      module.ccall("webDriverKey", null, ["number", "string", "string"], [kind, code, typed]);
+    // One key: the record kind, the DOM code, the DOM key and the Ctrl and Alt bits.
+    key(kind, code, key, modifiers) {
+      module.ccall("webDriverKey", null, ["number", "string", "string", "number"],
+                   [kind, code, key, modifiers]);
     },
 
     // ---- For the driver (main thread) ----

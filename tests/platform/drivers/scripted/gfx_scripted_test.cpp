@@ -134,6 +134,28 @@ TEST_F(Scripted, RecordsLockUnlockAndPointerCalls) {
   EXPECT_EQ(pointer.clip, -1);
 }
 
+// The scripted display is the frame buffer: each gfxUnlock that releases the lock shows a
+// frame, whatever it marked; nothing else does, and a new window counts from 0.
+TEST_F(Scripted, FramesShownCountUnlocksThatReleaseTheLock) {
+  EXPECT_EQ(gfxFramesShown(), 0u) << "no window";
+  open();
+  EXPECT_EQ(gfxFramesShown(), 0u);
+  gfxUnlock(0, -1);  // not held: shows nothing
+  gfxWriteText("text takes its own lock");
+  EXPECT_EQ(gfxFramesShown(), 0u);
+  for (uint32_t pass = 1; pass <= 3; ++pass) {
+    gfxLock();
+    gfxLock();  // held already: not a second frame
+    EXPECT_EQ(gfxFramesShown(), pass - 1) << "changed while held";
+    gfxUnlock(-1, -1);
+    EXPECT_EQ(gfxFramesShown(), pass);
+  }
+  scripted::reset();
+  EXPECT_EQ(gfxFramesShown(), 0u) << "closed";
+  open();
+  EXPECT_EQ(gfxFramesShown(), 0u) << "a new window";
+}
+
 TEST_F(Scripted, TextShowsInTextRowsWithOrWithoutTheLock) {
   open();
   gfxWriteText("main screen shown\r\n");

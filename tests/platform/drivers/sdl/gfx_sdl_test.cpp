@@ -1,12 +1,14 @@
-// The SDL back-end with real windows under a private Xvfb: what X shows and what input
+// The SDL driver with real windows under a private Xvfb: what X shows and what input
 // arrives. Each test runs in its own process, so each gets a fresh window (and server).
 #include <X11/keysym.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "tests/support/input_event_matchers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include <engine/draw.h>
 #include <engine/gfx.h>
+#include <engine/input.h>
+#include <engine/keys.h>
 #include <engine/rt.h>
+#include <engine/window_title.h>
 #include "platform/text/text_decode.h"
 #include "platform/window/front_end_access.h"
 #include "tests/platform/window/open_cases_check.h"
@@ -192,8 +198,9 @@ TEST_F(SdlWindowTest, AltEnterIsAPlainKeyWithNoSwitch) {
   input.keyDown(XK_Alt_L);
   input.tap(XK_Return);
   input.keyUp(XK_Alt_L);
+  // A key with Alt held is a command: no character.
   EXPECT_EQ(next(3),
-            (std::vector{E{EventKind::KeyDown, {0x1C, 13}}, E{EventKind::KeyUp, {0x1C, 0}}}));
+            (std::vector{E{EventKind::KeyDown, {0x1C, 0}}, E{EventKind::KeyUp, {0x1C, 0}}}));
   EXPECT_EQ(x.geometry(window).width, kWidth);
 }
 
@@ -263,6 +270,35 @@ TEST_F(SdlWindowTest, InjectedInputArrivesAsInputEvents) {
   }
 }
 
+// The title, held input and drawing beyond the gfx* calls, on a real window.
+TEST_F(SdlWindowTest, TitleHeldInputAndDrawingShowOnTheWindow) {
+  openWindow();
+  windowSetTitle("Breakout \xE2\x80\x94 level 3");
+  EXPECT_TRUE(x11::waitUntil([&] { return x.title(window) == "Breakout \xE2\x80\x94 level 3"; }))
+      << x.title(window);
+
+  input.moveTo(box.x + 30, box.y + 40);
+  input.keyDown(XK_Left);
+  input.press(3);
+  next(4);
+  EXPECT_TRUE(inputKeyHeld(Key::Left));
+  EXPECT_TRUE(inputButtonHeld(MouseButton::Right));
+  EXPECT_EQ(inputPointer().x, 30);
+  EXPECT_EQ(inputPointer().y, 40);
+  EXPECT_TRUE(inputPointer().inside);
+  input.keyUp(XK_Left);
+  input.release(3);
+  next(2);
+  EXPECT_FALSE(inputKeyHeld(Key::Left));
+  EXPECT_EQ(inputButtonsHeld(), 0);
+
+  drawFilledRectangle(10, 20, 5, 3, 0x00FF8000);
+  const std::vector<uint32_t> pixels = shown();
+  EXPECT_EQ(pixels[static_cast<size_t>(20 * kWidth + 10)], 0x00FF8000u);
+  EXPECT_EQ(pixels[static_cast<size_t>(22 * kWidth + 14)], 0x00FF8000u);
+  EXPECT_EQ(pixels[static_cast<size_t>(23 * kWidth + 14)], 0u);
+}
+
 TEST_F(SdlWindowTest, MovesCarryPositionAndScreenMotion) {
   openWindow();
   const int32_t x0 = box.x + 100;
@@ -280,11 +316,11 @@ TEST_F(SdlWindowTest, CrossingAndFocusChangesEnterAndLeave) {
   input.moveTo(box.x + 10, box.y + 10);
   next(1);
   input.moveTo(box.x - 20, box.y + 10);
-  // SDL reports the crossing as a last move to the edge, and motion counts from there.
-  EXPECT_EQ(next(3),
-            (std::vector{E{EventKind::MouseMove, {0, 10, -10, 0}}, E{EventKind::MouseLeave, {}}}));
+  // No move to the edge, where SDL says the pointer left: it went to x -20, and outside
+  // without a button no move is due. Motion counts from the last position the game saw.
+  EXPECT_EQ(next(3), (std::vector{E{EventKind::MouseLeave, {}}}));
   input.moveTo(box.x + 5, box.y + 12);
-  EXPECT_EQ(next(2), (std::vector{E{EventKind::MouseEnter, {5, 12, 5, 2}}}));
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::MouseEnter, {5, 12, -5, 2}}}));
   x.unfocus();
   EXPECT_EQ(next(3), (std::vector{E{EventKind::MouseLeave, {}}, E{EventKind::FocusLost, {}}}));
   input.moveTo(box.x + 6, box.y + 12);
@@ -465,6 +501,92 @@ TEST_F(SdlWindowTest, ExitWhileTheEngineHoldsTheLockDoesNotHang) {
       ::testing::ExitedWithCode(4), "");
 }
 
+// Frames shown count the window's refreshes of marked rows: none while nothing is drawn,
+// and a loop that draws only when the count moved keeps drawing, never left waiting for a
+// count that does not come, and its last drawing is what the window shows.
+TEST_F(SdlWindowTest, FramesShownPaceALoopThatDrawsOnlyWhenOneWasShown) {
+  openWindow();
+  const uint32_t idle = gfxFramesShown();
+  EXPECT_GE(idle, 1u) << "the first picture is a frame shown";
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(gfxFramesShown(), idle) << "shown while nothing was drawn";
+
+  uint32_t drawnAt = idle - 1;  // so the first pass draws
+  uint32_t colour = 0;
+  int32_t draws = 0;
+  const auto end = std::chrono::steady_clock::now() + 500ms;
+  while (std::chrono::steady_clock::now() < end) {
+    gfxLock();
+    const uint32_t shown = gfxFramesShown();
+    if (shown != drawnAt) {
+      drawnAt = shown;
+      colour = 0x00100000u + static_cast<uint32_t>(++draws);
+      std::fill_n(gfxScreenBuffer(), kWidth * kHeight, colour);
+    }
+    gfxUnlock(-1, -1);
+    std::this_thread::sleep_for(1ms);
+  }
+  // About 50 at the 10 ms refresh; a count that stalls leaves one.
+  EXPECT_GT(draws, 5);
+  const std::vector<uint32_t> pixels = shown();
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(pixels.front(), colour) << "the last drawing is not what the window shows";
+}
+
+// A display server that stops answering stalls the window, never the game's loop: nothing
+// the window thread does while it holds the frame buffer waits on the server. The loop draws
+// every row on each pass, so the window has something to send at every tick of the stop.
+// Passes are compared with those the same loop makes with the server running, measured
+// just before, so a slow machine slows both alike.
+TEST_F(SdlWindowTest, StoppedServerStallsTheWindowNotTheLoop) {
+  openWindow();
+  ASSERT_GT(server.pid(), 0);
+  constexpr auto kSpan = 1500ms;
+  uint32_t colour = 0;
+  // Passes as the main loop makes them while `counting` holds: lock, an event, every row
+  // drawn, unlock, a 1 ms sleep.
+  const auto passesWhile = [&](const std::function<bool()>& counting) {
+    int64_t passes = 0;
+    while (counting()) {
+      gfxLock();
+      InputEvent event{};
+      static_cast<void>(gfxPollEvent(&event));
+      std::fill_n(gfxScreenBuffer(), kWidth * kHeight, ++colour & 0x00FFFFFF);
+      gfxUnlock(-1, -1);
+      std::this_thread::sleep_for(1ms);
+      ++passes;
+    }
+    return passes;
+  };
+  const auto runningEnd = std::chrono::steady_clock::now() + kSpan;
+  const int64_t running =
+      passesWhile([&] { return std::chrono::steady_clock::now() < runningEnd; });
+  ASSERT_GT(running, 40) << "too few passes to compare with";
+
+  // The server is continued by this thread whatever the loop does, so a loop stuck behind
+  // the window thread ends with the stop and the test fails instead of hanging.
+  std::atomic<bool> stopped{true};
+  ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+  std::thread continuer([&] {
+    std::this_thread::sleep_for(kSpan);
+    stopped = false;
+    kill(server.pid(), SIGCONT);
+  });
+  const int64_t whileStopped = passesWhile([&] { return stopped.load(); });
+  continuer.join();
+  EXPECT_GT(whileStopped, running / 4)
+      << running << " passes with the server running, " << whileStopped << " while stopped";
+
+  // And the window shows drawing again once the server answers.
+  gfxLock();
+  std::fill_n(gfxScreenBuffer(), kWidth * kHeight, 0x00FF8000u);
+  gfxUnlock(-1, -1);
+  const std::vector<uint32_t> pixels = shown();
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
+  EXPECT_EQ(pixels.front(), 0x00FF8000u);
+  EXPECT_EQ(pixels.back(), 0x00FF8000u);
+}
+
 // No server at all: the open fails the way callers test for, and says why once.
 TEST(SdlNoDisplayTest, FailedOpenLeavesNoWindowAndOneLineOnStderr) {
   setenv("DISPLAY", ":59999", 1);  // nothing listens there
@@ -572,11 +694,11 @@ TEST(SdlNoDisplayTest, HeadlessDriverOnlyWhenNamed) {
 
 namespace {
 
-// The X server going away under a live window: the X library ends the process from the
-// window thread. That must end it at once: running the exit sequence would destroy what the
-// engine's thread, still inside a pass, is using (here a static the passes write to; under
-// the sanitizers that shows as a use after free or a race).
-TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessAtOnce) {
+// The X server going away under a live window: the window thread finds it gone and ends the
+// process, saying so. The exit sequence runs there only once the engine's thread has
+// stopped between passes: run under it, it would destroy what the passes use (here a
+// static they write to; under the sanitizers that shows as a use after free or a race).
+TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessOnceTheEngineHasStopped) {
   EXPECT_EXIT(
       {
         std::optional<x11::VirtualDisplay> display(std::in_place);
@@ -594,7 +716,9 @@ TEST(SdlLostDisplayTest, ServerGoneEndsTheProcessAtOnce) {
         }
         std::exit(4);
       },
-      ::testing::ExitedWithCode(1), ::testing::Not(::testing::HasSubstr("Sanitizer")));
+      ::testing::ExitedWithCode(1),
+      ::testing::AllOf(::testing::HasSubstr("\" was lost\n"),
+                       ::testing::Not(::testing::HasSubstr("Sanitizer"))));
 }
 
 }  // namespace
@@ -965,7 +1089,7 @@ TEST_P(SdlUnderWindowManagerTest, NoSwitchKeepsTheWindowThroughAltEnterAndMaximi
   altEnter();
   if (!tiling()) {
     EXPECT_EQ(next(3),
-              (std::vector{E{EventKind::KeyDown, {0x1C, 13}}, E{EventKind::KeyUp, {0x1C, 0}}}));
+              (std::vector{E{EventKind::KeyDown, {0x1C, 0}}, E{EventKind::KeyUp, {0x1C, 0}}}));
   }
   x11::requestMaximize(x, window, true);
   // The manager handles requests in order: once the close request is through, so is the

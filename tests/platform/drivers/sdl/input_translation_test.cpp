@@ -121,10 +121,29 @@ TEST_F(InputTranslationTest, LeavingPostsLeaveAndDragOutsideStillMoves) {
   EXPECT_EQ(feed({button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1), motion(-9, 22),
                   button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1), motion(-12, 22)}),
             (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left}},
-                                     K{EventKind::MouseMove, {-9, 22, -4, 2}},
+                                     K{EventKind::MouseMove, {-9, 22, -19, 2}},
                                      K{EventKind::ButtonUp, {MouseButton::Left}}}));
   EXPECT_EQ(feed({windowEvent(SDL_WINDOWEVENT_ENTER), motion(2, 3)}),
-            (std::vector<InputEvent>{K{EventKind::MouseEnter, {2, 3, 14, -19}}}));
+            (std::vector<InputEvent>{K{EventKind::MouseEnter, {2, 3, 11, -19}}}));
+}
+
+// SDL reports leaving as a motion to the crossing, clamped to the window's edge unless a
+// button is held (the pointer is captured then, and stays the window's), and then the leave.
+TEST_F(InputTranslationTest, TheMotionOfALeaveIsNoMoveUnlessAButtonIsHeld) {
+  activeWithPointerAt10x20();
+  EXPECT_EQ(feed({motion(0, 20), windowEvent(SDL_WINDOWEVENT_LEAVE)}),
+            (std::vector<InputEvent>{K{EventKind::MouseLeave, {}}}));
+  EXPECT_EQ(feed({windowEvent(SDL_WINDOWEVENT_ENTER), motion(4, 21)}),
+            (std::vector<InputEvent>{K{EventKind::MouseEnter, {4, 21, -6, 1}}}));
+  SDL_Event held = motion(-8, 25);
+  held.motion.state = SDL_BUTTON_LMASK;
+  EXPECT_EQ(feed({button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1), held,
+                  windowEvent(SDL_WINDOWEVENT_LEAVE)}),
+            (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left}},
+                                     K{EventKind::MouseMove, {-8, 25, -12, 4}}}));
+  EXPECT_EQ(feed({button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1)}),
+            (std::vector<InputEvent>{K{EventKind::ButtonUp, {MouseButton::Left}},
+                                     K{EventKind::MouseLeave, {}}}));
 }
 
 // A frame shown scaled (full screen on a 1920 x 1080 desktop, the frame at 2x): positions are
@@ -206,6 +225,19 @@ TEST_F(InputTranslationTest, KeysTakeTheTextTheyTypedOrTheirControlCharacter) {
                 K{EventKind::KeyDown, {0x1E, 'A'}}, K{EventKind::KeyRepeat, {0x1E, 0x82}},
                 K{EventKind::KeyUp, {0x1E, 0}}, K{EventKind::KeyDown, {0x1C, 13}},
                 K{EventKind::KeyDown, {0x4B, 0}}, K{EventKind::KeyDown, {0x01, 27}}}));
+  // Ctrl and Alt make a key a command that types nothing; AltGr (Mode) still types.
+  const auto held = [](SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e = key(SDL_KEYDOWN, scancode, sym);
+    e.key.keysym.mod = mod;
+    return e;
+  };
+  EXPECT_EQ(feed({held(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), text("a"),
+                  held(SDL_SCANCODE_A, SDLK_a, KMOD_RCTRL),
+                  held(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
+                  held(SDL_SCANCODE_E, SDLK_e, KMOD_MODE), text("\xC3\xA9")}),
+            (std::vector<InputEvent>{
+                K{EventKind::KeyDown, {0x1E, 0}}, K{EventKind::KeyDown, {0x1E, 0}},
+                K{EventKind::KeyDown, {0x1C, 0}}, K{EventKind::KeyDown, {0x12, 0x82}}}));
 }
 
 TEST_F(InputTranslationTest, WheelsCountFromZeroAndCloseButtonRequestsClose) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/support/input_event_matchers.h"
@@ -77,21 +78,23 @@ TEST_F(DomInputTest, EverySecondClickIsADoubleClickAndReleasesTheCanvasNeverSawA
 }
 
 TEST_F(DomInputTest, KeysCarryScancodeAndTypedCharacterAndF10AndAltPostNothing) {
-  input.addKey(DomRecord::KeyDown, "KeyA", "A");
-  input.addKey(DomRecord::KeyRepeat, "KeyE", "\xC3\xA9");
-  input.addKey(DomRecord::KeyUp, "KeyA", "A");
-  input.addKey(DomRecord::KeyDown, "Enter", "Enter");
-  input.addKey(DomRecord::KeyDown, "ArrowLeft", "ArrowLeft");
-  input.addKey(DomRecord::KeyDown, "KeyC", "");  // Ctrl+C: typed nothing
-  input.addKey(DomRecord::KeyDown, "F10", "F10");
-  input.addKey(DomRecord::KeyUp, "AltLeft", "Alt");
-  input.addKey(DomRecord::Move, "KeyA", "a");  // not a key record
-  input.addKey(DomRecord::KeyDown, "Escape", "Escape");
+  input.addKey(DomRecord::KeyDown, "KeyA", "A", 0);
+  input.addKey(DomRecord::KeyRepeat, "KeyE", "\xC3\xA9", 0);
+  input.addKey(DomRecord::KeyUp, "KeyA", "A", 0);
+  input.addKey(DomRecord::KeyDown, "Enter", "Enter", 0);
+  input.addKey(DomRecord::KeyDown, "ArrowLeft", "ArrowLeft", 0);
+  input.addKey(DomRecord::KeyDown, "KeyC", "c", KeyModifier::Ctrl);  // a command: no character
+  input.addKey(DomRecord::KeyDown, "KeyA", "a", KeyModifier::Alt);
+  input.addKey(DomRecord::KeyDown, "F10", "F10", 0);
+  input.addKey(DomRecord::KeyUp, "AltLeft", "Alt", KeyModifier::Alt);
+  input.addKey(DomRecord::Move, "KeyA", "a", 0);  // not a key record
+  input.addKey(DomRecord::KeyDown, "Escape", "Escape", 0);
   EXPECT_EQ(deliver(), (std::vector<InputEvent>{
                            K{EventKind::KeyDown, {0x1E, 'A'}},
                            K{EventKind::KeyRepeat, {0x12, 0x82}}, K{EventKind::KeyUp, {0x1E, 0}},
                            K{EventKind::KeyDown, {0x1C, 13}}, K{EventKind::KeyDown, {0x4B, 0}},
-                           K{EventKind::KeyDown, {0x2E, 0}}, K{EventKind::KeyDown, {0x01, 27}}}));
+                           K{EventKind::KeyDown, {0x2E, 0}}, K{EventKind::KeyDown, {0x1E, 0}},
+                           K{EventKind::KeyDown, {0x01, 27}}}));
 }
 
 TEST_F(DomInputTest, WheelStepsForwardAndRightCountUpAndTheCloseButtonRequestsClose) {
@@ -120,6 +123,22 @@ TEST_F(DomInputTest, RecordsWaitUntilDeliveredAndBeyondAQueueTheOldestGo) {
   EXPECT_EQ(kept.back(), (K{EventKind::Wheel, {static_cast<int32_t>(DomInput::kMaxPending)}}));
   EXPECT_TRUE(input.empty());
   EXPECT_EQ(deliver(), std::vector<InputEvent>{});
+}
+
+// The frame stays busy through a close and a burst of records: the close stays, and a second
+// one waiting with it is one request.
+TEST_F(DomInputTest, AFullBufferNeverDropsTheClose) {
+  constexpr int32_t kBurst = 260;
+  input.add(DomRecord::WheelUp, 0, 0, 0, 0);
+  input.add(DomRecord::Close, 0, 0, 0, 0);
+  for (int32_t i = 0; i < kBurst; ++i) {
+    input.add(i == kBurst / 2 ? DomRecord::Close : DomRecord::WheelUp, 0, 0, 0, 0);
+  }
+  const std::vector<InputEvent> kept = deliver();
+  ASSERT_EQ(kept.size(), DomInput::kMaxPending);
+  EXPECT_EQ(kept.front(), (K{EventKind::CloseRequest, {}}));
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), K{EventKind::CloseRequest, {}}), 1);
+  EXPECT_EQ(kept.back(), (K{EventKind::Wheel, {static_cast<int32_t>(kept.size()) - 1}}));
 }
 
 TEST_F(DomInputTest, ClearForgetsWaitingRecords) {

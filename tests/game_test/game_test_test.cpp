@@ -184,4 +184,58 @@ TEST_F(GameTestTest, RunReportsAReachedLimitAsATestFailure) {
   EXPECT_EQ(updates, 6);
 }
 
+
+// What a fixed-step run hands the game: every pass's elapsed time, and draws from the seed.
+struct FixedRun {
+  std::vector<float> elapsed;
+  std::vector<int32_t> draws;
+};
+FixedRun fixedRun;
+
+void recordingInit() {
+  const int32_t play = addScreen();
+  screens[play].onUpdate += [](float elapsed, int32_t, InputEvent*) {
+    fixedRun.elapsed.push_back(elapsed);
+    fixedRun.draws.push_back(randomInRange(1, 1000000));
+  };
+  showScreen(play);
+}
+
+FixedRun runFixed(const game_test::RunLimits& limits) {
+  game_test::reset();
+  fixedRun = {};
+  onInit += recordingInit;
+  EXPECT_EQ(game_test::runBounded(640, 480, 0, WindowFlags::NoSwitch, limits).end,
+            game_test::RunEnd::PassLimit);
+  return fixedRun;
+}
+
+TEST_F(GameTestTest, FixedStepAndSeedGiveTheSameNumbersEveryRun) {
+  const game_test::RunLimits limits{.passes = 30, .passSeconds = 1.0 / 60, .seed = 7};
+  const FixedRun first = runFixed(limits);
+  ASSERT_EQ(first.elapsed.size(), 31u);
+  for (const float elapsed : first.elapsed) ASSERT_EQ(elapsed, static_cast<float>(1.0 / 60));
+  const FixedRun again = runFixed(limits);
+  EXPECT_EQ(again.draws, first.draws);
+
+  // The seed is what engineStart seeds with: the same draws as rtRandomize(7) gives.
+  rtRandomize(7, 0);
+  EXPECT_EQ(randomInRange(1, 1000000), first.draws[0]);
+
+  game_test::RunLimits otherSeed = limits;
+  otherSeed.seed = 8;
+  EXPECT_NE(runFixed(otherSeed).draws, first.draws);
+
+  // A seed alone leaves the clock running: passes see real, nonzero elapsed times.
+  const FixedRun seededOnly = runFixed({.passes = 3, .seed = 7});
+  EXPECT_EQ(seededOnly.draws, std::vector<int32_t>(first.draws.begin(), first.draws.begin() + 4));
+  EXPECT_GT(seededOnly.elapsed[1], 0.0f);
+
+  // After the run the engine reads the wall clock again: it moves across a sleep.
+  runFixed(limits);
+  const double before = rtTimer();
+  rtSleep(2, 1);
+  EXPECT_GT(rtTimer() - before, 0.001);
+}
+
 }  // namespace

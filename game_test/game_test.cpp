@@ -1,11 +1,15 @@
-// Game tests in one process (engine/game_test.h): the engine, the scripted driver and the
-// runtime back to their start state, and runs whose main loop a pass or time limit ends.
+// Game tests in one process (<engine/game_test.h>): the engine, the scripted driver and the
+// runtime back to their start state, and runs whose main loop a pass or time limit ends,
+// with a clock that can step by a fixed time per pass.
+//
+// It stands over all three and reaches each only through its test hooks: the engine's
+// (engine/engine_testing.h), the scripted driver's (its run hooks) and the runtime's
+// (print column, generator, allocation failures, clock). It ships inside engine::scripted.
 //
 // Thread rule: the engine's (the test's) thread only.
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include <engine/engine.h>
@@ -13,7 +17,9 @@
 #include <engine/rt.h>
 #include <engine/scripted.h>
 
+#include "engine/engine_testing.h"
 #include "platform/drivers/scripted/scripted_driver.h"
+#include "platform/runtime/print_column.h"
 #include "platform/runtime/rt_testing.h"
 
 namespace game_test {
@@ -46,21 +52,35 @@ void guardPass() {
   BoundedRun& run = *currentRun;
   if (run.end == RunEnd::Returned) run.end = limitReached(run);
   if (run.end != RunEnd::Returned) {
-    keepLooping = 0;
+    engineEndLoop();
     return;
   }
   ++run.passes;
 }
 
-// Installs the guard for one run and takes it away again.
+// At every gfxLock that takes the lock: the main loop takes it once before its first pass
+// and once after each pass's sleep, so each pass reads the clock one step on.
+void stepClock() {
+  rtAdvanceTestClock(currentRun->limits.passSeconds);
+}
+
+// Installs the guard (and the run's clock) for one run and takes them away again.
 class GuardedScope {
  public:
   explicit GuardedScope(BoundedRun& run) {
     currentRun = &run;
     scriptedDriver().runGuard = guardPass;
+    const bool stepped = run.limits.passSeconds > 0;
+    if (stepped || run.limits.seed >= 0) {
+      // engineStart seeds the generator from its first clock reading.
+      rtSetTestClock(run.limits.seed >= 0 ? static_cast<double>(run.limits.seed) : 0.0, stepped);
+    }
+    if (stepped) scriptedDriver().lockGuard = stepClock;
   }
   ~GuardedScope() {
     scriptedDriver().runGuard = nullptr;
+    scriptedDriver().lockGuard = nullptr;
+    rtUseWallClock();
     currentRun = nullptr;
   }
   GuardedScope(const GuardedScope&) = delete;
@@ -93,12 +113,11 @@ std::string failureText(const BoundedRun& run) {
 void reset() {
   // As at process exit: the window first, then the engine, then the runtime.
   scripted::reset();
-  handler_list_detail::destroyObserver = nullptr;
-  std::destroy_at(&engine);
-  std::construct_at(&engine);
+  engineReset();
   rtResetPrintColumn();
   rtResetRandom();
   rtFailAllocationsAfter(-1);
+  rtUseWallClock();
 }
 
 RunResult runBounded(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags,

@@ -1,0 +1,211 @@
+// <engine/image.h>: PNG and BMP through the decoder of Debian's libstb-dev, compiled here
+// alone with only those two formats, reading from memory only (files are read here, so a
+// missing file has its own error and every toolchain builds the same code).
+#include <engine/image.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <string>
+
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS kMaxImageSide
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+namespace {
+
+// Channels asked of the decoder: R, G, B, A bytes per pixel.
+constexpr int kRgba = 4;
+// The decoder counts sizes in int.
+constexpr std::size_t kMostBytes = static_cast<std::size_t>(std::numeric_limits<int>::max());
+// Files are read in pieces of this size: small enough for any stack.
+constexpr std::size_t kReadPiece = 16384;
+
+ImageLoad failed(ImageError error, std::string message) {
+  ImageLoad load;
+  load.error = error;
+  load.message = std::move(message);
+  return load;
+}
+
+// Sorts the decoder's own reasons into the error values. What it does not know at all is
+// foreign; everything else it refuses is damage (a file cut short reads as zeros to it, so
+// a cut header shows as a bad depth or size).
+ImageError errorFor(const std::string& reason) {
+  if (reason == "unknown image type") return ImageError::Unsupported;
+  if (reason == "too large" || reason == "outofmem") return ImageError::TooLarge;
+  return ImageError::Corrupt;
+}
+
+const char* errorText(ImageError error) {
+  switch (error) {
+    case ImageError::Unsupported:
+      return "not a PNG or BMP image";
+    case ImageError::TooLarge:
+      return "too large";
+    default:
+      return "damaged or cut short";
+  }
+}
+
+uint32_t littleEndian(const unsigned char* bytes, int count) {
+  uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+// BMP header fields: where the pixels start, the info header's size, width, height, bits
+// per pixel and compression.
+constexpr std::size_t kBmpPixelOffsetAt = 10;
+constexpr std::size_t kBmpWidthAt = 18;
+constexpr std::size_t kBmpHeightAt = 22;
+constexpr std::size_t kBmpBitsAt = 28;
+constexpr std::size_t kBmpCompressionAt = 30;
+constexpr std::size_t kBmpHeaderBytes = 34;
+constexpr uint32_t kBmpUncompressed = 0;
+constexpr uint32_t kBmpBitFields = 3;
+
+// The decoder reads a BMP whose pixels are cut short as if the rest were zeros; an
+// uncompressed one must hold all its rows.
+bool bmpCutShort(const unsigned char* bytes, std::size_t size) {
+  if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+  if (size < kBmpHeaderBytes) return true;
+  const uint32_t compression = littleEndian(bytes + kBmpCompressionAt, 4);
+  if (compression != kBmpUncompressed && compression != kBmpBitFields) return false;
+  const int64_t width = static_cast<int32_t>(littleEndian(bytes + kBmpWidthAt, 4));
+  const int64_t height = static_cast<int32_t>(littleEndian(bytes + kBmpHeightAt, 4));
+  const int64_t bits = littleEndian(bytes + kBmpBitsAt, 2);
+  if (width <= 0 || width > kMaxImageSide || height == 0 || height < -kMaxImageSide ||
+      height > kMaxImageSide) {
+    return false;  // the decoder refuses these itself
+  }
+  // Rows are padded to whole 32-bit words.
+  const int64_t rowBytes = (width * bits + 31) / 32 * 4;
+  const int64_t offset = littleEndian(bytes + kBmpPixelOffsetAt, 4);
+  return offset + rowBytes * (height < 0 ? -height : height) > static_cast<int64_t>(size);
+}
+
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// A PNG chunk: a 4-byte length, a 4-byte type, the data and a 4-byte checksum.
+constexpr std::size_t kPngChunkFraming = 12;
+constexpr std::size_t kPngLengthBytes = 4;
+
+// The decoder sizes its buffer for a PNG's compressed data from the chunk lengths the file
+// claims, before it reads them: a few bytes claiming gigabytes would be allocated. So every
+// chunk must fit in the data before the decoder sees it.
+bool pngChunkPastTheEnd(const unsigned char* bytes, std::size_t size) {
+  if (size < sizeof kPngSignature ||
+      !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes)) {
+    return false;
+  }
+  std::size_t at = sizeof kPngSignature;
+  while (at + kPngChunkFraming <= size) {
+    const std::size_t length = (std::size_t{bytes[at]} << 24) | (std::size_t{bytes[at + 1]} << 16) |
+                               (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    if (length > size - at - kPngChunkFraming) return true;
+    if (std::memcmp(bytes + at + kPngLengthBytes, "IEND", 4) == 0) return false;
+    at += kPngChunkFraming + length;
+  }
+  return false;  // cut inside a chunk's framing: the decoder says so itself
+}
+
+}  // namespace
+
+ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels) {
+  if (data == nullptr || size == 0) {
+    return failed(ImageError::Unsupported, "no image data");
+  }
+  if (size > kMostBytes) {
+    return failed(ImageError::TooLarge, "image data larger than 2 GiB");
+  }
+  if (bmpCutShort(static_cast<const unsigned char*>(data), size)) {
+    return failed(ImageError::Corrupt, "damaged or cut short (BMP pixels past the data's end)");
+  }
+  if (pngChunkPastTheEnd(static_cast<const unsigned char*>(data), size)) {
+    return failed(ImageError::Corrupt, "damaged or cut short (a PNG chunk past the data's end)");
+  }
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  // The header alone first: the pixels of a claimed size are allocated before they are read.
+  if (stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
+                            &height, &channels) != 0 &&
+      int64_t{width} * int64_t{height} > maxPixels) {
+    return failed(ImageError::TooLarge, "too large (" + std::to_string(width) + " x " +
+                                             std::to_string(height) + " pixels)");
+  }
+  stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
+                                           static_cast<int>(size), &width, &height, &channels,
+                                           kRgba);
+  if (decoded == nullptr) {
+    const std::string reason = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "?";
+    const ImageError error = errorFor(reason);
+    return failed(error, std::string(errorText(error)) + " (" + reason + ")");
+  }
+  // The decoder takes a BMP of height 0 for an image with no rows.
+  if (width <= 0 || height <= 0) {
+    stbi_image_free(decoded);
+    return failed(ImageError::Corrupt, "damaged (an image with no pixels)");
+  }
+  ImageLoad load;
+  try {
+    load.image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  } catch (const std::bad_alloc&) {
+    stbi_image_free(decoded);
+    return failed(ImageError::TooLarge, "out of memory for the image's pixels");
+  }
+  load.image.width = width;
+  load.image.height = height;
+  const stbi_uc* byte = decoded;
+  for (uint32_t& pixel : load.image.pixels) {
+    pixel = (uint32_t{byte[3]} << 24) | (uint32_t{byte[0]} << 16) | (uint32_t{byte[1]} << 8) |
+            uint32_t{byte[2]};
+    byte += kRgba;
+  }
+  stbi_image_free(decoded);
+  return load;
+}
+
+ImageLoad loadImageFile(const std::string& path, int64_t maxPixels) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    return failed(ImageError::NotFound, path + ": cannot be opened");
+  }
+  // Read in pieces to the end: the size a file claims may change, and a folder has none.
+  std::string bytes;
+  std::array<char, kReadPiece> piece{};
+  bool readFailed = false;
+  bool tooLarge = false;
+  for (;;) {
+    const std::size_t got = std::fread(piece.data(), 1, piece.size(), file);
+    if (bytes.size() + got > kMostBytes) {
+      tooLarge = true;
+      break;
+    }
+    bytes.append(piece.data(), got);
+    if (got < piece.size()) {
+      readFailed = std::ferror(file) != 0;
+      break;
+    }
+  }
+  std::fclose(file);
+  if (readFailed) {
+    return failed(ImageError::NotFound, path + ": cannot be read");
+  }
+  if (tooLarge) {
+    return failed(ImageError::TooLarge, path + ": larger than 2 GiB");
+  }
+  ImageLoad load = loadImageMemory(bytes.data(), bytes.size(), maxPixels);
+  if (!load.ok()) load.message = path + ": " + load.message;
+  return load;
+}

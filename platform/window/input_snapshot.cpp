@@ -1,0 +1,75 @@
+#include "platform/window/input_snapshot.h"
+
+namespace {
+constexpr uint8_t kMostKeysPerCode = 255;
+}  // namespace
+
+void InputSnapshot::reset() {
+  std::lock_guard lock(mutex_);
+  keysDown_ = {};
+  buttons_ = 0;
+  pointer_ = {};
+}
+
+void InputSnapshot::note(const InputEvent& event) {
+  std::lock_guard lock(mutex_);
+  const int32_t code = event.scancode();
+  const bool tableCode = code > 0 && code < kScancodes;
+  switch (event.kind) {
+    case EventKind::KeyDown:
+      if (tableCode && keysDown_[code] < kMostKeysPerCode) ++keysDown_[code];
+      break;
+    case EventKind::KeyUp:
+      if (tableCode && keysDown_[code] > 0) --keysDown_[code];
+      break;
+    case EventKind::FocusLost:
+      keysDown_ = {};
+      break;
+    case EventKind::ButtonDown:
+      buttons_ |= event.button();
+      break;
+    case EventKind::ButtonUp:
+      buttons_ &= ~event.button();
+      break;
+    case EventKind::MouseEnter:
+      pointer_.inside = true;
+      [[fallthrough]];
+    case EventKind::MouseMove:
+      pointer_.known = true;
+      pointer_.x = event.x();
+      pointer_.y = event.y();
+      break;
+    case EventKind::MouseLeave:
+      pointer_.inside = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void InputSnapshot::placed(int32_t x, int32_t y) {
+  std::lock_guard lock(mutex_);
+  pointer_.known = true;
+  pointer_.x = x;
+  pointer_.y = y;
+}
+
+bool InputSnapshot::keyHeld(int32_t scancode) const {
+  std::lock_guard lock(mutex_);
+  return scancode > 0 && scancode < kScancodes && keysDown_[scancode] > 0;
+}
+
+bool InputSnapshot::buttonHeld(int32_t buttons) const {
+  std::lock_guard lock(mutex_);
+  return buttons != 0 && (buttons_ & buttons) == buttons;
+}
+
+int32_t InputSnapshot::buttonsHeld() const {
+  std::lock_guard lock(mutex_);
+  return buttons_;
+}
+
+PointerState InputSnapshot::pointer() const {
+  std::lock_guard lock(mutex_);
+  return pointer_;
+}

@@ -1,0 +1,194 @@
+// The image loader on files made here (PNG and BMP in the kinds the loader reads) and on
+// damaged ones: every damaged file fails with its error value and a message, reads nothing
+// past its bytes (each sits at the very end of its own allocation, for ASan), and never
+// crashes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <engine/image.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void append(void* context, void* data, int size) {
+  auto* bytes = static_cast<Bytes*>(context);
+  bytes->insert(bytes->end(), static_cast<unsigned char*>(data),
+                static_cast<unsigned char*>(data) + size);
+}
+
+// A 3 x 2 picture with every channel different: red, green, blue / white, black, grey, and
+// alpha 255, 128, 0 / 255, 255, 64 where the file keeps it.
+const unsigned char kRgba[] = {255, 0, 0, 255,   0, 255, 0, 128,   0, 0, 255, 0,
+                               255, 255, 255, 255, 0, 0, 0, 255,  128, 128, 128, 64};
+
+Bytes png(int channels) {
+  Bytes bytes;
+  std::vector<unsigned char> pixels;
+  for (int i = 0; i < 6; ++i) {
+    for (int c = 0; c < channels; ++c) pixels.push_back(kRgba[i * 4 + c]);
+  }
+  stbi_write_png_to_func(append, &bytes, 3, 2, channels, pixels.data(), 3 * channels);
+  return bytes;
+}
+
+Bytes bmp() {
+  Bytes bytes;
+  std::vector<unsigned char> pixels;
+  for (int i = 0; i < 6; ++i) {
+    for (int c = 0; c < 3; ++c) pixels.push_back(kRgba[i * 4 + c]);
+  }
+  stbi_write_bmp_to_func(append, &bytes, 3, 2, 3, pixels.data());
+  return bytes;
+}
+
+// Loads bytes from the end of an allocation of exactly their size.
+ImageLoad loadExact(const Bytes& bytes) {
+  // A fresh block of exactly their size: one byte past the end is outside it.
+  std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.empty() ? 1 : bytes.size()]);
+  if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
+  return loadImageMemory(bytes.empty() ? nullptr : exact.get(), bytes.size());
+}
+
+uint32_t argb(int i, bool alpha) {
+  const unsigned char* p = kRgba + i * 4;
+  return (uint32_t{alpha ? p[3] : unsigned{255}} << 24) | (uint32_t{p[0]} << 16) |
+         (uint32_t{p[1]} << 8) | p[2];
+}
+
+struct GoodCase {
+  const char* name;
+  Bytes bytes;
+  bool alpha;
+};
+
+TEST(ImageLoader, ReadsPngAndBmpIntoArgbPixels) {
+  const GoodCase cases[] = {
+      {"PNG with alpha", png(4), true},
+      {"PNG without alpha comes opaque", png(3), false},
+      {"BMP", bmp(), false},
+  };
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImageLoad load = loadExact(c.bytes);
+    ASSERT_TRUE(load.ok()) << load.message;
+    EXPECT_EQ(load.message, "");
+    EXPECT_EQ(load.image.width, 3);
+    EXPECT_EQ(load.image.height, 2);
+    ASSERT_EQ(load.image.pixels.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(load.image.pixels[i], argb(i, c.alpha)) << i;
+    EXPECT_EQ(load.image.at(2, 1), argb(5, c.alpha));
+  }
+}
+
+Bytes cut(Bytes bytes, size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+Bytes poked(Bytes bytes, size_t at, unsigned char value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+// The little-endian word at `at` set to value.
+Bytes word(Bytes bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+  return bytes;
+}
+
+// The big-endian word at `at` set to value (PNG's order).
+Bytes bigWord(Bytes bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+  return bytes;
+}
+
+struct BadCase {
+  const char* name;
+  Bytes bytes;
+  ImageError error;
+};
+
+TEST(ImageLoader, DamagedAndForeignDataFailsWithItsErrorAndReadsNothingPastIt) {
+  const Bytes goodPng = png(4);
+  const Bytes goodBmp = bmp();
+  // PNG: 8-byte signature, IHDR chunk (length, "IHDR", width at 16, height at 20, ...).
+  const BadCase cases[] = {
+      {"no bytes", {}, ImageError::Unsupported},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, ImageError::Unsupported},
+      {"a GIF header", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, ImageError::Unsupported},
+      {"PNG signature only", cut(goodPng, 8), ImageError::Corrupt},
+      {"PNG cut inside IHDR", cut(goodPng, 20), ImageError::Corrupt},
+      {"PNG cut before its image data", cut(goodPng, 33), ImageError::Corrupt},
+      {"PNG cut inside its image data", cut(goodPng, goodPng.size() - 20), ImageError::Corrupt},
+      {"PNG cut before its end chunk", cut(goodPng, goodPng.size() - 12), ImageError::Corrupt},
+      {"PNG damaged signature", poked(goodPng, 1, 0x51), ImageError::Unsupported},
+      {"PNG width 0", bigWord(goodPng, 16, 0), ImageError::Corrupt},
+      {"PNG wider than the limit", bigWord(goodPng, 16, 1u << 20), ImageError::TooLarge},
+      {"PNG 2^31 high", bigWord(goodPng, 20, 1u << 31), ImageError::TooLarge},
+      {"PNG bad bit depth", poked(goodPng, 24, 3), ImageError::Corrupt},
+      {"PNG bad colour type", poked(goodPng, 25, 7), ImageError::Corrupt},
+      {"PNG compressed data damaged", poked(goodPng, 43, 0xFF), ImageError::Corrupt},
+      {"PNG chunk length past the end", bigWord(goodPng, 33, 0x7FFFFFF0u), ImageError::Corrupt},
+      {"PNG chunk length just past the end", bigWord(goodPng, 33, goodPng.size() - 33 - 11),
+       ImageError::Corrupt},
+      {"BMP header only", cut(goodBmp, 14), ImageError::Corrupt},
+      {"BMP cut inside its pixels", cut(goodBmp, goodBmp.size() - 5), ImageError::Corrupt},
+      {"BMP negative width", word(goodBmp, 18, 0xFFFFFFFDu), ImageError::TooLarge},
+      {"BMP of height 0", word(goodBmp, 22, 0), ImageError::Corrupt},
+      {"BMP huge height", word(goodBmp, 22, 0x00100000u), ImageError::TooLarge},
+      {"BMP 5 bits per pixel", poked(goodBmp, 28, 5), ImageError::Corrupt},
+      {"BMP pixels offset past the end", word(goodBmp, 10, 0x7FFFFFF0u), ImageError::Corrupt},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImageLoad load = loadExact(c.bytes);
+    EXPECT_FALSE(load.ok());
+    EXPECT_EQ(load.error, c.error) << load.message;
+    EXPECT_NE(load.message, "");
+    EXPECT_EQ(load.message.find('\n'), std::string::npos);
+    EXPECT_TRUE(load.image.empty());
+    EXPECT_EQ(load.image.width, 0);
+  }
+}
+
+TEST(ImageLoader, ImagesOverThePixelLimitAreRefusedBeforeDecoding) {
+  const Bytes bytes = png(4);
+  EXPECT_TRUE(loadImageMemory(bytes.data(), bytes.size(), 6).ok());
+  const ImageLoad over = loadImageMemory(bytes.data(), bytes.size(), 5);
+  EXPECT_EQ(over.error, ImageError::TooLarge);
+  EXPECT_EQ(over.message, "too large (3 x 2 pixels)");
+  // A header claiming 16384 x 16384 with no data behind it allocates nothing of that size.
+  const ImageLoad claimed = loadExact(bigWord(bigWord(bytes, 16, 16384), 20, 16384));
+  EXPECT_EQ(claimed.error, ImageError::TooLarge);
+}
+
+TEST(ImageLoader, FilesLoadAsTheirBytesDoAndAMissingOneSaysSo) {
+  const std::string path = ::testing::TempDir() + "image_loader_test.png";
+  const Bytes bytes = png(4);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+  const ImageLoad load = loadImageFile(path);
+  ASSERT_TRUE(load.ok()) << load.message;
+  EXPECT_EQ(load.image.pixels, loadExact(bytes).image.pixels);
+  std::remove(path.c_str());
+
+  const ImageLoad missing = loadImageFile(path);
+  EXPECT_EQ(missing.error, ImageError::NotFound);
+  EXPECT_EQ(missing.message, path + ": cannot be opened");
+  const ImageLoad folder = loadImageFile(::testing::TempDir());
+  EXPECT_EQ(folder.error, ImageError::NotFound) << folder.message;
+}
+
+}  // namespace

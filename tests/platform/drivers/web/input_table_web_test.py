@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""The input table (tests/support/input_table.h) on the web driver: a program that prints
+every event it polls (tools/input_probe), its page served on 127.0.0.1, headless Chromium
+driven through the DevTools input protocol as a user's hand would drive it.
+
+    input_table_web_test.py --page-dir DIR --table PROGRAM
+
+PROGRAM writes the table as JSON. The same checks as the C++ runners' (input_table_check.cpp).
+What a page cannot do as a desktop does: it cannot move the pointer (the engine's centring
+leaves it where it is); it has no window manager, so another frame of the page taking the
+focus deactivates it, and the page gets the focus back before the click that activates it
+is dispatched, as a desktop gives it to the window clicked; the close is the page's close
+button pressed without moving the pointer there (a desktop's close comes from the manager).
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "..", "tools", "web_harness"))
+from browser import Browser, PageServer  # noqa: E402
+
+# Event kinds (include/engine/gfx.h).
+MOUSE_MOVE, MOUSE_ENTER, CLOSE_REQUEST, KEY_DOWN, KEY_UP = 4, 9, 13, 1, 2
+# At most this many events wait in the game's queue.
+QUEUE_CAPACITY = 127
+# Longest wait for the events a step expects; only a bound for reporting a failure.
+WAIT_SECONDS = 10.0
+# No further event for this long counts as "the input has been handled".
+QUIET_SECONDS = 0.25
+# The protocol's modifier bits, and the table's (input_table.h, Modifier).
+PROTOCOL_ALT, PROTOCOL_CTRL, PROTOCOL_SHIFT = 1, 2, 8
+TABLE_SHIFT, TABLE_CTRL, TABLE_ALT = 1, 2, 4
+# Page pixels around the canvas, more than the table goes outside the drawing area.
+PAGE_MARGIN = 100
+KEYS = {"A": ("KeyA", "a", "A"), "Enter": ("Enter", "Enter", "Enter")}
+
+ARGS = None
+
+
+class ProbePage:
+    """The probe's page in a browser: input in drawing-area pixels, events from the console."""
+
+    def __init__(self, browser, url):
+        self.browser = browser
+        browser.open(url)
+        self.wait_lines(lambda lines: "open" in lines, "the probe never opened its window")
+        # Room around the canvas: the table's positions outside it must still be on the page,
+        # where the browser delivers them.
+        self.margin = (PAGE_MARGIN, PAGE_MARGIN)  # left, top
+        browser.evaluate(f"document.body.style.margin = '{PAGE_MARGIN}px 0 0 {PAGE_MARGIN}px'")
+        box = browser.evaluate("(b => [b.left, b.top, b.width, b.height])"
+                               "(document.getElementById('screen').getBoundingClientRect())")
+        self.left, self.top = box[0], box[1]
+        self.pointer = (0, 0)  # page pixels
+        self.buttons = 0       # protocol button mask held
+        self.frame = None      # the other frame that takes the focus
+        # Events of the opening, handed out with the first events() call. An earlier load's
+        # last messages may come before it.
+        lines = self.lines()
+        self.seen = len(lines) - lines[::-1].index("open")
+
+    def lines(self):
+        self.browser.evaluate("0")  # collects the console messages that came meanwhile
+        return self.browser.console_messages()
+
+    def wait_lines(self, done, failure):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not done(self.lines()):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{failure}: {self.lines()}")
+            time.sleep(0.01)
+
+    def events(self, expected):
+        """Events printed since the last call: waits for `expected`, then for quiet."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        count, changed = -1, time.monotonic()
+        while True:
+            new = [line for line in self.lines()[self.seen:] if line.startswith("event ")]
+            if len(new) != count:
+                count, changed = len(new), time.monotonic()
+            now = time.monotonic()
+            if (count >= expected and now - changed > QUIET_SECONDS) or now > deadline:
+                break
+            time.sleep(0.01)
+        lines = self.lines()
+        new = [[int(n) for n in line.split()[1:]] for line in lines[self.seen:]
+               if line.startswith("event ")]
+        self.seen = len(lines)
+        return new
+
+    def move_to(self, x, y):
+        self.pointer = (self.left + x, self.top + y)
+        self.browser.mouse_move(*self.pointer, buttons=self.buttons)
+
+    def button(self, bit, pressed):
+        # The protocol's button mask has the table's bits (MouseButton) for these three.
+        self.buttons = self.buttons | bit if pressed else self.buttons & ~bit
+        self.browser.mouse_button(*self.pointer, bit, pressed, buttons=self.buttons)
+
+    def tap(self, key, modifiers):
+        code, plain, shifted = KEYS[key]
+        held = []
+        if modifiers & TABLE_SHIFT:
+            held.append(("ShiftLeft", "Shift", PROTOCOL_SHIFT))
+        if modifiers & TABLE_CTRL:
+            held.append(("ControlLeft", "Control", PROTOCOL_CTRL))
+        if modifiers & TABLE_ALT:
+            held.append(("AltLeft", "Alt", PROTOCOL_ALT))
+        mask = 0
+        for name, value, bit in held:
+            mask |= bit
+            self.browser.key(name, value, True, modifiers=mask)
+        value = shifted if modifiers & TABLE_SHIFT else plain
+        # A key types text only without Ctrl and Alt, as keyboards give it.
+        text = "" if modifiers & (TABLE_CTRL | TABLE_ALT) else ("\r" if key == "Enter" else value)
+        self.browser.key(code, value, True, text=text, modifiers=mask)
+        self.browser.key(code, value, False, modifiers=mask)
+        for name, value, bit in reversed(held):
+            mask &= ~bit
+            self.browser.key(name, value, False, modifiers=mask)
+
+    def deactivate(self):
+        self.browser.evaluate(
+            "new Promise(done => { const f = document.createElement('iframe');"
+            " f.id = 'other'; f.srcdoc = '<p>other</p>'; f.onload = () => {"
+            " f.contentWindow.focus(); done(); }; document.getElementById('bar').appendChild(f); })")
+
+    def activating_click(self, bit):
+        self.browser.evaluate("window.focus()")
+        self.button(bit, True)
+        self.button(bit, False)
+
+    def move_canvas(self, dx, dy):
+        # The page's layout moves the canvas under the still pointer, as a manager moves a
+        # window.
+        self.margin = (self.margin[0] + dx, self.margin[1] + dy)
+        self.browser.evaluate(
+            f"document.body.style.margin = '{self.margin[1]}px 0 0 {self.margin[0]}px'")
+        self.left += dx
+        self.top += dy
+
+    def close(self):
+        self.browser.evaluate("document.getElementById('close').click()")
+
+    def set_busy(self, busy):
+        self.browser.evaluate(
+            f"Atomics.store(new Int32Array(Module.HEAPU8.buffer), Module._inputProbeBusy() >> 2,"
+            f" {1 if busy else 0})")
+        self.wait_lines(lambda lines: (lines[-1:] == ["busy"]) if busy else ("idle" in lines[-200:]),
+                        "the probe did not get " + ("busy" if busy else "idle"))
+
+
+class InputTableWebTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.table = json.loads(subprocess.run([ARGS.table], capture_output=True, check=True,
+                                              text=True).stdout)
+
+    def run_page(self, body):
+        with PageServer(ARGS.page_dir) as server, Browser() as browser:
+            body(server.url + "index.html", browser)
+            self.assertEqual([m for m in browser.console_messages()
+                              if not (m in ("open", "busy", "idle") or m.startswith("event "))], [])
+
+    def test_every_row(self):
+        def body(url, browser):
+            page = ProbePage(browser, url)
+            page.events(0)  # the opening's
+            for row in self.table["rows"]:
+                for number, step in enumerate(row["steps"], 1):
+                    with self.subTest(row=row["name"], step=number):
+                        self.perform(page, step["action"])
+                        if step["action"]["kind"] == "CloseAmidBurst":
+                            self.check_burst(page.events(QUEUE_CAPACITY))
+                        else:
+                            self.assertEqual(page.events(len(step["expected"])), step["expected"])
+        self.run_page(body)
+
+    def test_openings(self):
+        for opening in self.table["openings"]:
+            with self.subTest(opening["name"]):
+                def body(url, browser):
+                    # The pointer where the drawing area will be, before the program opens
+                    # it: the page is loaded once to learn where, and loaded again.
+                    page = ProbePage(browser, url)
+                    browser.mouse_move(page.left + opening["x"], page.top + opening["y"])
+                    page = ProbePage(browser, url)
+                    before = page.events(0)
+                    entered = False
+                    for event in before:
+                        self.assertNotEqual(event[0], MOUSE_MOVE, f"a move nobody made: {before}")
+                        if event[0] == MOUSE_ENTER:
+                            self.assertEqual(event[3:], [0, 0], before)
+                            entered = True
+                    # The page cannot move the pointer: the engine's centring leaves it.
+                    nudge = self.table["nudge"]
+                    x, y = opening["x"] + nudge[0], opening["y"] + nudge[1]
+                    page.move_to(x, y)
+                    want = [MOUSE_MOVE, x, y, *nudge] if entered else [MOUSE_ENTER, x, y, 0, 0]
+                    self.assertEqual(page.events(1), [want], f"before: {before}")
+                self.run_page(body)
+
+    def perform(self, page, action):
+        kind = action["kind"]
+        if kind == "MoveTo":
+            page.move_to(action["x"], action["y"])
+        elif kind == "Press":
+            page.button(action["button"], True)
+        elif kind == "Release":
+            page.button(action["button"], False)
+        elif kind == "Tap":
+            page.tap(action["key"], action["modifiers"])
+        elif kind == "Deactivate":
+            page.deactivate()
+        elif kind == "ActivatingClick":
+            page.activating_click(action["button"])
+        elif kind == "WindowMoved":
+            page.move_canvas(action["x"], action["y"])
+        elif kind == "Close":
+            page.close()
+        elif kind == "CloseAmidBurst":
+            page.set_busy(True)
+            page.close()
+            for _ in range(action["taps"]):
+                page.tap(action["key"], action["modifiers"])
+            page.set_busy(False)
+        else:
+            self.fail(f"unknown action {kind}")
+
+    def check_burst(self, events):
+        self.assertEqual(len(events), QUEUE_CAPACITY)
+        self.assertEqual(events.count([CLOSE_REQUEST, 0, 0, 0, 0]), 1, events)
+        for event in events:
+            if event[0] != CLOSE_REQUEST:
+                self.assertIn(event, ([KEY_DOWN, 0x1E, ord("a"), 0, 0], [KEY_UP, 0x1E, 0, 0, 0]))
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page-dir", required=True)
+    parser.add_argument("--table", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

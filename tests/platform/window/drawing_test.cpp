@@ -1,0 +1,147 @@
+// Drawing and the HUD text controls through the front end, on the scripted driver: what a
+// game sees, and the rows each call marks changed (read as the window side would take them),
+// so that a game drawing only through these keeps exact change tracking.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <engine/draw.h>
+#include <engine/gfx.h>
+#include <engine/rt.h>
+#include <engine/scripted.h>
+#include <engine/text.h>
+
+#include "platform/window/front_end_access.h"
+
+namespace {
+
+class Drawing : public testing::Test {
+ protected:
+  void SetUp() override {
+    scripted::reset();
+    ASSERT_EQ(gfxOpenWindow(64, 48, 32, 1, WindowFlags::NoSwitch, 0), GfxResult::Ok);
+    takeChangedRows();  // the open marks the whole frame
+  }
+  void TearDown() override { scripted::reset(); }
+
+  // What the window side would copy at its next refresh.
+  static PixelRows takeChangedRows() { return window_services::host().frame().takeChangedRows(); }
+};
+
+struct RowsCase {
+  const char* name;
+  std::function<void()> call;
+  int32_t first, last;  // first > last: nothing marked
+};
+
+TEST_F(Drawing, EachCallMarksExactlyTheRowsItDrewOn) {
+  const Image image{2, 3, std::vector<uint32_t>(6, 0xFF00FF00u)};
+  const RowsCase cases[] = {
+      {"pixel", [] { drawPixel(5, 7, 0xFF); }, 7, 7},
+      {"pixel outside", [] { drawPixel(5, 48, 0xFF); }, 0, -1},
+      {"line", [] { drawLine(0, 40, 63, 10, 0xFF); }, 10, 40},
+      {"outline", [] { drawRectangle(3, 20, 10, 5, 0xFF); }, 20, 24},
+      {"filled, clipped at the bottom", [] { drawFilledRectangle(3, 45, 10, 50, 0xFF); }, 45, 47},
+      {"image", [&] { drawImage(image, 60, 30); }, 30, 32},
+      {"image part", [&] { drawImagePart(image, 0, 1, 2, 1, 1, 1); }, 1, 1},
+      {"clear", [] { drawClear(0x00102030); }, 0, 47},
+      {"text rows cleared", [] { textClearRows(2, 3); }, 8, 23},
+      {"cursor and colours mark nothing", [] {
+         textSetCursor(4, 4);
+         textSetColours(1, 2);
+       }, 0, -1},
+  };
+  for (const RowsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Outside a lock the call takes one of its own; inside, its rows wait for gfxUnlock,
+    // which adds none of its own while the buffer was never handed out.
+    c.call();
+    PixelRows rows = takeChangedRows();
+    EXPECT_EQ(rows.first, c.first);
+    EXPECT_EQ(rows.last, c.last);
+    gfxLock();
+    c.call();
+    EXPECT_TRUE(scripted::isLocked());
+    gfxUnlock(-1, -1);
+    rows = takeChangedRows();
+    EXPECT_EQ(rows.first, c.first);
+    EXPECT_EQ(rows.last, c.last);
+  }
+  EXPECT_EQ(scripted::pixel(5, 7), 0x00102030u) << "the clear came after the pixel";
+}
+
+TEST_F(Drawing, WhatIsDrawnIsWhatTheFrameHolds) {
+  drawFilledRectangle(10, 10, 4, 2, 0xFFABCDEFu);
+  EXPECT_EQ(scripted::pixel(10, 10), 0x00ABCDEFu);
+  EXPECT_EQ(scripted::pixel(13, 11), 0x00ABCDEFu);
+  EXPECT_EQ(scripted::pixel(14, 11), 0u);
+  EXPECT_EQ(scripted::pixel(13, 12), 0u);
+  const Image keyed{2, 1, {0xFF112233u, 0xFF00FF00u}};
+  drawImage(keyed, 10, 10, {Transparency::ColourKey, 0x00FF00});
+  EXPECT_EQ(scripted::pixel(10, 10), 0x00112233u);
+  EXPECT_EQ(scripted::pixel(11, 10), 0x00ABCDEFu);
+}
+
+TEST_F(Drawing, HudTextGoesWhereAndInTheColoursItIsPut) {
+  // 80 columns, so that print zones are in use.
+  scripted::reset();
+  ASSERT_EQ(gfxOpenWindow(640, 48, 32, 1, WindowFlags::NoSwitch, 0), GfxResult::Ok);
+  rtPrintText(0, "score", PrintMask::Newline);
+  textSetCursor(3, 5);
+  textSetColours(0x00FFFF00, 0x00000080);
+  rtPrintText(0, "hi", 0);
+  EXPECT_EQ(scripted::textRow(0), "score");
+  // Read against its background, the cells around it (black) read as full blocks.
+  EXPECT_EQ(scripted::textRow(2, 0x00000080).substr(0, 8), "\xDB\xDB\xDB\xDBhi\xDB\xDB");
+  EXPECT_EQ(scripted::textRow(2), "    \xDB\xDB") << "yellow on blue is all ink on black";
+  EXPECT_EQ(scripted::pixel(4 * 8 + 7, 2 * 8), 0x00000080u);
+  // Print zones count from the column the cursor was put on: column 5 pads to 15.
+  textSetColours(kDefaultTextInk, kDefaultTextPaper);
+  textSetCursor(4, 5);
+  rtPrintText(0, "a", PrintMask::Pad);
+  rtPrintText(0, "b", 0);
+  EXPECT_EQ(scripted::textRow(3), "    a         b");
+  EXPECT_EQ(textRowCount(), 6);
+
+  // Clearing: cells in the background colour, cursor home, zones from column 1 again.
+  textSetColours(kDefaultTextInk, 0x00200000);
+  textClear();
+  EXPECT_EQ(scripted::pixel(0, 0), 0x00200000u);
+  EXPECT_EQ(scripted::pixel(639, 47), 0x00200000u);
+  rtPrintText(0, "x", PrintMask::Pad);
+  rtPrintText(0, "y", 0);
+  EXPECT_EQ(scripted::textRow(0, 0x00200000), "x             y");
+  // Rows to clear are clamped; the cursor stays.
+  textClearRows(-5, 1);
+  EXPECT_EQ(scripted::textRow(0, 0x00200000), "");
+  rtPrintText(0, "z", 0);
+  EXPECT_EQ(scripted::textRow(0, 0x00200000), "               z");
+}
+
+TEST_F(Drawing, CellsNoTextWroteReadAsTheirPixelsLook) {
+  drawFilledRectangle(0, 0, 16, 8, 0x00FF0000);
+  EXPECT_EQ(scripted::textRow(0), "\xDB\xDB");
+  EXPECT_EQ(scripted::textRow(0, 0x00FF0000), "  \xDB\xDB\xDB\xDB\xDB\xDB");
+}
+
+TEST(DrawingWithoutWindow, DrawsNothingAndNeedsNoLock) {
+  scripted::reset();
+  drawClear(1);
+  drawLine(0, 0, 10, 10, 1);
+  textSetCursor(2, 2);
+  textClear();
+  EXPECT_EQ(textRowCount(), 0);
+  EXPECT_EQ(scripted::lockCalls(), 0);
+  EXPECT_FALSE(scripted::isLocked());
+  // A new window starts white on black with the cursor home.
+  ASSERT_EQ(gfxOpenWindow(64, 48, 32, 1, 0, 0), GfxResult::Ok);
+  textSetColours(0x00FF0000, 0x0000FF00);
+  scripted::reset();
+  ASSERT_EQ(gfxOpenWindow(64, 48, 32, 1, 0, 0), GfxResult::Ok);
+  rtPrintText(0, "w", 0);
+  EXPECT_EQ(scripted::textRow(0), "w");
+  scripted::reset();
+}
+
+}  // namespace
