@@ -88,8 +88,11 @@ OnTitlebar Move1 :StartMoving
 Mod1 F4 :Close
 )";
 
-// IceWM: its preferences; no task bar, click to focus, new windows focused.
+// IceWM: its preferences; no task bar, click to focus, new windows focused, and none of its
+// own status windows (the workspace's name at start, a place during moves) over the screen.
 constexpr const char* kIcewmPreferences = R"(ShowTaskBar=0
+ShowWorkspaceStatus=0
+ShowMoveSizeStatus=0
 ClickToFocus=1
 FocusOnMap=1
 FocusOnAppRaise=1

@@ -928,9 +928,6 @@ TEST_P(SdlUnderWindowManagerTest, TheManagersCloseActionsAreRequestsAndTheWindow
 }
 
 TEST_P(SdlUnderWindowManagerTest, FullScreenByFlagShowsTheFrameScaledAndMapsThePointer) {
-  if (GetParam().manager == x11::Manager::Icewm) {
-    GTEST_SKIP() << "known fault under icewm: a strip below the picture is left unpainted";
-  }
   openGame(WindowFlags::Fullscreen | WindowFlags::NoSwitch);
   ASSERT_TRUE(x11::waitUntil([&] { return fullScreen(); })) << describe(x.geometry(window));
   EXPECT_EQ(x11::currentScreenSize(x), (x11::Point{screen().width, screen().height}))
