@@ -88,13 +88,26 @@ check_games() {
   done
 }
 
-# check_pages <folder>: each game's page of a web build once in each headless browser.
+# web_check <page folder> <top row> <esc | close>: the page once in each headless browser,
+# the browsers side by side (each check waits on its page most of the time); fails when any
+# check failed.
+web_check() {
+  local pids=() failed=0
+  for browser in chromium firefox; do
+    "$python" "$work/tools/web_harness/web_game_check.py" --frame-text "$work/frame_text" \
+      --browser "$browser" "$@" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+  done
+  return "$failed"
+}
+
+# check_pages <folder>: each game's page of a web build, in each browser.
 check_pages() {
   for game in "${games[@]}"; do
-    for browser in chromium firefox; do
-      "$python" "$work/tools/web_harness/web_game_check.py" --frame-text "$work/frame_text" \
-        --browser "$browser" "$1/$game" "${top_row[$game]}" "${web_end[$game]:-esc}"
-    done
+    web_check "$1/$game" "${top_row[$game]}" "${web_end[$game]:-esc}"
   done
 }
 
@@ -141,10 +154,7 @@ build_web_with_pkg_config() {
     $(pkg-config --cflags --libs engine-web) -o "$out/hello.js"
   sed 's/@ENGINE_PAGE_PROGRAM@/hello/g' "$page/index.html.in" >"$out/index.html"
   cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
-  for browser in chromium firefox; do
-    "$python" "$work/tools/web_harness/web_game_check.py" --frame-text "$work/frame_text" \
-      --browser "$browser" "$out" "${top_row[hello]}" esc
-  done
+  web_check "$out" "${top_row[hello]}" esc
 }
 
 # The package forms, run where this tree and the engine's build cannot be read.
@@ -178,7 +188,7 @@ hidden() {
   export top_row_text
   top_row_text=$(declare -p top_row web_end)
   export -f build_game build_with_pkg_config build_web_with_pkg_config package_consumer \
-    web_package_consumer check_games check_pages
+    web_package_consumer check_games check_pages web_check
   export generator_text="${generator[*]}"
   # An empty file system over the tree and the build, in a mount namespace of its own.
   local hide="mount -t tmpfs none '$root' && mount -t tmpfs none '$build' && test ! -e '$root/CMakeLists.txt'"

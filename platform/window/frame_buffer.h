@@ -4,7 +4,8 @@
 // thread holds it across calls (gfxLock ... gfxUnlock), taking it again does nothing, and the
 // exit step must be able to close the window while the engine's thread still holds it (the
 // process ending inside a pass). The window thread never blocks the engine for longer than
-// one batch of events plus one copy of changed rows.
+// posting one batch of events plus one copy of changed rows: nothing it does under the lock
+// waits on the display server.
 #pragma once
 
 #include <chrono>

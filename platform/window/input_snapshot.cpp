@@ -1,6 +1,7 @@
 #include "platform/window/input_snapshot.h"
 
 namespace {
+// Keys down per scancode are counted in a byte; more than this many cannot share one code.
 constexpr uint8_t kMostKeysPerCode = 255;
 }  // namespace
 

@@ -3,17 +3,18 @@
 // a button held; MouseEnter for the move that brings the pointer over the active window (and
 // for activation with it inside, with no motion), MouseLeave for leaving or deactivation
 // with it inside; while a button is held the pointer stays the window's (no MouseLeave or
-// MouseEnter: a drag out and back is moves, and a release outside leaves); motion in screen pixels, counted from the position the game was last told
-// (0 when it was told none yet), so moves outside the window that the game never saw, and a
-// moving window, are no pointer motion; the engine's own placement of the pointer posts
-// nothing; a key held with Ctrl or Alt types no character; wheel positions as running counts
-// from 0.
+// MouseEnter: a drag out and back is moves, and a release outside leaves); motion in screen
+// pixels, counted from the position the game was last told (0 when it was told none yet),
+// so moves outside the window that the game never saw, and a moving window, are no pointer
+// motion; the engine's own placement of the pointer posts nothing; a key held with Ctrl or
+// Alt types no character; wheel positions as running counts from 0.
 //
 // A driver tells it facts (where the pointer is, focus, crossings, buttons, wheel steps,
 // keys, the close button) and it posts through the front end's posting policy.
 //
 // Thread rule: the driver's window side only, holding the frame's window lock (posting is
-// only allowed then) or with its posts kept for later (WindowHost::keepPosts). It makes no platform calls, so tests can drive it with made-up facts.
+// only allowed then) or with its posts kept for later (WindowHost::keepPosts). It makes no
+// platform calls, so tests can drive it with made-up facts.
 #pragma once
 
 #include <cstdint>

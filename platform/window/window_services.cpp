@@ -35,6 +35,8 @@ constexpr int32_t kFramePages = 1;
 // How long an end on another thread waits for the engine's thread to come out of its pass:
 // a pass takes about a millisecond, so one still running after this is stuck in game code.
 constexpr auto kEngineStopLimit = std::chrono::seconds(2);
+// How often that wait looks: the engine's thread stops within a pass's sleep of 1 ms.
+constexpr auto kEngineStopPoll = std::chrono::milliseconds(1);
 // (width << 16) | height must stay a positive int32: width fits in 15 bits, height in 16.
 constexpr int32_t kMaxListedWidth = 0x7FFF;
 constexpr int32_t kMaxListedHeight = 0xFFFF;
@@ -51,6 +53,9 @@ struct FrontEnd {
   bool open = false;
   // The thread that opened the window: the engine's. None before the first open.
   std::atomic<std::thread::id> engineThread{};
+  // The engine's thread waits on the frame or the window side, or has stopped for the end
+  // of the process: it touches nothing until it has checked for an end (EngineWait).
+  std::atomic<bool> engineWaiting{false};
   // Game code has the raw buffer: any row may have changed at any unlock.
   bool handedOut = false;
   GfxObserver* const observer = activeDriver().observer();
@@ -81,15 +86,46 @@ void close(FrontEnd& f) {
   f.handedOut = false;
 }
 
-// The exit step on a thread that is not the engine's, which may be inside a pass: it is
-// stopped first, at its next frame lock, where it holds nothing the teardown frees. Its
-// state is left as it is (still open), so that it does stop there. One that does not come
-// out of game code in time gets the window closed under it, and the process ends without
-// the teardown.
+// Engine's thread: when another thread ends the process, the engine's thread stops for
+// good at its next gfx call or wait on the window side, holding nothing the teardown frees.
+void stopIfEndingElsewhere(FrontEnd& f) {
+  if (rtEndingElsewhere()) {
+    f.engineWaiting.store(true);
+    rtWaitForEnd();
+  }
+}
+
+// Engine's thread, around a wait on the frame or the window side: a thread ending the
+// process meanwhile need not wait for it, since it stops as the wait ends.
+class EngineWait {
+ public:
+  explicit EngineWait(FrontEnd& f) : f_(f) { f_.engineWaiting.store(true); }
+  ~EngineWait() {
+    f_.engineWaiting.store(false);
+    // After the store: an end that began before it is seen here, one after it waits for
+    // the engine's next stop.
+    stopIfEndingElsewhere(f_);
+  }
+  EngineWait(const EngineWait&) = delete;
+  EngineWait& operator=(const EngineWait&) = delete;
+
+ private:
+  FrontEnd& f_;
+};
+
+// The exit step on a thread that is not the engine's, which may be inside a pass or in game
+// code: it is waited for until it stops (above), so the teardown frees nothing it uses; its
+// state is left as it is. One that does not come back from game code in time gets the
+// window closed under it, and the process ends without the teardown, saying so.
 void closeFromOtherThread(FrontEnd& f) {
   Driver& driver = activeDriver();
   driver.endingElsewhere();
-  const bool stopped = f.frame.holdForExit(kEngineStopLimit);
+  const auto deadline = std::chrono::steady_clock::now() + kEngineStopLimit;
+  bool stopped = f.engineWaiting.load();
+  while (!stopped && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kEngineStopPoll);
+    stopped = f.engineWaiting.load();
+  }
   if (!driver.onWindowThread()) {
     driver.close();
   }
@@ -223,8 +259,12 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   // Before the open, which may switch the display's mode: a signal from then on comes as a
   // close request that the first pass takes.
   termination_signals::install(f.host);
-  const std::string error = activeDriver().open(
-      {width, height, flags, f.title.empty() ? validUtf8(rtProgramName()) : f.title}, f.host);
+  std::string error;
+  {
+    const EngineWait wait(f);
+    error = activeDriver().open(
+        {width, height, flags, f.title.empty() ? validUtf8(rtProgramName()) : f.title}, f.host);
+  }
   if (!error.empty()) {
     f.frame.release();
     reportOpenFailure(error);
@@ -251,7 +291,15 @@ int32_t gfxWindowIsOpen() {
 
 void gfxLock() {
   FrontEnd& f = frontEnd();
-  if (f.open && f.frame.lockForEngine() && f.observer != nullptr) {
+  if (!f.open) {
+    return;
+  }
+  bool took = false;
+  {
+    const EngineWait wait(f);
+    took = f.frame.lockForEngine();
+  }
+  if (took && f.observer != nullptr) {
     f.observer->lockTaken();
   }
 }
@@ -287,6 +335,7 @@ int32_t gfxPollEvent(InputEvent* event) {
   if (!f.open || event == nullptr) {
     return 0;
   }
+  stopIfEndingElsewhere(f);
   const bool took = f.events.poll(event);
   termination_signals::polled(took && event->kind == EventKind::CloseRequest);
   return took ? -1 : 0;
@@ -306,6 +355,7 @@ int32_t gfxSetPointer(int32_t x, int32_t y, int32_t visibility, int32_t clip) {
   request.y = std::clamp(y, 0, f.frame.height() - 1);
   request.visible = visibility != 0;
   request.clip = clip;
+  const EngineWait wait(f);
   activeDriver().setPointer(request);
   if (request.move) {
     f.host.held().placed(request.x, request.y);
@@ -321,7 +371,12 @@ int32_t gfxListModes(int32_t depth) {
   if (depth > 0) {
     f.listedModes.clear();
     f.nextListedMode = 0;
-    for (const DisplayMode& mode : activeDriver().listModes()) {
+    std::vector<DisplayMode> modes;
+    {
+      const EngineWait wait(f);
+      modes = activeDriver().listModes();
+    }
+    for (const DisplayMode& mode : modes) {
       if (mode.depth == depth && mode.width > 0 && mode.height > 0 &&
           mode.width <= kMaxListedWidth && mode.height <= kMaxListedHeight) {
         f.listedModes.push_back((mode.width << 16) | mode.height);
@@ -343,7 +398,11 @@ void gfxWriteText(std::string_view bytes) {
   if (!f.open) {
     return;
   }
-  const bool tookLock = f.frame.lockForEngine();
+  bool tookLock = false;
+  {
+    const EngineWait wait(f);
+    tookLock = f.frame.lockForEngine();
+  }
   releaseAfterText(f, f.text->write(bytes), tookLock);
 }
 

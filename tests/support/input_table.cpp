@@ -1,6 +1,5 @@
 #include "tests/support/input_table.h"
 
-
 namespace input_table {
 
 namespace {
@@ -8,7 +7,7 @@ namespace {
 // Taps in the burst: two records each, twice what the queue holds.
 constexpr int32_t kBurstTaps = 130;
 
-constexpr int32_t kA = 0x1E;      // set 1 scancodes
+constexpr int32_t kA = 0x1E;  // set 1 scancodes
 constexpr int32_t kEnter = 0x1C;
 constexpr int32_t kShift = 0x2A;
 constexpr int32_t kCtrl = 0x1D;
@@ -43,8 +42,7 @@ E only(int32_t kind, int32_t a = 0, int32_t b = 0) {
 const std::vector<Row>& rows() {
   static const std::vector<Row> table = {
       {"the first move over the drawing area enters without motion",
-       {{moveTo(kOutsideX - 10, kOutsideY + 5), {}},
-        {moveTo(40, 30), {enter(40, 30, 0, 0)}}}},
+       {{moveTo(kOutsideX - 10, kOutsideY + 5), {}}, {moveTo(40, 30), {enter(40, 30, 0, 0)}}}},
       {"moves across the drawing area carry position and screen motion",
        {{moveTo(50, 35), {move(50, 35, 10, 5)}},
         {moveTo(kWidth - 1, kHeight - 1), {move(kWidth - 1, kHeight - 1, 269, 164)}},
@@ -72,8 +70,8 @@ const std::vector<Row>& rows() {
          {only(EventKind::KeyDown, kShift), only(EventKind::KeyDown, kA, 'A'),
           only(EventKind::KeyUp, kA), only(EventKind::KeyUp, kShift)}},
         {tap(Key::A, Modifier::Ctrl),
-         {only(EventKind::KeyDown, kCtrl), only(EventKind::KeyDown, kA),
-          only(EventKind::KeyUp, kA), only(EventKind::KeyUp, kCtrl)}},
+         {only(EventKind::KeyDown, kCtrl), only(EventKind::KeyDown, kA), only(EventKind::KeyUp, kA),
+          only(EventKind::KeyUp, kCtrl)}},
         // Alt itself posts no key events.
         {tap(Key::A, Modifier::Alt), {only(EventKind::KeyDown, kA), only(EventKind::KeyUp, kA)}},
         {tap(Key::Enter), {only(EventKind::KeyDown, kEnter, 13), only(EventKind::KeyUp, kEnter)}},
@@ -91,8 +89,7 @@ const std::vector<Row>& rows() {
         {moveTo(22, 26), {move(22, 26, 2, 1)}}}},
       {"the window moving under a still pointer posts nothing",
        {{{Action::WindowMoved, 15, 10}, {}}, {moveTo(10, 20), {move(10, 20, 3, 4)}}}},
-      {"the close button is a request",
-       {{{Action::Close}, {only(EventKind::CloseRequest)}}}},
+      {"the close button is a request", {{{Action::Close}, {only(EventKind::CloseRequest)}}}},
       {"a close amid a burst of records while the game is busy is never lost",
        {{{Action::CloseAmidBurst, 0, 0, 0, Key::A, Modifier::None, kBurstTaps},
          {only(EventKind::CloseRequest)}}}},

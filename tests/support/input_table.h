@@ -12,8 +12,9 @@
 //
 // Rules the rows show: a MouseMove only with the pointer over the drawing area or a button
 // held, with its true position (negative outside) and motion counted from the position the
-// game was last told; the first MouseEnter has no motion; leaving posts no move; the engine's
-// own pointer placement posts no move, nor does the window moving; Ctrl and Alt make a key type nothing; the click that
+// game was last told; the first MouseEnter has no motion; leaving posts no move; a drag
+// keeps the pointer the window's until release; the engine's own pointer placement posts no
+// move, nor does the window moving; Ctrl and Alt make a key type nothing; the click that
 // activates the window is a click; a close is never lost, not even amid a burst of records
 // while the game is busy.
 //

@@ -71,7 +71,8 @@ void runOpening(Runner& runner, const Opening& opening) {
   before.insert(before.end(), centred.begin(), centred.end());
   bool entered = false;
   for (const InputEvent& e : before) {
-    EXPECT_NE(e.kind, EventKind::MouseMove) << "a move nobody made: " << ::testing::PrintToString(e);
+    EXPECT_NE(e.kind, EventKind::MouseMove)
+        << "a move nobody made: " << ::testing::PrintToString(e);
     if (e.kind == EventKind::MouseEnter) {
       EXPECT_EQ(e.data[2], 0) << ::testing::PrintToString(e);
       EXPECT_EQ(e.data[3], 0) << ::testing::PrintToString(e);
@@ -81,7 +82,8 @@ void runOpening(Runner& runner, const Opening& opening) {
   const int32_t x = (runner.placesPointer() ? kWidth / 2 : opening.x) + kNudgeX;
   const int32_t y = (runner.placesPointer() ? kHeight / 2 : opening.y) + kNudgeY;
   runner.perform({Action::MoveTo, x, y});
-  EXPECT_EQ(runner.events(1), std::vector{entered ? move(x, y, kNudgeX, kNudgeY) : enter(x, y, 0, 0)})
+  EXPECT_EQ(runner.events(1),
+            std::vector{entered ? move(x, y, kNudgeX, kNudgeY) : enter(x, y, 0, 0)})
       << "before: " << ::testing::PrintToString(before);
 }
 

@@ -8,6 +8,9 @@
 //                    the refresh. It never waits for the frame: it try-locks it, and when that
 //                    fails it asks the page to come back in a millisecond.
 //
+// WindowFlags::VSync: the page refreshes at each frame the browser draws
+// (requestAnimationFrame), in step with the display; otherwise every 10 ms.
+//
 // The exit step runs on the main thread too (the runtime proxies exit there, after the
 // program's thread has stopped), so close() works from either side.
 #include <emscripten.h>
@@ -37,8 +40,8 @@ uint32_t canvasPixel(uint32_t frame) {
 }  // namespace
 
 // The page's side, called on the main thread only.
-EM_JS(void, webPageOpen, (int width, int height, const char* title),
-      { enginePage.open(width, height, UTF8ToString(title)); });
+EM_JS(void, webPageOpen, (int width, int height, const char* title, int vsync),
+      { enginePage.open(width, height, UTF8ToString(title), vsync != 0); });
 EM_JS(void, webPageClose, (), { enginePage.close(); });
 EM_JS(void, webPagePresent, (const void* rgba, int firstRow, int rowCount),
       { enginePage.present(rgba, firstRow, rowCount); });
@@ -57,6 +60,7 @@ class WebDriver final : public Driver {
     width_ = request.width;
     height_ = request.height;
     title_ = request.title;
+    vsync_ = (request.flags & WindowFlags::VSync) != 0;
     canvas_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kOpaque);
     emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, openOnMainThread);
     return {};
@@ -142,7 +146,7 @@ class WebDriver final : public Driver {
 
   void openOnMain() {
     open_ = true;
-    webPageOpen(width_, height_, title_.c_str());
+    webPageOpen(width_, height_, title_.c_str(), vsync_ ? 1 : 0);
     // The first picture, every row, while the engine's thread waits for open to return; the
     // engine's first drawing then wakes the page.
     FrameBuffer& frame = host_->frame();
@@ -206,6 +210,7 @@ class WebDriver final : public Driver {
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::string title_;
+  bool vsync_ = false;  // refresh at the browser's frames (WindowFlags::VSync)
   // RGBA rows as the canvas shows them: the main thread's while the window is open.
   std::vector<uint32_t> canvas_;
 

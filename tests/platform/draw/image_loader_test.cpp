@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -100,17 +101,25 @@ Bytes poked(Bytes bytes, size_t at, unsigned char value) {
   return bytes;
 }
 
-// The little-endian word at `at` set to value.
-Bytes word(Bytes bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+// The four bytes at `at` set to value, lowest first or highest first. The bound is checked
+// in plain sight: without it g++ -O3 warns of a write past the end of an inlined copy.
+Bytes withWord(Bytes bytes, size_t at, uint32_t value, bool bigEndian) {
+  if (at > bytes.size() || bytes.size() - at < 4) {
+    ADD_FAILURE() << "a word at " << at << " of " << bytes.size() << " bytes";
+    return bytes;
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t shift = 8 * (bigEndian ? 3 - i : i);
+    bytes[at + i] = static_cast<unsigned char>(value >> shift);
+  }
   return bytes;
 }
 
+// The little-endian word at `at` set to value.
+Bytes word(Bytes bytes, size_t at, uint32_t value) { return withWord(bytes, at, value, false); }
+
 // The big-endian word at `at` set to value (PNG's order).
-Bytes bigWord(Bytes bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (24 - 8 * i));
-  return bytes;
-}
+Bytes bigWord(Bytes bytes, size_t at, uint32_t value) { return withWord(bytes, at, value, true); }
 
 struct BadCase {
   const char* name;

@@ -25,9 +25,9 @@ class FactRunner final : public input_table::Runner {
  public:
   std::vector<InputEvent> open(int32_t x, int32_t y) override {
     scripted::reset();
-    EXPECT_EQ(gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1,
-                            WindowFlags::NoSwitch, 0),
-              0);
+    EXPECT_EQ(
+        gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1, WindowFlags::NoSwitch, 0),
+        0);
     areaX_ = kAreaX;
     areaY_ = kAreaY;
     x_ = x;

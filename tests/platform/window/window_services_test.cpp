@@ -20,6 +20,7 @@
 #include <engine/rt.h>
 
 #include "platform/window/driver.h"
+#include "platform/window/immortal.h"
 #include "platform/window/front_end_access.h"
 #include "platform/window/request_channel.h"
 #if defined(ENDING_GAME)
@@ -37,11 +38,6 @@ constexpr auto kTick = 10ms;
 
 class FakeDriver final : public Driver {
  public:
-  FakeDriver() = default;
-  // A process ended on the window side destroys the fake there, its thread still running.
-  ~FakeDriver() override {
-    if (thread_.joinable()) thread_.detach();
-  }
   std::string open(const WindowRequest& request, WindowHost& host) override {
     if (!failWith.empty()) return failWith;
     std::lock_guard lock(mutex_);
@@ -65,12 +61,17 @@ class FakeDriver final : public Driver {
   void setPointer(const PointerRequest& request) override {
     requests_.call(
         [&] {
-          std::lock_guard lock(mutex_);
-          pointer_ = request;
-          pointerOnWindowSide_ = std::this_thread::get_id() == thread_.get_id();
+          {
+            std::lock_guard lock(mutex_);
+            pointer_ = request;
+            pointerOnWindowSide_ = std::this_thread::get_id() == thread_.get_id();
+          }
+          if (const auto task = std::exchange(onPointer, nullptr)) task();
         },
         [this] { wake(); });
   }
+
+  void endingElsewhere() override { requests_.abandon(); }
 
   std::vector<DisplayMode> listModes() override { return modes; }
 
@@ -89,6 +90,7 @@ class FakeDriver final : public Driver {
   std::string failWith;
   std::vector<DisplayMode> modes;
   std::function<void()> onWindowSide;  // run once on the window side, then dropped
+  std::function<void()> onPointer;     // run once inside a pointer request, then dropped
 
   // Waits until pred (called under the fake's lock) holds; false after kPatience.
   bool waitFor(const std::function<bool()>& pred) {
@@ -171,7 +173,10 @@ class FakeDriver final : public Driver {
   std::thread thread_;
 };
 
-FakeDriver fake;
+// Never destroyed, as a real driver: a process ended on the window side must not tear the
+// driver down under the engine's thread.
+Immortal<FakeDriver> immortalFake;
+FakeDriver& fake = immortalFake.get();
 
 }  // namespace
 
@@ -296,7 +301,7 @@ TEST_F(WindowServicesTest, AFailedOpenSaysWhyOnOneLineAndLeavesNoWindow) {
 // it, and the process ends without those steps, saying so.
 struct OtherThreadEnd {
   const char* name;
-  bool onWindowSide;  // else a game's own thread
+  enum class From { WindowSide, PointerRequest, GameThread } from;
   std::function<void()> end;
   bool passEnds;  // the engine's thread comes out of its pass
   int status;
@@ -323,14 +328,22 @@ TEST_P(EndOnOtherThreadTest, StopsTheEngineBetweenPassesFirst) {
       {
         std::atexit([] { say("teardown\n"); });
         open();
+        if (c.from == OtherThreadEnd::From::PointerRequest) {
+          // As the engine's start places the pointer, before any pass: released from the
+          // request, the engine's thread must not go on into game code.
+          fake.onPointer = c.end;
+          gfxSetPointer(1, 1, 0, -1);
+          say("went on\n");
+          std::this_thread::sleep_for(kPassWork);
+        }
         // Passes as the main loop runs them; the end comes during the first.
         for (int pass = 0;; ++pass) {
           gfxLock();
           say("pass begun\n");
-          if (pass == 0 && c.onWindowSide) {
+          if (pass == 0 && c.from == OtherThreadEnd::From::WindowSide) {
             fake.onWindowSide = c.end;
             fake.wake();
-          } else if (pass == 0) {
+          } else if (pass == 0 && c.from == OtherThreadEnd::From::GameThread) {
             std::thread(c.end).detach();
           }
           std::this_thread::sleep_for(pass > 0 ? 1ms : c.passEnds ? kPassWork : 2 * kPatience);
@@ -344,11 +357,14 @@ TEST_P(EndOnOtherThreadTest, StopsTheEngineBetweenPassesFirst) {
 
 constexpr const char* kPassesThenTeardown = "(pass begun\npass ended\n)+teardown\n";
 
+using From = OtherThreadEnd::From;
 const OtherThreadEnd kOtherThreadEnds[] = {
-    {"ExitOnTheWindowSide", true, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
-    {"ExitOnAGameThread", false, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
-    {"RtEndOnAGameThread", false, [] { rtEnd(5); }, true, 5, kPassesThenTeardown},
-    {"EngineStuckInItsPass", false, [] { rtEnd(5); }, false, 5,
+    {"ExitOnTheWindowSide", From::WindowSide, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
+    {"ExitInsideAPointerRequest", From::PointerRequest, [] { std::exit(7); }, true, 7,
+     "teardown\n"},
+    {"ExitOnAGameThread", From::GameThread, [] { std::exit(7); }, true, 7, kPassesThenTeardown},
+    {"RtEndOnAGameThread", From::GameThread, [] { rtEnd(5); }, true, 5, kPassesThenTeardown},
+    {"EngineStuckInItsPass", From::GameThread, [] { rtEnd(5); }, false, 5,
      "pass begun\nfake_probe: the engine's thread did not stop for the end of the process; "
      "ended without the engine's teardown\n"},
 };

@@ -30,7 +30,12 @@
   let canvas = null;
   let context = null;
   let image = null;       // the canvas's pixels as last drawn
-  let timer = 0;           // the refresh tick, running only while the driver asks for it
+  // The refresh tick, running only while the driver asks for it: every kBlitPeriodMs, or at
+  // each frame the browser draws (requestAnimationFrame) when the program asked for VSync.
+  let ticking = false;
+  let tickInterval = 0;
+  let tickGeneration = 0;  // a new start or a stop ends the frame callbacks of the last start
+  let vsync = false;
   let opened = false;
   let retryQueued = false;
   let listeners = [];
@@ -129,11 +134,34 @@
   function refresh(atTick) {
     if (!opened) return;
     const more = module._webDriverRefresh(atTick ? 1 : 0) !== 0;
-    if (more && timer === 0) {
-      timer = setInterval(() => refresh(true), kBlitPeriodMs);
-    } else if (!more && timer !== 0) {
-      clearInterval(timer);
-      timer = 0;
+    if (more && !ticking) {
+      startTick();
+    } else if (!more && ticking) {
+      stopTick();
+    }
+  }
+
+  function startTick() {
+    ticking = true;
+    const generation = ++tickGeneration;
+    if (!vsync) {
+      tickInterval = setInterval(() => refresh(true), kBlitPeriodMs);
+      return;
+    }
+    const onFrame = () => {
+      if (generation !== tickGeneration) return;
+      refresh(true);
+      if (generation === tickGeneration) requestAnimationFrame(onFrame);
+    };
+    requestAnimationFrame(onFrame);
+  }
+
+  function stopTick() {
+    ticking = false;
+    ++tickGeneration;
+    if (tickInterval !== 0) {
+      clearInterval(tickInterval);
+      tickInterval = 0;
     }
   }
 
@@ -187,7 +215,8 @@
 
     // ---- For the driver (main thread) ----
 
-    open(width, height, title) {
+    open(width, height, title, inStepWithDisplay) {
+      vsync = inStepWithDisplay;
       canvas.width = width;
       canvas.height = height;
       context = canvas.getContext("2d", { alpha: false });
@@ -216,8 +245,7 @@
       opened = false;
       wantLock = false;
       if (locked()) document.exitPointerLock();
-      clearInterval(timer);
-      timer = 0;
+      stopTick();
       for (const remove of listeners) remove();
       listeners = [];
     },

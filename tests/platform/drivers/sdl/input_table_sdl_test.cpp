@@ -73,11 +73,12 @@ class XTestRunner final : public input_table::Runner {
     other_.reset();
     window_services::reset();
     // The manager centres the drawing area: there it will be.
-    area_ = {(kScreen.width - input_table::kWidth) / 2, (kScreen.height - input_table::kHeight) / 2};
+    area_ = {(kScreen.width - input_table::kWidth) / 2,
+             (kScreen.height - input_table::kHeight) / 2};
     input_.moveTo(area_.x + x, area_.y + y);
-    EXPECT_EQ(gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1,
-                            WindowFlags::NoSwitch, 0),
-              0);
+    EXPECT_EQ(
+        gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1, WindowFlags::NoSwitch, 0),
+        0);
     const auto found = x_.waitForWindow(kTitle);
     EXPECT_TRUE(found) << "no window titled " << kTitle;
     window_ = found.value_or(0);
@@ -216,7 +217,8 @@ TEST_P(InputTableSdlOpeningTest, UnderThePointer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, InputTableSdlOpeningTest,
-                         ::testing::ValuesIn(input_table::openings()),
-                         [](const auto& info) { return info.index == 0 ? "Centred" : "OffCentre"; });
+                         ::testing::ValuesIn(input_table::openings()), [](const auto& info) {
+                           return info.index == 0 ? "Centred" : "OffCentre";
+                         });
 
 }  // namespace

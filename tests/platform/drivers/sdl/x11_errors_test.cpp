@@ -42,8 +42,15 @@ TEST(LostDisplayTest, SaysSoInOneLineAndEndsWithStatusOneThroughTheExitSequence)
     const std::string context = "killed " + std::to_string(delay) + " ms after the start (seed " +
                                 std::to_string(seed) + "); standard error: " + error;
     EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe() << "; " << context;
-    EXPECT_EQ(error.rfind("ending_game: ", 0), 0u) << context;
-    EXPECT_EQ(error.find('\n'), error.size() - 1) << "not one line: " << context;
+    // The engine's one line, last; before it only what the X library said while a window
+    // that opened after all was being made, passed on as written (a server dying during an
+    // extension's query makes the library call the extension missing).
+    ASSERT_TRUE(error.ends_with("\n")) << context;
+    const size_t lastLine = error.rfind('\n', error.size() - 2) + 1;
+    EXPECT_EQ(error.compare(lastLine, 13, "ending_game: "), 0) << context;
+    for (size_t line = 0; line < lastLine; line = error.find('\n', line) + 1) {
+      EXPECT_EQ(error.compare(line, 5, "Xlib:"), 0) << context;
+    }
     const std::string output = game.standardOutput();
     EXPECT_TRUE(output.ends_with("torn down\n")) << "no teardown: " << output << "; " << context;
   }

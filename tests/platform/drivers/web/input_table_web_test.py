@@ -128,7 +128,8 @@ class ProbePage:
         self.browser.evaluate(
             "new Promise(done => { const f = document.createElement('iframe');"
             " f.id = 'other'; f.srcdoc = '<p>other</p>'; f.onload = () => {"
-            " f.contentWindow.focus(); done(); }; document.getElementById('bar').appendChild(f); })")
+            " f.contentWindow.focus(); done(); };"
+            " document.getElementById('bar').appendChild(f); })")
 
     def activating_click(self, bit):
         self.browser.evaluate("window.focus()")
@@ -151,8 +152,10 @@ class ProbePage:
         self.browser.evaluate(
             f"Atomics.store(new Int32Array(Module.HEAPU8.buffer), Module._inputProbeBusy() >> 2,"
             f" {1 if busy else 0})")
-        self.wait_lines(lambda lines: (lines[-1:] == ["busy"]) if busy else ("idle" in lines[-200:]),
-                        "the probe did not get " + ("busy" if busy else "idle"))
+        # The probe says so after its last event line of the step before.
+        want = "busy" if busy else "idle"
+        self.wait_lines(lambda lines: lines[-1:] == [want] or (not busy and want in lines[-200:]),
+                        "the probe did not get " + want)
 
 
 class InputTableWebTest(unittest.TestCase):
