@@ -113,6 +113,13 @@ class EngineWait {
   FrontEnd& f_;
 };
 
+// Takes the frame for the engine, as a wait that an end on another thread may stop; true
+// when this call took it, false when the engine already held it.
+bool lockFrameForEngine(FrontEnd& f) {
+  const EngineWait wait(f);
+  return f.frame.lockForEngine();
+}
+
 // The exit step on a thread that is not the engine's, which may be inside a pass or in game
 // code: it is waited for until it stops (above), so the teardown frees nothing it uses; its
 // state is left as it is. One that does not come back from game code in time gets the
@@ -225,11 +232,7 @@ void paintFrame(PaintRoutine paint, const void* context) {
   if (!f.open) {
     return;
   }
-  bool tookLock = false;
-  {
-    const EngineWait wait(f);
-    tookLock = f.frame.lockForEngine();
-  }
+  const bool tookLock = lockFrameForEngine(f);
   const Canvas canvas{f.frame.pixels(), f.frame.width(), f.frame.height()};
   releaseAfterText(f, paint(canvas, *f.text, context), tookLock);
 }
@@ -299,11 +302,7 @@ void gfxLock() {
   if (!f.open) {
     return;
   }
-  bool took = false;
-  {
-    const EngineWait wait(f);
-    took = f.frame.lockForEngine();
-  }
+  const bool took = lockFrameForEngine(f);
   if (took && f.observer != nullptr) {
     f.observer->lockTaken();
   }
@@ -403,11 +402,7 @@ void gfxWriteText(std::string_view bytes) {
   if (!f.open) {
     return;
   }
-  bool tookLock = false;
-  {
-    const EngineWait wait(f);
-    tookLock = f.frame.lockForEngine();
-  }
+  const bool tookLock = lockFrameForEngine(f);
   releaseAfterText(f, f.text->write(bytes), tookLock);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/drivers/sdl/pointer_position.h"
+#include "platform/drivers/sdl/window_placement.h"
 
 namespace {
 
@@ -121,14 +122,9 @@ bool FullscreenSwitch::settleIfOverdue() {
 // Whether the window has the place and size the switch is for: the full screen's, or
 // others when leaving it. SDL learns of the size and the place one after the other.
 bool FullscreenSwitch::atTarget() const {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowPosition(window_, &x, &y);
-  SDL_GetWindowSize(window_, &width, &height);
-  const bool fullSize = width == switching_->width && height == switching_->height;
-  const bool fullPlace = x == switching_->x && y == switching_->y;
+  const WindowBox box = windowBox(window_);
+  const bool fullSize = box.width == switching_->width && box.height == switching_->height;
+  const bool fullPlace = box.x == switching_->x && box.y == switching_->y;
   return switching_->toFullscreen ? fullSize && fullPlace : !fullSize && !fullPlace;
 }
 
@@ -137,12 +133,7 @@ bool FullscreenSwitch::atTarget() const {
 void FullscreenSwitch::settle() {
   const Switch done = *switching_;
   switching_.reset();
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowPosition(window_, &x, &y);
-  SDL_GetWindowSize(window_, &width, &height);
+  const auto [x, y, width, height] = windowBox(window_);
   translator_.setWindowPosition(x, y);
   if (done.pointer) {
     // On the screen, not in the window: the window system may not have moved the window

@@ -28,3 +28,10 @@ WindowPlacement placeWindow(int32_t width, int32_t height) {
   return {placeOnAxis(display.x, display.w, work.x, width),
           placeOnAxis(display.y, display.h, work.y, height)};
 }
+
+WindowBox windowBox(SDL_Window* window) {
+  WindowBox box;
+  SDL_GetWindowPosition(window, &box.x, &box.y);
+  SDL_GetWindowSize(window, &box.width, &box.height);
+  return box;
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct SDL_Window;
+
 struct WindowPlacement {
   int32_t x = 0;  // the drawing area's top left corner on the screen
   int32_t y = 0;
@@ -15,3 +17,12 @@ struct WindowPlacement {
 // screen), at the work area's start, so that the corner, where the text begins, shows.
 // SDL's own centring when the display's bounds are unknown.
 WindowPlacement placeWindow(int32_t width, int32_t height);
+
+// Where a window's drawing area is on the screen now, and its size, as SDL knows them.
+struct WindowBox {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+WindowBox windowBox(SDL_Window* window);

@@ -348,15 +348,11 @@ class WindowThread::Loop {
       return false;
     }
     pointerStale_ = false;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &width, &height);
-    const int32_t inX = pointer.x - x;
-    const int32_t inY = pointer.y - y;
-    translator_.pointerPlaced(inX, inY, inX >= 0 && inX < width && inY >= 0 && inY < height);
+    const WindowBox box = windowBox(window_);
+    const int32_t inX = pointer.x - box.x;
+    const int32_t inY = pointer.y - box.y;
+    translator_.pointerPlaced(inX, inY,
+                              inX >= 0 && inX < box.width && inY >= 0 && inY < box.height);
     return true;
   }
 
