@@ -23,8 +23,9 @@ enum : int32_t {
 };
 }  // namespace GfxResult
 
-// Largest drawing-area side: what X servers and SDL surfaces accept, and it keeps a runaway
-// size from asking for gigabytes.
+// Largest drawing-area side, and of a resizable window: what X servers and SDL surfaces
+// accept, and it keeps every pixel count inside 32 bits. It does not keep allocations small:
+// a frame (or a window surface) of 16384 x 16384 takes 1 GiB at 4 bytes a pixel.
 inline constexpr int32_t kMaxWindowSide = 16384;
 // The frame buffer's one depth, in bits per pixel.
 inline constexpr int32_t kFrameDepth = 32;

@@ -215,6 +215,7 @@ void setTitle(std::string_view title) {
   // Window systems take UTF-8 titles; other bytes would be dropped or leak in conversion.
   f.title = validUtf8(title);
   if (f.open) {
+    const EngineWait wait(f);
     activeDriver().setTitle(f.title);
   }
 }
@@ -224,7 +225,11 @@ void paintFrame(PaintRoutine paint, const void* context) {
   if (!f.open) {
     return;
   }
-  const bool tookLock = f.frame.lockForEngine();
+  bool tookLock = false;
+  {
+    const EngineWait wait(f);
+    tookLock = f.frame.lockForEngine();
+  }
   const Canvas canvas{f.frame.pixels(), f.frame.width(), f.frame.height()};
   releaseAfterText(f, paint(canvas, *f.text, context), tookLock);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/demo_tour/demo_session.h"
+#include "tools/wayland_harness/weston.h"
 #include "tools/x11_harness/ewmh.h"
 #include "tools/x11_harness/wait_until.h"
 
@@ -182,6 +183,43 @@ TEST(DemoUnderWindowManagerTest, CentredFramedPrintsEveryMoveAndTheManagersClose
   printsEveryMoveAndNothingElseThenCloses(
       session, [&] { x11::requestClose(session.x(), session.window()); });
 }
+
+#if !defined(DEMO_LAUNCHER)
+// On a Wayland desktop, as an X client of the compositor's Xwayland: the window opens at
+// its size, shows its first line, and the close ends it with status 1, nothing on its
+// standard streams.
+TEST(DemoUnderXwaylandTest, OpensShowsItsFirstLineAndClosesWithStatusOne) {
+  x11::VirtualDisplay display({1024, 768});
+  ASSERT_TRUE(display.ready()) << display.error();
+  Weston weston({.width = 1024, .height = 768, .shell = WestonShell::Desktop, .xwayland = true});
+  ASSERT_TRUE(weston.ready()) << weston.error();
+  // The demo and the reads below go to Xwayland; Xvfb only holds weston's output.
+  setenv("DISPLAY", weston.xwaylandDisplay().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  ChildProcess demo(DEMO_EXECUTABLE);
+  ASSERT_TRUE(demo.started()) << demo.error();
+  x11::XConnection x;
+  ASSERT_TRUE(x.connected()) << "no Xwayland at " << weston.xwaylandDisplay();
+  const auto window = x.waitForWindow("demo", kDemoWait);
+  ASSERT_TRUE(window) << "no demo window; it said: " << demo.standardError();
+  EXPECT_EQ(x.geometry(*window).width, kDemoFrameWidth);
+  EXPECT_EQ(x.geometry(*window).height, kDemoFrameHeight);
+  const std::vector<std::string> rows = waitForText(
+      x, *window,
+      [](const std::vector<std::string>& text) {
+        return !text.empty() && text[0] == "main screen shown";
+      },
+      kDemoWait);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], "main screen shown");
+  x.sendDeleteWindow(*window);
+  const auto end = demo.waitForExit(kDemoWait);
+  ASSERT_TRUE(end) << "the demo did not end after the close";
+  EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
+  EXPECT_EQ(demo.standardError(), "");
+  EXPECT_EQ(demo.standardOutput(), "");
+}
+#endif
 
 // The demo starting with the pointer over its future window, off its centre: the engine's
 // own centring of the pointer is no move of the player's and prints nothing; the first move

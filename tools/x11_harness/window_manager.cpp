@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ namespace {
 
 // A loaded machine (or a sanitizer build beside it) can take seconds to start the manager.
 constexpr std::chrono::milliseconds kStartTimeout{10000};
+// A manager that has not ended this long after SIGTERM is killed.
+constexpr std::chrono::milliseconds kStopTimeout{5000};
 // How long one probe window waits to be framed before another is tried: a running manager
 // frames a window in a few milliseconds.
 constexpr std::chrono::milliseconds kProbeWait{200};
@@ -85,8 +88,11 @@ OnTitlebar Move1 :StartMoving
 Mod1 F4 :Close
 )";
 
-// IceWM: its preferences; no task bar, click to focus, new windows focused.
+// IceWM: its preferences; no task bar, click to focus, new windows focused, and none of its
+// own status windows (the workspace's name at start, a place during moves) over the screen.
 constexpr const char* kIcewmPreferences = R"(ShowTaskBar=0
+ShowWorkspaceStatus=0
+ShowMoveSizeStatus=0
 ClickToFocus=1
 FocusOnMap=1
 FocusOnAppRaise=1
@@ -326,6 +332,16 @@ WindowManager::WindowManager(Manager kind) : kind_(kind), owner_(getpid()) {
     error_ = std::string(managerName(kind_)) +
              (ended ? " ended before it managed the screen" : " did not manage the screen in time") +
              "; it said: " + process_->standardError();
+  }
+}
+
+void WindowManager::stop() {
+  if (!process_ || !process_->started()) {
+    return;
+  }
+  ::kill(process_->pid(), SIGTERM);
+  if (!process_->waitForExit(kStopTimeout)) {
+    process_->kill();
   }
 }
 

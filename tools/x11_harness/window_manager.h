@@ -48,6 +48,10 @@ class WindowManager {
   WindowManager& operator=(const WindowManager&) = delete;
 
   bool ready() const { return ready_; }
+  // Ends the manager now, by its process id, as a session's end does (SIGTERM: it gives
+  // its windows back to the screen as they were before it managed them), and waits for it;
+  // the destructor then has nothing left to end.
+  void stop();
   // Why it is not ready, with the manager's own complaints; empty when it is.
   const std::string& error() const { return error_; }
   // -1 when it did not start.

@@ -46,7 +46,7 @@ Uint32 fullscreenFlag(int display, int32_t width, int32_t height) {
 }
 
 bool FullscreenSwitch::isFullscreen() const {
-  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  return covering_.has_value() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 bool FullscreenSwitch::isPointerEvent(const SDL_Event& event) {
@@ -63,6 +63,28 @@ void FullscreenSwitch::start(bool on, int32_t frameWidth, int32_t frameHeight) {
   SDL_GetDisplayBounds(display, &bounds);
   next.x = bounds.x;
   next.y = bounds.y;
+  if (!managed_ && (covering_ || !exactMode(display, frameWidth, frameHeight))) {
+    // The display in its own mode, covered by the window; the frame shows scaled in it. (A
+    // mode of the frame's size is SDL's to switch to, manager or not.)
+    if (on && !covering_) {
+      SDL_Rect own{};
+      SDL_GetWindowPosition(window_, &own.x, &own.y);
+      SDL_GetWindowSize(window_, &own.w, &own.h);
+      covering_ = own;
+      next.width = bounds.w;
+      next.height = bounds.h;
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else if (!on && covering_) {
+      SDL_GetWindowSize(window_, &next.width, &next.height);
+      const SDL_Rect own = *covering_;
+      covering_.reset();
+      SDL_SetWindowSize(window_, own.w, own.h);
+      SDL_SetWindowPosition(window_, own.x, own.y);
+    }
+    switching_ = next;
+    return;
+  }
   if (on) {
     next.width = bounds.w;
     next.height = bounds.h;

@@ -32,9 +32,12 @@ Uint32 fullscreenFlag(int display, int32_t width, int32_t height);
 class FullscreenSwitch {
  public:
   // window and translator outlive the switch; placement is where the frame shows in the
-  // window now, kept up to date by the caller.
-  FullscreenSwitch(SDL_Window* window, InputTranslator& translator, const FramePlacement& placement)
-      : window_(window), translator_(translator), placement_(placement) {}
+  // window now, kept up to date by the caller. Without a window manager (managed false)
+  // nobody acts on SDL's request for full screen in the desktop's mode: the switch then
+  // covers the display with the window itself, and puts it back where it was.
+  FullscreenSwitch(SDL_Window* window, InputTranslator& translator, const FramePlacement& placement,
+                   bool managed)
+      : window_(window), translator_(translator), placement_(placement), managed_(managed) {}
   FullscreenSwitch(const FullscreenSwitch&) = delete;
   FullscreenSwitch& operator=(const FullscreenSwitch&) = delete;
 
@@ -64,6 +67,8 @@ class FullscreenSwitch {
   SDL_Window* window_;
   InputTranslator& translator_;
   const FramePlacement& placement_;
+  const bool managed_;
+  std::optional<SDL_Rect> covering_;  // the window's own place while it covers the display
   struct Switch {
     std::optional<InputTranslator::FramePoint> pointer;  // under it before, when inside
     bool toFullscreen = false;

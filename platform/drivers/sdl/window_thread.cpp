@@ -11,11 +11,14 @@
 #include <system_error>
 #include <vector>
 
+#include <engine/gfx.h>
+
 #include "platform/drivers/sdl/fullscreen_switch.h"
 #include "platform/drivers/sdl/input_translation.h"
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/presenter.h"
 #include "platform/drivers/sdl/sdl_video.h"
+#include "platform/drivers/sdl/window_manager_presence.h"
 #include "platform/drivers/sdl/window_placement.h"
 #include "platform/drivers/sdl/x11_errors.h"
 
@@ -34,6 +37,9 @@ constexpr int kWaitForever = -1;
 // How long opening waits for a new window to be on the screen, framed by a window manager
 // if there is one: a manager frames a window in milliseconds, so longer means none answers.
 constexpr Uint32 kShowTimeoutMs = 1000;
+// Moves asked for to put the inside where it belongs under a manager that publishes no frame
+// size: once where it belongs, once more against a frame moved there instead.
+constexpr int kPlaceAttempts = 2;
 // Polling interval of that wait: short against the manager's reaction.
 constexpr Uint32 kShowPollMs = 1;
 
@@ -70,12 +76,26 @@ void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
   int left = 0;
   int bottom = 0;
   int right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 ||
-      (top == 0 && left == 0)) {
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+      (top != 0 || left != 0)) {
+    // SDL takes the borders into account once it knows them, and waits for the move.
+    SDL_SetWindowPosition(window, place.x, place.y);
     return;
   }
-  // SDL takes the borders into account once it knows them, and waits for the move.
-  SDL_SetWindowPosition(window, place.x, place.y);
+  // A manager that publishes no frame size (i3, weston) puts its frame where the window
+  // asked at first, the inside off by the frame's borders: asked again, some move the
+  // inside there, others the frame once more, which the second correction undoes.
+  for (int attempt = 0; attempt < kPlaceAttempts; ++attempt) {
+    SDL_PumpEvents();
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    if (x == place.x && y == place.y) {
+      return;
+    }
+    SDL_SetWindowPosition(window, attempt == 0 ? place.x : 2 * place.x - x,
+                          attempt == 0 ? place.y : 2 * place.y - y);
+  }
 }
 
 int waitMilliseconds(Clock::time_point until, Clock::duration period) {
@@ -122,7 +142,8 @@ class WindowThread::WakeRegistration {
 // What the window thread keeps while the window exists: the event loop. Window thread only.
 class WindowThread::Loop {
  public:
-  Loop(WindowThread& owner, SDL_Window* window, const WindowSettings& settings, Uint32 wakeEvent)
+  Loop(WindowThread& owner, SDL_Window* window, const WindowSettings& settings, Uint32 wakeEvent,
+       bool managed)
       : owner_(owner),
         window_(window),
         canSwitch_((settings.flags & WindowFlags::NoSwitch) == 0),
@@ -130,7 +151,7 @@ class WindowThread::Loop {
         wakeEvent_(wakeEvent),
         frame_(owner.host_->frame()),
         translator_(*owner.host_),
-        switch_(window, translator_, owner.placement_) {
+        switch_(window, translator_, owner.placement_, managed) {
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
@@ -140,6 +161,13 @@ class WindowThread::Loop {
   ~Loop() { owner_.host_->keepPosts(false); }
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
+
+  // Full screen from the start where no window manager makes it so: the window covers the
+  // display before its first picture.
+  void coverDisplay() {
+    setFullscreen(true);
+    SDL_PumpEvents();
+  }
 
   // The window's first picture: every row, while nothing else uses the buffer yet.
   bool showFirstFrame() {
@@ -177,6 +205,7 @@ class WindowThread::Loop {
           while (SDL_PollEvent(&event) != 0) {
             handle(event);
           }
+          afterWindowChanges();
           translator_.flush();
           batch = true;
         }
@@ -196,6 +225,9 @@ class WindowThread::Loop {
       }
       if (!batch && !refreshDue) {
         continue;
+      }
+      if (presenter_.hasSurface()) {
+        followWindowSize();
       }
       if (!presenter_.hasSurface()) {
         takeSurface();  // asks the display server: before the lock
@@ -247,9 +279,11 @@ class WindowThread::Loop {
           presentAll_ = true;
           break;
         case SDL_WINDOWEVENT_MAXIMIZED:
-          // Maximising means full screen, at the drawing area's size.
+          // Maximising means full screen, at the drawing area's size. A window that does
+          // not switch keeps its size: some managers maximise it on request regardless of
+          // its fixed size hints.
+          SDL_RestoreWindow(window_);
           if (canSwitch_) {
-            SDL_RestoreWindow(window_);
             setFullscreen(true);
           }
           break;
@@ -273,8 +307,18 @@ class WindowThread::Loop {
       // Only the engine ends the process; the close button already came as a window event.
       return;
     } else if (event.type == SDL_MOUSEMOTION && pointerStale_) {
+      const ScreenPoint pointer = pointerPosition(window_);
+      if (placeStillPointer(pointer)) {
+        return;
+      }
+      lastPointer_ = pointer;
       translator_.translate(pointerNow(event));
       return;
+    } else if (event.type == SDL_MOUSEMOTION) {
+      int x = 0;
+      int y = 0;
+      SDL_GetWindowPosition(window_, &x, &y);
+      lastPointer_ = ScreenPoint{x + event.motion.x, y + event.motion.y};
     }
     translator_.translate(event);
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_MOVED ||
@@ -286,9 +330,72 @@ class WindowThread::Loop {
       SDL_GetWindowPosition(window_, &x, &y);
       translator_.setWindowPosition(x, y);
       pointerStale_ = true;
+      windowChanged_ = true;
+      leftFullscreenByItself(x, y);
+      // SDL learns a new place and size together but reports the place first: the pointer
+      // must be put back through the placement of the size the window has now.
+      followWindowSize();
       if (switch_.settleIfArrived()) {
         pointerStale_ = false;
       }
+    }
+  }
+
+  // The window moved or changed size; where the pointer stayed where it was on the screen,
+  // that is no move: the input rules only learn where it is in the window now. True then.
+  bool placeStillPointer(const ScreenPoint& pointer) {
+    if (!lastPointer_ || pointer.x != lastPointer_->x || pointer.y != lastPointer_->y) {
+      return false;
+    }
+    pointerStale_ = false;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &width, &height);
+    const int32_t inX = pointer.x - x;
+    const int32_t inY = pointer.y - y;
+    translator_.pointerPlaced(inX, inY, inX >= 0 && inX < width && inY >= 0 && inY < height);
+    return true;
+  }
+
+  // After a batch in which the window moved or changed size: SDL sends no motion for a
+  // pointer that stayed, so the input rules learn its place in the window from here.
+  void afterWindowChanges() {
+    if (!windowChanged_) {
+      return;
+    }
+    windowChanged_ = false;
+    if (pointerStale_ && !switch_.active()) {
+      placeStillPointer(pointerPosition(window_));
+    }
+  }
+
+  // A full-screen window that moved off the display's corner with no switch under way left
+  // full screen without the engine (its manager ended and gave it its own size back): SDL,
+  // which still counts it full screen, is told, so that its size and surface are the
+  // window's again.
+  void leftFullscreenByItself(int x, int y) {
+    if (!switch_.isFullscreen() || switch_.active()) {
+      return;
+    }
+    SDL_Rect bounds{};
+    SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds);
+    if (x != bounds.x || y != bounds.y) {
+      SDL_SetWindowFullscreen(window_, 0);
+      takeSurface();
+    }
+  }
+
+  // The placement follows the window's size whatever changed it (a manager that resized
+  // the window, or died and left it at its old size) even where SDL reported no change.
+  void followWindowSize() {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (width != surfaceWidth_ || height != surfaceHeight_) {
+      takeSurface();
     }
   }
 
@@ -326,6 +433,7 @@ class WindowThread::Loop {
     }
     owner_.placement_ = placement;
     translator_.setPlacement(placement);
+    SDL_GetWindowSize(window_, &surfaceWidth_, &surfaceHeight_);
     return true;
   }
 
@@ -339,10 +447,15 @@ class WindowThread::Loop {
   FullscreenSwitch switch_;
   Presenter presenter_;
   bool presentAll_ = false;      // the window lost its picture (exposed)
+  int surfaceWidth_ = 0;         // the window's size when the placement was made
+  int surfaceHeight_ = 0;
   bool swallowEnterUp_ = false;  // Enter went down as the full-screen switch
   // The window moved or changed size since the last pointer position; a new window may
   // have been moved (centred) before its first position was taken.
   bool pointerStale_ = true;
+  // The pointer on the screen at the last move posted, once there was one.
+  std::optional<ScreenPoint> lastPointer_;
+  bool windowChanged_ = false;  // the window moved or changed size in this batch
 };
 std::string WindowThread::open(const WindowSettings& settings, WindowHost& host) {
   host_ = &host;
@@ -449,7 +562,13 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   const Uint32 wakeEvent = registered == static_cast<Uint32>(-1) ? 0 : registered;
   const WakeRegistration wake(*this, wakeEvent);
   Uint32 windowFlags = SDL_WINDOW_SHOWN;
-  if ((settings.flags & WindowFlags::Fullscreen) != 0) {
+  const bool managed = windowManagerPresent();
+  const bool fullscreen = (settings.flags & WindowFlags::Fullscreen) != 0;
+  // Without a manager only a mode switch is full screen by SDL; otherwise the window covers
+  // the display itself once it exists.
+  const bool coverItself =
+      fullscreen && !managed && !exactMode(0, settings.width, settings.height);
+  if (fullscreen && !coverItself) {
     windowFlags |= fullscreenFlag(0, settings.width, settings.height);
   }
   if ((settings.flags & WindowFlags::NoSwitch) == 0) {
@@ -464,12 +583,20 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     return;
   }
   window_ = window.get();
+  if ((windowFlags & SDL_WINDOW_RESIZABLE) != 0) {
+    // However far the user or the manager enlarges it, its surface stays within the sizes
+    // a frame may have.
+    SDL_SetWindowMaximumSize(window.get(), kMaxWindowSide, kMaxWindowSide);
+  }
   placeInsideFrame(window.get(), place);
   SDL_RaiseWindow(window.get());
   // Without a window manager nobody else gives the new window the focus.
   SDL_SetWindowInputFocus(window.get());
   SDL_StartTextInput();
-  Loop loop(*this, window.get(), settings, wakeEvent);
+  Loop loop(*this, window.get(), settings, wakeEvent, managed);
+  if (coverItself) {
+    loop.coverDisplay();
+  }
   if (!loop.showFirstFrame()) {
     window_ = nullptr;
     opened.set_value(std::string("SDL_GetWindowSurface: ") + SDL_GetError());

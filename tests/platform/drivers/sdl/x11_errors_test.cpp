@@ -3,6 +3,7 @@
 // connection, while the window opens and while the game runs.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <random>
@@ -23,6 +24,14 @@ constexpr int kLongestDelayMs = 150;
 // Generous for a loaded machine and for sanitizer builds.
 constexpr std::chrono::milliseconds kEndWait{15000};
 
+// The inode of the display's socket, 0 when there is none: a server that starts on the same
+// number after this one died makes a new one.
+ino_t socketOf(const x11::VirtualDisplay& display) {
+  struct stat info {};
+  const std::string path = "/tmp/.X11-unix/X" + display.name().substr(1);
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
 TEST(LostDisplayTest, SaysSoInOneLineAndEndsWithStatusOneThroughTheExitSequence) {
   const unsigned seed = std::random_device{}();
   RecordProperty("seed", std::to_string(seed));
@@ -35,8 +44,14 @@ TEST(LostDisplayTest, SaysSoInOneLineAndEndsWithStatusOneThroughTheExitSequence)
     ASSERT_TRUE(game.started()) << game.error();
     const int delay = delayMs(random);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    const ino_t socket = socketOf(display);
     ASSERT_EQ(::kill(display.pid(), SIGKILL), 0);
     const auto end = game.waitForExit(kEndWait);
+    if (!end && socketOf(display) != socket) {
+      // Another test's server took the display number before the game connected, and the
+      // game runs there: nothing to judge.
+      continue;
+    }
     ASSERT_TRUE(end) << "still running " << delay << " ms after the start (seed " << seed << ")";
     const std::string error = game.standardError();
     const std::string context = "killed " + std::to_string(delay) + " ms after the start (seed " +
