@@ -25,9 +25,9 @@ cmake -S . -B build -DENGINE_BUILD_TESTS=ON \
   -DENGINE_WINDOWS_DEMO="$PWD/$windows_build/demo/demo.exe" \
   -DENGINE_WINDOWS_LAUNCHER="$PWD/$windows_build/wine-run" >/dev/null
 cmake --build build -j 6 --target demo_e2e_wine_test engine_game_check
-# Label wine; the case under a window manager (label wine-wm) still loses a move now and
-# then under Wine with openbox, and is left out here until that is understood.
-ctest --test-dir build --output-on-failure -j 6 -L '^wine$'
+# Labels wine and wine-wm (under openbox), one at a time: every Wine program shares the one
+# session of the prefix, whose pointer is on one X server at a time.
+ctest --test-dir build --output-on-failure -j 1 -L '^wine'
 
 # The examples as a game's own build makes them: add_subdirectory of this tree.
 cmake -S examples -B "$windows_build/examples" -G Ninja \

@@ -422,6 +422,11 @@ void WindowThread::applyPointer(const PointerRequest& request) {
     if (!GetCursorPos(&now) || now.x != at.x || now.y != at.y) {
       input_.pointerPlacedByEngine(request.x, request.y);
       SetCursorPos(at.x, at.y);
+      // The report of its arrival, which Windows sends and Wine may not: without one the
+      // player's next move would be taken for it. A second report of the same place is no
+      // move.
+      PostMessageW(window_, WM_MOUSEMOVE, 0,
+                   MAKELPARAM(placement.windowX(request.x), placement.windowY(request.y)));
     }
   }
   // The display count is this thread's: a hidden cursor is hidden over its window only.
