@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -44,6 +45,7 @@ class FakeDriver final : public Driver {
     host_ = &host;
     request_ = request;
     stop_ = false;
+    stopping_.store(false);
     thread_ = std::thread([this] { run(); });
     return {};
   }
@@ -53,6 +55,7 @@ class FakeDriver final : public Driver {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
+    stopping_.store(true);
     changed_.notify_all();
     host_->frame().wake();
     if (thread_.joinable()) thread_.join();
@@ -143,7 +146,10 @@ class FakeDriver final : public Driver {
       if (const auto task = std::exchange(onWindowSide, nullptr)) task();
       const bool tick = std::chrono::steady_clock::now() >= nextTick;
       if (tick) nextTick = std::chrono::steady_clock::now() + kTick;
-      if (frame.refreshDue(tick) && frame.lockForWindow([] { return false; })) {
+      // As a real driver's, the wait for the frame ends at the close: an engine's thread
+      // stopped for an end on another thread may keep the frame for good.
+      if (frame.refreshDue(tick) &&
+          frame.lockForWindow([this] { return stopping_.load(); })) {
         const PixelRows rows = frame.takeChangedRows();
         frame.unlockForWindow();
         lock.lock();
@@ -171,6 +177,8 @@ class FakeDriver final : public Driver {
   bool pointerOnWindowSide_ = false;
   RequestChannel requests_;
   std::thread thread_;
+  // stop_ for the frame's wait, which may read only atomics.
+  std::atomic<bool> stopping_{false};
 };
 
 // Never destroyed, as a real driver: a process ended on the window side must not tear the

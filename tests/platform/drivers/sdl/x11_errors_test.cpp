@@ -3,9 +3,13 @@
 // connection, while the window opens and while the game runs.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,12 +28,26 @@ constexpr int kLongestDelayMs = 150;
 // Generous for a loaded machine and for sanitizer builds.
 constexpr std::chrono::milliseconds kEndWait{15000};
 
-// The inode of the display's socket, 0 when there is none: a server that starts on the same
-// number after this one died makes a new one.
-ino_t socketOf(const x11::VirtualDisplay& display) {
-  struct stat info {};
+// Whether an X server accepts connections on the display's number, on either of its
+// sockets (the abstract one, which clients try first, or the file). After this test's
+// server was killed, one that does is another test's, which took the free number; the
+// socket file's inode cannot tell, since a new socket may get the inode of the old.
+bool aServerListensOn(const x11::VirtualDisplay& display) {
   const std::string path = "/tmp/.X11-unix/X" + display.name().substr(1);
-  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+  for (const size_t nameStart : {1, 0}) {  // 1: abstract, its name after a zero byte
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (nameStart + path.size() > sizeof(address.sun_path)) return false;
+    std::memcpy(address.sun_path + nameStart, path.data(), path.size());
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + nameStart + path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool accepted = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    close(fd);
+    if (accepted) return true;
+  }
+  return false;
 }
 
 TEST(LostDisplayTest, SaysSoInOneLineAndEndsWithStatusOneThroughTheExitSequence) {
@@ -44,13 +62,17 @@ TEST(LostDisplayTest, SaysSoInOneLineAndEndsWithStatusOneThroughTheExitSequence)
     ASSERT_TRUE(game.started()) << game.error();
     const int delay = delayMs(random);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    const ino_t socket = socketOf(display);
     ASSERT_EQ(::kill(display.pid(), SIGKILL), 0);
-    const auto end = game.waitForExit(kEndWait);
-    if (!end && socketOf(display) != socket) {
+    auto end = game.waitForExit(kEndWait);
+    if (!end && aServerListensOn(display)) {
       // Another test's server took the display number before the game connected, and the
-      // game runs there: nothing to judge.
+      // game may run there: nothing to judge.
       continue;
+    }
+    if (!end) {
+      // No server on the number: one that took it may have just ended, and the game is
+      // losing its connection to that one now.
+      end = game.waitForExit(kEndWait);
     }
     ASSERT_TRUE(end) << "still running " << delay << " ms after the start (seed " << seed << ")";
     const std::string error = game.standardError();
