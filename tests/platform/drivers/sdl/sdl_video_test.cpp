@@ -39,6 +39,12 @@ WaylandDesktop& desktop() {
 }
 
 TEST(SdlOnWaylandTest, OpensAndDrawsThroughTheCompositor) {
+#if defined(__SANITIZE_ADDRESS__)
+  // SDL's Wayland driver loads the decorations' plugin and the GL driver and unloads them at
+  // SDL_Quit, leaving their allocations with no module to name them, out of reach of any
+  // leak suppression. The engine's own allocations are checked on X11.
+  GTEST_SKIP() << "leak checking cannot exempt libraries SDL unloads on Wayland";
+#endif
   WaylandDesktop& desk = desktop();
   ASSERT_TRUE(desk.display.ready()) << desk.display.error();
   ASSERT_TRUE(desk.weston.ready()) << desk.weston.error();
