@@ -7,8 +7,9 @@
 //             X server (one of the last two text rows, once a warm-up has filled the screen)
 //   idle      CPU of every thread of the Wine process (schedstat nanoseconds) over 5 s,
 //             against the bare program's Sleep(1) loop
-//   period    the engine's pass period: its busiest thread's wake-ups over the same 5 s,
-//             against the Sleep(1) loop's
+//   period    the engine's pass period, as its busiest thread's wake-ups (schedstat's run
+//             count) over the same 5 s, against the Sleep(1) loop's; a thread that wakes
+//             more than once a pass shows a shorter period than its passes
 //   startup   exec of wine-run -> "main screen shown" on screen
 //
 // Usage: bench_wine wine-run demo.exe bare.exe
@@ -347,7 +348,7 @@ int main(int argc, char** argv) {
       reference.latencyP99);
   row("Wine: idle CPU, every thread (% of one core)", engine.idlePercent,
       "bare Sleep(1) loop", reference.idlePercent);
-  row("Wine: pass period, busiest thread (ms)", engine.periodMs, "bare Sleep(1) loop",
+  row("Wine: pass period, as the wake-up period of the busiest thread (ms)", engine.periodMs, "bare Sleep(1) loop",
       reference.periodMs);
   row("Wine: start-up, exec to \"main screen shown\" on screen (ms)", engine.startupMs, bareName,
       reference.startupMs);
