@@ -6,13 +6,29 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/x11_harness/wait_until.h"
 #include "tools/x11_harness/x_connection.h"
 
 namespace {
+
+// The Xwayland display weston's log announces (":3"), or empty before it has.
+std::string announcedDisplay(const std::string& log) {
+  constexpr std::string_view kAnnounced = "xserver listening on display :";
+  const std::size_t at = log.find(kAnnounced);
+  if (at == std::string::npos) {
+    return {};
+  }
+  std::size_t end = at + kAnnounced.size();
+  while (end < log.size() && log[end] >= '0' && log[end] <= '9') {
+    ++end;
+  }
+  const std::size_t digits = at + kAnnounced.size();
+  return end > digits ? log.substr(digits - 1, end - digits + 1) : std::string{};
+}
 
 // A loaded machine (or a sanitizer build beside it) can take seconds to start weston.
 constexpr std::chrono::milliseconds kStartTimeout{10000};
@@ -61,7 +77,6 @@ Weston::Weston(WestonOptions options) : owner_(getpid()) {
     error_ = "no X server on DISPLAY for weston's output";
     return;
   }
-  const std::regex announced("xserver listening on display (:[0-9]+)");
   bool ended = false;
   ready_ = x11::waitUntil(
       [&] {
@@ -80,12 +95,10 @@ Weston::Weston(WestonOptions options) : owner_(getpid()) {
           }
         }
         if (options.xwayland && xwaylandDisplay_.empty()) {
-          std::smatch found;
-          const std::string log = process_->standardError();
-          if (!std::regex_search(log, found, announced)) {
+          xwaylandDisplay_ = announcedDisplay(process_->standardError());
+          if (xwaylandDisplay_.empty()) {
             return false;
           }
-          xwaylandDisplay_ = found[1];
         }
         return true;
       },

@@ -5,9 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -15,9 +13,9 @@
 
 #include "platform/drivers/sdl/fullscreen_switch.h"
 #include "platform/drivers/sdl/input_translation.h"
-#include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/presenter.h"
 #include "platform/drivers/sdl/sdl_video.h"
+#include "platform/drivers/sdl/window_changes.h"
 #include "platform/drivers/sdl/window_manager_presence.h"
 #include "platform/drivers/sdl/window_placement.h"
 #include "platform/drivers/sdl/x11_errors.h"
@@ -34,69 +32,6 @@ constexpr int kMinDisplayHz = 20;
 constexpr int kMaxDisplayHz = 1000;
 // SDL's wait without a time limit.
 constexpr int kWaitForever = -1;
-// How long opening waits for a new window to be on the screen, framed by a window manager
-// if there is one: a manager frames a window in milliseconds, so longer means none answers.
-constexpr Uint32 kShowTimeoutMs = 1000;
-// Moves asked for to put the inside where it belongs under a manager that publishes no frame
-// size: once where it belongs, once more against a frame moved there instead.
-constexpr int kPlaceAttempts = 2;
-// Polling interval of that wait: short against the manager's reaction.
-constexpr Uint32 kShowPollMs = 1;
-
-// Whether SDL's queue holds a window event of that kind; leaves the queue as it is.
-bool windowEventWaiting(Uint8 which) {
-  std::array<SDL_Event, 64> events{};
-  const int count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_PEEKEVENT,
-                                   SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-  return std::any_of(events.begin(), events.begin() + std::max(count, 0),
-                     [which](const SDL_Event& e) { return e.window.event == which; });
-}
-
-// Window thread, just after creating a window at `place`. Under X11 a window manager frames
-// a new window and puts the frame, not the inside, where SDL asked: once the window is on
-// the screen (exposed) the inside is moved there again, so the drawing area is what sits in
-// the middle, and the pointer placed right after opening lands where it is meant to.
-// Without a manager the window is exposed where it was asked for, with no frame, and
-// nothing moves.
-void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "x11") != 0 ||
-      (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
-    return;
-  }
-  const Uint32 start = SDL_GetTicks();
-  for (;;) {
-    SDL_PumpEvents();
-    if (windowEventWaiting(SDL_WINDOWEVENT_EXPOSED) || SDL_GetTicks() - start > kShowTimeoutMs) {
-      break;
-    }
-    SDL_Delay(kShowPollMs);
-  }
-  int top = 0;
-  int left = 0;
-  int bottom = 0;
-  int right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
-      (top != 0 || left != 0)) {
-    // SDL takes the borders into account once it knows them, and waits for the move.
-    SDL_SetWindowPosition(window, place.x, place.y);
-    return;
-  }
-  // A manager that publishes no frame size (i3, weston) puts its frame where the window
-  // asked at first, the inside off by the frame's borders: asked again, some move the
-  // inside there, others the frame once more, which the second correction undoes.
-  for (int attempt = 0; attempt < kPlaceAttempts; ++attempt) {
-    SDL_PumpEvents();
-    int x = 0;
-    int y = 0;
-    SDL_GetWindowPosition(window, &x, &y);
-    if (x == place.x && y == place.y) {
-      return;
-    }
-    SDL_SetWindowPosition(window, attempt == 0 ? place.x : 2 * place.x - x,
-                          attempt == 0 ? place.y : 2 * place.y - y);
-  }
-}
 
 int waitMilliseconds(Clock::time_point until, Clock::duration period) {
   // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
@@ -151,7 +86,8 @@ class WindowThread::Loop {
         wakeEvent_(wakeEvent),
         frame_(owner.host_->frame()),
         translator_(*owner.host_),
-        switch_(window, translator_, owner.placement_, managed) {
+        switch_(window, translator_, owner.placement_, managed),
+        changes_(window, translator_, switch_, [this] { takeSurface(); }) {
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
@@ -194,21 +130,7 @@ class WindowThread::Loop {
     while (!stop.stop_requested()) {
       owner_.requests_.serve();
       if (!batch) {
-        // Wakes as soon as an event arrives, so events are posted without waiting for a tick.
-        // With nothing to show and wakes working, it waits for an event or a wake alone.
-        const bool idle = wakeEvent_ != 0 && !presentAll_ && frame_.waitingForChanges();
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event,
-                                 idle ? kWaitForever : waitMilliseconds(nextTick, period_)) != 0 &&
-            event.type != wakeEvent_) {
-          handle(event);
-          while (SDL_PollEvent(&event) != 0) {
-            handle(event);
-          }
-          afterWindowChanges();
-          translator_.flush();
-          batch = true;
-        }
+        batch = waitAndHandle(nextTick);
       }
       const bool tick = Clock::now() >= nextTick;
       // Checked on every turn: a wake for changes is served between ticks.
@@ -227,7 +149,7 @@ class WindowThread::Loop {
         continue;
       }
       if (presenter_.hasSurface()) {
-        followWindowSize();
+        changes_.followWindowSize();
       }
       if (!presenter_.hasSurface()) {
         takeSurface();  // asks the display server: before the lock
@@ -258,14 +180,32 @@ class WindowThread::Loop {
   }
 
  private:
+  // Waits for events until the next tick and handles them all; true when there were any.
+  // Wakes as soon as an event arrives, so events are posted without waiting for a tick.
+  // With nothing to show and wakes working, it waits for an event or a wake alone.
+  bool waitAndHandle(Clock::time_point nextTick) {
+    const bool idle = wakeEvent_ != 0 && !presentAll_ && frame_.waitingForChanges();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, idle ? kWaitForever : waitMilliseconds(nextTick, period_)) ==
+            0 ||
+        event.type == wakeEvent_) {
+      return false;
+    }
+    handle(event);
+    while (SDL_PollEvent(&event) != 0) {
+      handle(event);
+    }
+    changes_.afterBatch();
+    translator_.flush();
+    return true;
+  }
+
   // Without the lock; the host keeps what the input rules make of the event.
   void handle(const SDL_Event& event) {
     if (event.type == wakeEvent_) {
       return;
     }
-    if (switch_.settleIfOverdue()) {
-      pointerStale_ = false;
-    }
+    changes_.settleIfOverdue();
     if (switch_.active() && FullscreenSwitch::isPointerEvent(event)) {
       return;  // the switch moves the window under the pointer; settling says where it is
     }
@@ -306,116 +246,20 @@ class WindowThread::Loop {
     } else if (event.type == SDL_QUIT) {
       // Only the engine ends the process; the close button already came as a window event.
       return;
-    } else if (event.type == SDL_MOUSEMOTION && pointerStale_) {
-      const ScreenPoint pointer = pointerPosition(window_);
-      if (placeStillPointer(pointer)) {
-        return;
-      }
-      lastPointer_ = pointer;
-      translator_.translate(pointerNow(event));
+    } else if (event.type == SDL_MOUSEMOTION && changes_.motion(event)) {
       return;
-    } else if (event.type == SDL_MOUSEMOTION) {
-      int x = 0;
-      int y = 0;
-      SDL_GetWindowPosition(window_, &x, &y);
-      lastPointer_ = ScreenPoint{x + event.motion.x, y + event.motion.y};
     }
     translator_.translate(event);
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_MOVED ||
                                           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-      // Where the window is now: a move queued before the window was centred is stale, and
-      // SDL reports no move to a position it asked for itself.
-      int x = 0;
-      int y = 0;
-      SDL_GetWindowPosition(window_, &x, &y);
-      translator_.setWindowPosition(x, y);
-      pointerStale_ = true;
-      windowChanged_ = true;
-      leftFullscreenByItself(x, y);
-      // SDL learns a new place and size together but reports the place first: the pointer
-      // must be put back through the placement of the size the window has now.
-      followWindowSize();
-      if (switch_.settleIfArrived()) {
-        pointerStale_ = false;
-      }
+      changes_.windowChanged();
     }
-  }
-
-  // The window moved or changed size; where the pointer stayed where it was on the screen,
-  // that is no move: the input rules only learn where it is in the window now. True then.
-  bool placeStillPointer(const ScreenPoint& pointer) {
-    if (!lastPointer_ || pointer.x != lastPointer_->x || pointer.y != lastPointer_->y) {
-      return false;
-    }
-    pointerStale_ = false;
-    const WindowBox box = windowBox(window_);
-    const int32_t inX = pointer.x - box.x;
-    const int32_t inY = pointer.y - box.y;
-    translator_.pointerPlaced(inX, inY,
-                              inX >= 0 && inX < box.width && inY >= 0 && inY < box.height);
-    return true;
-  }
-
-  // After a batch in which the window moved or changed size: SDL sends no motion for a
-  // pointer that stayed, so the input rules learn its place in the window from here.
-  void afterWindowChanges() {
-    if (!windowChanged_) {
-      return;
-    }
-    windowChanged_ = false;
-    if (pointerStale_ && !switch_.active()) {
-      placeStillPointer(pointerPosition(window_));
-    }
-  }
-
-  // A full-screen window that moved off the display's corner with no switch under way left
-  // full screen without the engine (its manager ended and gave it its own size back): SDL,
-  // which still counts it full screen, is told, so that its size and surface are the
-  // window's again.
-  void leftFullscreenByItself(int x, int y) {
-    if (!switch_.isFullscreen() || switch_.active()) {
-      return;
-    }
-    SDL_Rect bounds{};
-    SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds);
-    if (x != bounds.x || y != bounds.y) {
-      SDL_SetWindowFullscreen(window_, 0);
-      takeSurface();
-    }
-  }
-
-  // The placement follows the window's size whatever changed it (a manager that resized
-  // the window, or died and left it at its old size) even where SDL reported no change.
-  void followWindowSize() {
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    if (width != surfaceWidth_ || height != surfaceHeight_) {
-      takeSurface();
-    }
-  }
-
-  // The window moved or changed size under the pointer. SDL then repeats the last pointer
-  // position it knew, measured from where the window was, and a position queued before
-  // the change is measured the same way: the first one after it is read from the pointer.
-  SDL_Event pointerNow(const SDL_Event& motion) {
-    pointerStale_ = false;
-    const ScreenPoint pointer = pointerPosition(window_);
-    int x = 0;
-    int y = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_Event now = motion;
-    now.motion.x = pointer.x - x;
-    now.motion.y = pointer.y - y;
-    return now;
   }
 
   void setFullscreen(bool on) {
     switch_.start(on, frame_.width(), frame_.height());
     takeSurface();
-    if (switch_.settleIfArrived()) {
-      pointerStale_ = false;
-    }
+    changes_.settleIfArrived();
   }
 
   // A new window surface (first use, size change): the frame's placement in it for
@@ -429,7 +273,7 @@ class WindowThread::Loop {
     }
     owner_.placement_ = placement;
     translator_.setPlacement(placement);
-    SDL_GetWindowSize(window_, &surfaceWidth_, &surfaceHeight_);
+    changes_.surfaceTaken();
     return true;
   }
 
@@ -443,15 +287,8 @@ class WindowThread::Loop {
   FullscreenSwitch switch_;
   Presenter presenter_;
   bool presentAll_ = false;      // the window lost its picture (exposed)
-  int surfaceWidth_ = 0;         // the window's size when the placement was made
-  int surfaceHeight_ = 0;
   bool swallowEnterUp_ = false;  // Enter went down as the full-screen switch
-  // The window moved or changed size since the last pointer position; a new window may
-  // have been moved (centred) before its first position was taken.
-  bool pointerStale_ = true;
-  // The pointer on the screen at the last move posted, once there was one.
-  std::optional<ScreenPoint> lastPointer_;
-  bool windowChanged_ = false;  // the window moved or changed size in this batch
+  WindowChanges changes_;        // after switch_ and translator_, which it uses
 };
 std::string WindowThread::open(const WindowSettings& settings, WindowHost& host) {
   host_ = &host;
