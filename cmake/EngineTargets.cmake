@@ -69,7 +69,7 @@ function(engine_add_driver)
     PKG_CONFIG_REQUIRES "${D_PKG_CONFIG_REQUIRES}" PKG_CONFIG_LIBS "${D_PKG_CONFIG_LIBS}")
 endfunction()
 
-# engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] [ONE_PROCESS]
+# engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] [ONE_PROCESS] [SERIAL]
 #             SOURCES ... [LIBS ...] [SPLIT_LABEL label SPLIT_CASES gtest-filter]
 #             [CASE_PREFIX prefix])
 # One GoogleTest executable; every test case runs in its own process, so window tests each
@@ -81,8 +81,14 @@ endfunction()
 # CASE_PREFIX goes before each case's CTest name, for a second binary built from the same
 # cases.
 function(engine_test)
-  cmake_parse_arguments(T "ONE_PROCESS" "NAME;LABEL;TIMEOUT;SPLIT_LABEL;SPLIT_CASES;CASE_PREFIX"
+  cmake_parse_arguments(T "ONE_PROCESS;SERIAL" "NAME;LABEL;TIMEOUT;SPLIT_LABEL;SPLIT_CASES;CASE_PREFIX"
     "SOURCES;LIBS" ${ARGN})
+  # SERIAL: the cases run alone, for those that free an X display number while a program of
+  # theirs may still connect to it (another test's server would take the number over).
+  set(T_SERIAL_PROPERTY)
+  if(T_SERIAL)
+    set(T_SERIAL_PROPERTY RUN_SERIAL TRUE)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
@@ -93,24 +99,24 @@ function(engine_test)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   if(T_ONE_PROCESS)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${T_SERIAL_PROPERTY})
   elseif(T_SPLIT_CASES)
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
       NO_PRETTY_VALUES
       TEST_PREFIX "${T_CASE_PREFIX}"
       TEST_FILTER "-${T_SPLIT_CASES}"
-      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${T_SERIAL_PROPERTY})
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
       NO_PRETTY_VALUES
       TEST_PREFIX "${T_CASE_PREFIX}"
       TEST_FILTER "${T_SPLIT_CASES}"
-      PROPERTIES LABELS ${T_SPLIT_LABEL} TIMEOUT ${T_TIMEOUT})
+      PROPERTIES LABELS ${T_SPLIT_LABEL} TIMEOUT ${T_TIMEOUT} ${T_SERIAL_PROPERTY})
   else()
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
       NO_PRETTY_VALUES
-      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${T_SERIAL_PROPERTY})
   endif()
 endfunction()
