@@ -16,6 +16,7 @@ their process ids; the browser's helpers (renderer, GPU, zygote, content process
 by its process group, which is its own. Not thread-safe: one thread uses an object.
 """
 import base64
+import ctypes
 import json
 import os
 import shutil
@@ -118,6 +119,16 @@ def _cpu_seconds(pid):
     return total / 1e9
 
 
+# prctl's option that sends the child a signal when its parent ends.
+_PR_SET_PDEATHSIG = 1
+
+
+def _end_with_harness():
+    """In the child before it runs: it is killed when the harness ends, however that ends (a
+    test's time-out kills the harness outright), so no browser or server outlives its test."""
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 class PageServer:
     """engine-web-serve, the server that ships with the web driver, on a free port, as a
     child process."""
@@ -125,7 +136,8 @@ class PageServer:
     def __init__(self, folder):
         self.process = subprocess.Popen(
             [sys.executable, SERVER, folder],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True,
+            preexec_fn=_end_with_harness)
         line = self.process.stdout.readline().strip()
         if not line.startswith("serving "):
             self.close()
@@ -151,7 +163,7 @@ class _Headless:
         self.log = open(os.path.join(self.profile, "browser.log"), "w+")
         self.process = subprocess.Popen(
             [*command(self.profile)], stdin=subprocess.DEVNULL, stdout=self.log,
-            stderr=self.log, start_new_session=True)
+            stderr=self.log, start_new_session=True, preexec_fn=_end_with_harness)
         self.socket = None
         self.next_id = 0
         self.events = []
