@@ -149,8 +149,9 @@ int32_t gfxListModes(int32_t depth);
 
 // Text layer, used by the runtime's printing to file 0 (rtPrintText, rtPrintInt).
 //
-// Writes bytes at the text cursor as code page 437 glyphs, white on black; carriage return
-// (13) and line feed (10) move the cursor, every other byte is drawn. Outside gfxLock it
+// Writes bytes at the text cursor as code page 437 glyphs in the text colours (white on
+// black unless <engine/text.h> set others); carriage return (13) and line feed (10) move
+// the cursor, every other byte is drawn. Outside gfxLock it
 // takes the lock by itself and the text shows at the next refresh; inside, it shows after
 // gfxUnlock. Does nothing when no window is open.
 void gfxWriteText(std::string_view bytes);
