@@ -151,9 +151,9 @@ int32_t gfxListModes(int32_t depth);
 //
 // Writes bytes at the text cursor as code page 437 glyphs in the text colours (white on
 // black unless <engine/text.h> set others); carriage return (13) and line feed (10) move
-// the cursor, every other byte is drawn. Outside gfxLock it
-// takes the lock by itself and the text shows at the next refresh; inside, it shows after
-// gfxUnlock. Does nothing when no window is open.
+// the cursor, every other byte is drawn. Outside gfxLock it takes the lock by itself and
+// the text shows at the next refresh; inside, it shows after gfxUnlock. Does nothing when
+// no window is open.
 void gfxWriteText(std::string_view bytes);
 
 // Columns of the text layer (width / 8), 0 when no window is open.
