@@ -47,3 +47,16 @@ class RequestChannel {
   std::thread::id runner_;  // the thread that runs it
   bool stranded_ = false;   // abandoned by that thread from inside it: never finishes
 };
+
+// Window thread: abandons the channel when the thread's work ends, however it ends, so that
+// the engine's requests are released.
+class RequestsAbandoned {
+ public:
+  explicit RequestsAbandoned(RequestChannel& requests) : requests_(requests) {}
+  ~RequestsAbandoned() { requests_.abandon(); }
+  RequestsAbandoned(const RequestsAbandoned&) = delete;
+  RequestsAbandoned& operator=(const RequestsAbandoned&) = delete;
+
+ private:
+  RequestChannel& requests_;
+};

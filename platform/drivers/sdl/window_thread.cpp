@@ -360,18 +360,6 @@ class ThreadMark {
   std::atomic<std::thread::id>& mark_;
 };
 
-// Releases the engine's requests when the window thread ends, however it ends.
-class RequestsAbandoned {
- public:
-  explicit RequestsAbandoned(RequestChannel& requests) : requests_(requests) {}
-  ~RequestsAbandoned() { requests_.abandon(); }
-  RequestsAbandoned(const RequestsAbandoned&) = delete;
-  RequestsAbandoned& operator=(const RequestsAbandoned&) = delete;
-
- private:
-  RequestChannel& requests_;
-};
-
 void WindowThread::run(std::stop_token stop, WindowSettings settings,
                        std::promise<std::string> opened) {
   const ThreadMark mark(windowThread_);

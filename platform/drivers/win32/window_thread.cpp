@@ -84,18 +84,6 @@ bool registerClass() {
   return registered;
 }
 
-// Releases the engine's requests when the window thread ends, however it ends.
-class RequestsAbandoned {
- public:
-  explicit RequestsAbandoned(RequestChannel& requests) : requests_(requests) {}
-  ~RequestsAbandoned() { requests_.abandon(); }
-  RequestsAbandoned(const RequestsAbandoned&) = delete;
-  RequestsAbandoned& operator=(const RequestsAbandoned&) = delete;
-
- private:
-  RequestChannel& requests_;
-};
-
 }  // namespace
 
 std::string WindowThread::open(const WindowRequest& request, WindowHost& host) {
