@@ -109,14 +109,17 @@ bool pngChunkPastTheEnd(const unsigned char* bytes, std::size_t size) {
     return false;
   }
   std::size_t at = sizeof kPngSignature;
-  while (at + kPngChunkFraming <= size) {
+  // Every chunk whose length and type are there must have its data and CRC there too: the
+  // decoder grows its buffer to a data chunk's claimed length before it reads the data.
+  while (at + kPngLengthBytes + 4 <= size) {
     const std::size_t length = (std::size_t{bytes[at]} << 24) | (std::size_t{bytes[at + 1]} << 16) |
                                (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
-    if (length > size - at - kPngChunkFraming) return true;
+    const std::size_t left = size - at;
+    if (left < kPngChunkFraming || length > left - kPngChunkFraming) return true;
     if (std::memcmp(bytes + at + kPngLengthBytes, "IEND", 4) == 0) return false;
     at += kPngChunkFraming + length;
   }
-  return false;  // cut inside a chunk's framing: the decoder says so itself
+  return false;  // cut before a chunk's type: the decoder says so itself, allocating nothing
 }
 
 }  // namespace
