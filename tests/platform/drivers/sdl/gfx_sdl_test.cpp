@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "tests/support/event_polling.h"
 #include "tests/support/input_event_matchers.h"
 
 #include <algorithm>
@@ -68,23 +69,7 @@ void startRuntime() {
 
 std::vector<InputEvent> pollFor(std::chrono::milliseconds quiet, size_t atMost = SIZE_MAX,
                                 std::chrono::milliseconds total = kEventWait) {
-  std::vector<InputEvent> events;
-  const auto start = std::chrono::steady_clock::now();
-  auto last = start;
-  while (events.size() < atMost) {
-    InputEvent e{};
-    if (gfxPollEvent(&e) != 0) {
-      events.push_back(e);
-      last = std::chrono::steady_clock::now();
-      continue;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last > quiet || now - start > total) {
-      break;
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  return events;
+  return pollEvents({.quiet = quiet, .total = total, .atMost = atMost});
 }
 
 class SdlWindowTest : public ::testing::Test {

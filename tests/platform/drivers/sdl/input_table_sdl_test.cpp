@@ -13,6 +13,7 @@
 #include <engine/rt.h>
 
 #include "platform/window/front_end_access.h"
+#include "tests/support/event_polling.h"
 #include "tests/support/input_event_matchers.h"
 #include "tests/support/input_table.h"
 
@@ -174,24 +175,7 @@ class XTestRunner final : public input_table::Runner {
 
   // Events until `count` of them and quiet after, or quiet, or kEventWait in all.
   static std::vector<InputEvent> poll(size_t count, std::chrono::milliseconds quiet) {
-    std::vector<InputEvent> events;
-    const auto start = std::chrono::steady_clock::now();
-    auto last = start;
-    for (;;) {
-      InputEvent e{};
-      if (gfxPollEvent(&e) != 0) {
-        events.push_back(e);
-        last = std::chrono::steady_clock::now();
-        continue;
-      }
-      const auto now = std::chrono::steady_clock::now();
-      // Quiet after the expected count; before it, only the whole wait ends it.
-      if ((events.size() >= count && now - last > quiet) || now - start > kEventWait) {
-        break;
-      }
-      std::this_thread::sleep_for(1ms);
-    }
-    return events;
+    return pollEvents({.count = count, .quiet = quiet, .total = kEventWait});
   }
 
   Desktop& desktop_ = desktop();  // first: the connection below needs its server

@@ -17,6 +17,7 @@
 #include "platform/window/frame_placement.h"
 #include "platform/window/front_end_access.h"
 #include "tests/platform/window/open_cases_check.h"
+#include "tests/support/event_polling.h"
 #include "tests/support/input_event_matchers.h"
 
 namespace {
@@ -40,21 +41,7 @@ void startRuntime() {
 }
 
 std::vector<InputEvent> pollFor(std::chrono::milliseconds quiet, size_t atMost = SIZE_MAX) {
-  std::vector<InputEvent> events;
-  const auto start = std::chrono::steady_clock::now();
-  auto last = start;
-  while (events.size() < atMost) {
-    InputEvent e{};
-    if (gfxPollEvent(&e) != 0) {
-      events.push_back(e);
-      last = std::chrono::steady_clock::now();
-      continue;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last > quiet || now - start > kEventWait) break;
-    std::this_thread::sleep_for(1ms);
-  }
-  return events;
+  return pollEvents({.quiet = quiet, .total = kEventWait, .atMost = atMost});
 }
 
 class Win32WindowTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include <engine/rt.h>
 
 #include "platform/window/front_end_access.h"
+#include "tests/support/event_polling.h"
 #include "tests/support/input_event_matchers.h"
 #include "tests/support/input_table.h"
 
@@ -208,23 +209,11 @@ class Win32Runner final : public input_table::Runner {
 
   // Events until `count` of them and quiet after, or quiet, or kEventWait in all.
   static std::vector<InputEvent> poll(size_t count) {
-    std::vector<InputEvent> events;
-    const auto start = std::chrono::steady_clock::now();
-    auto last = start;
-    for (;;) {
-      InputEvent e{};
-      if (gfxPollEvent(&e) != 0) {
-        events.push_back(e);
-        last = std::chrono::steady_clock::now();
-        continue;
-      }
-      const auto now = std::chrono::steady_clock::now();
-      if ((events.size() >= count && now - last > kQuiet) || now - start > kEventWait) break;
+    // The test's own windows (another program's, for focus) need their messages pumped.
+    return pollEvents({.count = count, .quiet = kQuiet, .total = kEventWait}, [] {
       MSG message{};
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      std::this_thread::sleep_for(1ms);
-    }
-    return events;
+    });
   }
 
   HWND window_ = nullptr;
