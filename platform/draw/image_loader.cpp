@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -64,27 +65,48 @@ uint32_t littleEndian(const unsigned char* bytes, int count) {
   return value;
 }
 
-// BMP header fields: where the pixels start, the info header's size, width, height, bits
-// per pixel and compression.
+// BMP header fields: where the pixels start and the info header's size; then, in the
+// usual header, width, height, bits per pixel and compression, and in the old 12-byte one
+// 16-bit width and height and bits per pixel.
 constexpr std::size_t kBmpPixelOffsetAt = 10;
+constexpr std::size_t kBmpInfoSizeAt = 14;
 constexpr std::size_t kBmpWidthAt = 18;
 constexpr std::size_t kBmpHeightAt = 22;
 constexpr std::size_t kBmpBitsAt = 28;
 constexpr std::size_t kBmpCompressionAt = 30;
 constexpr std::size_t kBmpHeaderBytes = 34;
-constexpr uint32_t kBmpUncompressed = 0;
-constexpr uint32_t kBmpBitFields = 3;
+constexpr uint32_t kBmpOldInfoSize = 12;
+constexpr std::size_t kBmpOldHeightAt = 20;
+constexpr std::size_t kBmpOldBitsAt = 24;
+// Run-length compressions, which the decoder refuses, and the first of the kinds it refuses.
+constexpr int32_t kBmpRle8 = 1;
+constexpr int32_t kBmpRle4 = 2;
+constexpr int32_t kBmpFirstForeign = 4;
 
-// The decoder reads a BMP whose pixels are cut short as if the rest were zeros; an
-// uncompressed one must hold all its rows.
+// The decoder reads a BMP whose pixels are cut short as if the rest were zeros; one with
+// rows of raw pixels must hold all its rows.
 bool bmpCutShort(const unsigned char* bytes, std::size_t size) {
   if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  if (size < kBmpHeaderBytes) return true;
-  const uint32_t compression = littleEndian(bytes + kBmpCompressionAt, 4);
-  if (compression != kBmpUncompressed && compression != kBmpBitFields) return false;
-  const int64_t width = static_cast<int32_t>(littleEndian(bytes + kBmpWidthAt, 4));
-  const int64_t height = static_cast<int32_t>(littleEndian(bytes + kBmpHeightAt, 4));
-  const int64_t bits = littleEndian(bytes + kBmpBitsAt, 2);
+  if (size < kBmpInfoSizeAt + 4) return true;
+  int64_t width = 0;
+  int64_t height = 0;
+  int64_t bits = 0;
+  if (littleEndian(bytes + kBmpInfoSizeAt, 4) == kBmpOldInfoSize) {
+    if (size < kBmpOldBitsAt + 2) return true;
+    width = littleEndian(bytes + kBmpWidthAt, 2);
+    height = littleEndian(bytes + kBmpOldHeightAt, 2);
+    bits = littleEndian(bytes + kBmpOldBitsAt, 2);
+  } else {
+    if (size < kBmpHeaderBytes) return true;
+    // Signed, as the decoder reads it: a negative value means raw rows to it, like 0 and 3.
+    const auto compression = static_cast<int32_t>(littleEndian(bytes + kBmpCompressionAt, 4));
+    if (compression == kBmpRle8 || compression == kBmpRle4 || compression >= kBmpFirstForeign) {
+      return false;  // refused by the decoder
+    }
+    width = static_cast<int32_t>(littleEndian(bytes + kBmpWidthAt, 4));
+    height = static_cast<int32_t>(littleEndian(bytes + kBmpHeightAt, 4));
+    bits = littleEndian(bytes + kBmpBitsAt, 2);
+  }
   if (width <= 0 || width > kMaxImageSide || height == 0 || height < -kMaxImageSide ||
       height > kMaxImageSide) {
     return false;  // the decoder refuses these itself
@@ -122,6 +144,11 @@ bool pngChunkPastTheEnd(const unsigned char* bytes, std::size_t size) {
   return false;  // cut before a chunk's type: the decoder says so itself, allocating nothing
 }
 
+ImageLoad overTheLimit(int64_t width, int64_t height) {
+  return failed(ImageError::TooLarge, "too large (" + std::to_string(width) + " x " +
+                                          std::to_string(height) + " pixels)");
+}
+
 }  // namespace
 
 ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels) {
@@ -143,9 +170,8 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
   // The header alone first: the pixels of a claimed size are allocated before they are read.
   if (stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
                             &height, &channels) != 0 &&
-      int64_t{width} * int64_t{height} > maxPixels) {
-    return failed(ImageError::TooLarge, "too large (" + std::to_string(width) + " x " +
-                                             std::to_string(height) + " pixels)");
+      int64_t{width} * std::abs(int64_t{height}) > maxPixels) {  // a top-down BMP is negative
+    return overTheLimit(width, std::abs(height));
   }
   stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
                                            static_cast<int>(size), &width, &height, &channels,
@@ -159,6 +185,11 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
   if (width <= 0 || height <= 0) {
     stbi_image_free(decoded);
     return failed(ImageError::Corrupt, "damaged (an image with no pixels)");
+  }
+  // The header alone may have said less than the decoder found: the limit holds either way.
+  if (int64_t{width} * int64_t{height} > maxPixels) {
+    stbi_image_free(decoded);
+    return overTheLimit(width, height);
   }
   ImageLoad load;
   try {

@@ -157,6 +157,9 @@ TEST(ImageLoader, DamagedAndForeignDataFailsWithItsErrorAndReadsNothingPastIt) {
       {"BMP huge height", word(goodBmp, 22, 0x00100000u), ImageError::TooLarge},
       {"BMP 5 bits per pixel", poked(goodBmp, 28, 5), ImageError::Corrupt},
       {"BMP pixels offset past the end", word(goodBmp, 10, 0x7FFFFFF0u), ImageError::Corrupt},
+      // The decoder reads a negative compression value as raw rows.
+      {"BMP cut short, compression negative",
+       word(cut(goodBmp, goodBmp.size() - 5), 30, 0xFFFFFFF2u), ImageError::Corrupt},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +179,10 @@ TEST(ImageLoader, ImagesOverThePixelLimitAreRefusedBeforeDecoding) {
   const ImageLoad over = loadImageMemory(bytes.data(), bytes.size(), 5);
   EXPECT_EQ(over.error, ImageError::TooLarge);
   EXPECT_EQ(over.message, "too large (3 x 2 pixels)");
+  // A top-down BMP's header gives its height as negative.
+  const Bytes topDown = word(bmp(), 22, static_cast<uint32_t>(-2));
+  EXPECT_TRUE(loadImageMemory(topDown.data(), topDown.size(), 6).ok());
+  EXPECT_EQ(loadImageMemory(topDown.data(), topDown.size(), 5).message, "too large (3 x 2 pixels)");
   // A header claiming 16384 x 16384 with no data behind it allocates nothing of that size.
   const ImageLoad claimed = loadExact(bigWord(bigWord(bytes, 16, 16384), 20, 16384));
   EXPECT_EQ(claimed.error, ImageError::TooLarge);
