@@ -19,6 +19,7 @@
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/sdl_display_modes.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
+#include "platform/drivers/sdl/window_placement.h"
 #include "platform/drivers/sdl/window_thread.h"
 #include "platform/window/driver.h"
 #include "platform/window/driver_guard.h"
@@ -55,14 +56,12 @@ class SdlDriver final : public Driver {
         const FramePlacement& placement = window_.placement();
         const int toX = placement.windowX(request.x);
         const int toY = placement.windowY(request.y);
-        int windowX = 0;
-        int windowY = 0;
-        SDL_GetWindowPosition(window, &windowX, &windowY);
+        const WindowBox box = windowOnScreen(window);
         const ScreenPoint at = pointerPosition(window);
         // Where the pointer is already, the warp moves nothing and nothing will report it.
         // The input rules are the window side's; this task runs there, and tells them
         // nothing that posts.
-        if (at.x != windowX + toX || at.y != windowY + toY) {
+        if (at.x != box.x + toX || at.y != box.y + toY) {
           host_->input().pointerPlacedByEngine(request.x, request.y);
         }
         SDL_WarpMouseInWindow(window, toX, toY);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/drivers/sdl/window_manager_presence.h"
+
 namespace {
 
 // How long opening waits for a new window to be on the screen, framed by a window manager
@@ -75,10 +77,7 @@ void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
 
 bool WindowChanges::motion(const SDL_Event& event) {
   if (!pointerStale_) {
-    int x = 0;
-    int y = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    lastPointer_ = ScreenPoint{x + event.motion.x, y + event.motion.y};
+    lastPointer_ = ScreenPoint{place_.x + event.motion.x, place_.y + event.motion.y};
     return false;
   }
   const ScreenPoint pointer = pointerPosition(window_);
@@ -91,15 +90,16 @@ bool WindowChanges::motion(const SDL_Event& event) {
 }
 
 void WindowChanges::windowChanged() {
-  // Where the window is now: a move queued before the window was centred is stale, and
-  // SDL reports no move to a position it asked for itself.
-  int x = 0;
-  int y = 0;
-  SDL_GetWindowPosition(window_, &x, &y);
-  translator_.setWindowPosition(x, y);
+  // Where the window is now, from the window system: a move queued before the window was
+  // centred is stale, SDL reports no move to a position it asked for itself, and its own
+  // figures miss a manager that unframed the window as it ended.
+  place_ = windowOnScreen(window_);
+  framed_ = windowFramed(window_);
+  framedOnce_ = framedOnce_ || framed_;
+  translator_.setWindowPosition(place_.x, place_.y);
   pointerStale_ = true;
   windowChanged_ = true;
-  leftFullscreenByItself(x, y);
+  leftFullscreenByItself();
   // SDL learns a new place and size together but reports the place first: the pointer
   // must be put back through the placement of the size the window has now.
   followWindowSize();
@@ -131,14 +131,21 @@ void WindowChanges::surfaceTaken() {
 
 void WindowChanges::settleIfOverdue() {
   if (switch_.settleIfOverdue()) {
-    pointerStale_ = false;
+    settled();
   }
 }
 
 void WindowChanges::settleIfArrived() {
   if (switch_.settleIfArrived()) {
-    pointerStale_ = false;
+    settled();
   }
+}
+
+// The switch told the input rules where the pointer is, in the window where it is now.
+void WindowChanges::settled() {
+  pointerStale_ = false;
+  place_ = windowOnScreen(window_);
+  translator_.setWindowPosition(place_.x, place_.y);
 }
 
 // The window moved or changed size; where the pointer stayed where it was on the screen,
@@ -148,27 +155,40 @@ bool WindowChanges::placeStillPointer(const ScreenPoint& pointer) {
     return false;
   }
   pointerStale_ = false;
-  const WindowBox box = windowBox(window_);
-  const int32_t inX = pointer.x - box.x;
-  const int32_t inY = pointer.y - box.y;
-  translator_.pointerPlaced(inX, inY, inX >= 0 && inX < box.width && inY >= 0 && inY < box.height);
+  const int32_t inX = pointer.x - place_.x;
+  const int32_t inY = pointer.y - place_.y;
+  translator_.pointerPlaced(inX, inY,
+                            inX >= 0 && inX < place_.width && inY >= 0 && inY < place_.height);
   return true;
 }
 
-// A full-screen window that moved off the display's corner with no switch under way left
-// full screen without the engine (its manager ended and gave it its own size back): SDL,
-// which still counts it full screen, is told, so that its size and surface are the
-// window's again.
-void WindowChanges::leftFullscreenByItself(int x, int y) {
-  if (!switch_.isFullscreen() || switch_.active()) {
+// A full-screen window left full screen without the engine, with no switch under way:
+// SDL, which still counts it full screen, is told, so that its size and surface are the
+// window's again. Its manager restored it (SDL then has it off the display's corner), or
+// ended and let go of it, handing it back the size it had before (SDL may even have sized
+// it to the display again in its own figures, on seeing it shown unframed).
+void WindowChanges::leftFullscreenByItself() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0 || switch_.active()) {
     return;
   }
   SDL_Rect bounds{};
   SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds);
-  if (x != bounds.x || y != bounds.y) {
-    SDL_SetWindowFullscreen(window_, 0);
-    takeSurface_();
+  const WindowBox own = windowBox(window_);
+  const bool restored = own.x != bounds.x || own.y != bounds.y;
+  // Until a manager has framed it, one may still be making it full screen.
+  const bool letGo = framedOnce_ && !framed_ &&
+                     place_ != WindowBox{bounds.x, bounds.y, bounds.w, bounds.h};
+  if (!restored && !letGo) {
+    return;
   }
+  SDL_SetWindowFullscreen(window_, 0);
+  // SDL leaves full screen at the size it counts, which may still be the display's; told
+  // the size the window has, it asks for nothing the window does not have already.
+  const WindowBox now = windowBox(window_);
+  if (now.width != place_.width || now.height != place_.height) {
+    SDL_SetWindowSize(window_, place_.width, place_.height);
+  }
+  takeSurface_();
 }
 
 // The window moved or changed size under the pointer. SDL then repeats the last pointer
@@ -177,11 +197,8 @@ void WindowChanges::leftFullscreenByItself(int x, int y) {
 SDL_Event WindowChanges::pointerNow(const SDL_Event& motion) {
   pointerStale_ = false;
   const ScreenPoint pointer = pointerPosition(window_);
-  int x = 0;
-  int y = 0;
-  SDL_GetWindowPosition(window_, &x, &y);
   SDL_Event now = motion;
-  now.motion.x = pointer.x - x;
-  now.motion.y = pointer.y - y;
+  now.motion.x = pointer.x - place_.x;
+  now.motion.y = pointer.y - place_.y;
   return now;
 }

@@ -40,7 +40,10 @@ class WindowChanges {
       : window_(window),
         translator_(translator),
         switch_(fullscreen),
-        takeSurface_(std::move(takeSurface)) {}
+        takeSurface_(std::move(takeSurface)),
+        place_(windowOnScreen(window)) {
+    translator_.setWindowPosition(place_.x, place_.y);
+  }
   WindowChanges(const WindowChanges&) = delete;
   WindowChanges& operator=(const WindowChanges&) = delete;
 
@@ -48,7 +51,8 @@ class WindowChanges {
   // motion after a change is read from the pointer itself, and is no move at all where the
   // pointer stayed on the screen.
   bool motion(const SDL_Event& event);
-  // After SDL_WINDOWEVENT_MOVED or SDL_WINDOWEVENT_SIZE_CHANGED was translated.
+  // After a window event that may come with a new place or size was translated (moved,
+  // size changed, shown, restored).
   void windowChanged();
   // After a batch of events: SDL sends no motion for a pointer that stayed through a change,
   // so the input rules learn its place in the window from here.
@@ -66,18 +70,24 @@ class WindowChanges {
 
  private:
   bool placeStillPointer(const ScreenPoint& pointer);
-  void leftFullscreenByItself(int x, int y);
+  void settled();
+  void leftFullscreenByItself();
   SDL_Event pointerNow(const SDL_Event& motion);
 
   SDL_Window* window_;
   InputTranslator& translator_;
   FullscreenSwitch& switch_;
   std::function<void()> takeSurface_;
+  // Where the window is on the screen, as the window system last said (windowOnScreen()).
+  WindowBox place_;
   int surfaceWidth_ = 0;  // the window's size when the placement was made
   int surfaceHeight_ = 0;
   // The window moved or changed size since the last pointer position; a new window may
   // have been moved (centred) before its first position was taken.
   bool pointerStale_ = true;
+  // A window manager holds the window in its frame (windowFramed()), and did at some change.
+  bool framed_ = false;
+  bool framedOnce_ = false;
   // The pointer on the screen at the last move posted, once there was one.
   std::optional<ScreenPoint> lastPointer_;
   bool windowChanged_ = false;  // the window moved or changed size in this batch

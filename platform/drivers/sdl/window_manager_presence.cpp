@@ -1,5 +1,6 @@
 #include "platform/drivers/sdl/window_manager_presence.h"
 
+#include <SDL_syswm.h>
 #include <SDL_video.h>
 
 #include <cstring>
@@ -62,4 +63,27 @@ bool windowManagerPresent() {
 #else
   return true;
 #endif
+}
+
+bool windowFramed(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(ENGINE_SDL_WITH_XLIB)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(info.info.x11.display, info.info.x11.window, &root, &parent, &children,
+                   &count) != 0) {
+      if (children != nullptr) {
+        XFree(children);
+      }
+      return parent != root;
+    }
+  }
+#else
+  (void)window;
+#endif
+  return true;
 }

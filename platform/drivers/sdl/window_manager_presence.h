@@ -3,10 +3,19 @@
 // Without one nobody acts on a window's requests to its manager (full screen among them):
 // the driver then places and sizes the window itself.
 //
-// Thread rule: the window thread, after the video subsystem started; it asks the X server
-// once per call (its own short connection), so call it when a window opens, not per event.
+// Thread rule: the window thread, after the video subsystem started. windowManagerPresent()
+// asks the X server on a short connection of its own, so call it when a window opens, not
+// per event; windowFramed() takes one round trip on SDL's connection: call it per change.
 #pragma once
+
+struct SDL_Window;
 
 // True where there is one, and on every video driver other than X11 (Wayland compositors
 // manage every window).
 bool windowManagerPresent();
+
+// True while a manager holds the window in a frame of its own (on X11, the window's parent
+// is not the root window); always on other video drivers. A window that was framed and is
+// no longer was let go by its manager (the manager ended), and nobody acts on its requests
+// to be full screen any more.
+bool windowFramed(SDL_Window* window);

@@ -1,5 +1,6 @@
 #include "platform/drivers/sdl/window_placement.h"
 
+#include <SDL_syswm.h>
 #include <SDL_video.h>
 
 namespace {
@@ -34,4 +35,25 @@ WindowBox windowBox(SDL_Window* window) {
   SDL_GetWindowPosition(window, &box.x, &box.y);
   SDL_GetWindowSize(window, &box.width, &box.height);
   return box;
+}
+
+WindowBox windowOnScreen(SDL_Window* window) {
+  WindowBox box;
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(ENGINE_SDL_WITH_XLIB)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes{};
+    ::Window child = 0;
+    if (XGetWindowAttributes(display, info.info.x11.window, &attributes) != 0 &&
+        XTranslateCoordinates(display, info.info.x11.window, attributes.root, 0, 0, &box.x,
+                              &box.y, &child) != 0) {
+      box.width = attributes.width;
+      box.height = attributes.height;
+      return box;
+    }
+  }
+#endif
+  return windowBox(window);
 }

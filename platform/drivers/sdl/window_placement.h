@@ -18,11 +18,20 @@ struct WindowPlacement {
 // SDL's own centring when the display's bounds are unknown.
 WindowPlacement placeWindow(int32_t width, int32_t height);
 
-// Where a window's drawing area is on the screen now, and its size, as SDL knows them.
+// Where a window's drawing area is on the screen and its size.
 struct WindowBox {
   int x = 0;
   int y = 0;
   int width = 0;
   int height = 0;
+
+  bool operator==(const WindowBox&) const = default;
 };
+// As SDL counts them: its surface, and so the frame's placement in it, follow these.
 WindowBox windowBox(SDL_Window* window);
+// As the window system has them now. SDL's figures lag behind them, and miss what it learns
+// in an order it does not expect (a window manager that ends unframes the window and hands
+// it back its own size, while SDL, still counting it full screen, sizes it to the display
+// again in its own figures). On X11 the server is asked (a round trip: ask per change, not
+// per event); elsewhere SDL's.
+WindowBox windowOnScreen(SDL_Window* window);

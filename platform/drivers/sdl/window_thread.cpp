@@ -88,10 +88,6 @@ class WindowThread::Loop {
         translator_(*owner.host_),
         switch_(window, translator_, owner.placement_, managed),
         changes_(window, translator_, switch_, [this] { takeSurface(); }) {
-    int x = 0;
-    int y = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    translator_.setWindowPosition(x, y);
     owner_.host_->keepPosts(true);
   }
   ~Loop() { owner_.host_->keepPosts(false); }
@@ -251,7 +247,10 @@ class WindowThread::Loop {
     }
     translator_.translate(event);
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_MOVED ||
-                                          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                                          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                          event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                          event.window.event == SDL_WINDOWEVENT_RESTORED)) {
+      // Shown again, a window may have been unframed (its manager ended) and placed anew.
       changes_.windowChanged();
     }
   }

@@ -1094,21 +1094,20 @@ TEST_P(SdlUnderWindowManagerTest, NoSwitchKeepsTheWindowThroughAltEnterAndMaximi
   EXPECT_EQ(shapeStates(x, window), std::vector<std::string>{});
 }
 
-// The manager ends while the window is full screen: openbox and icewm give the window the
-// size it had before they took it, xfwm4 and fluxbox leave it covering the screen. Either
-// way the engine follows the window's real size at once, however it learns of it: the
-// frame shows whole.
-TEST_P(SdlUnderWindowManagerTest, TheManagerEndingInFullScreenLeavesTheFrameShownAndMappedRight) {
-  if (tiling()) {
-    GTEST_SKIP() << "a tiling manager: the window has the tile, Alt+Enter is the manager's";
-  }
-  if (GetParam().manager == x11::Manager::Openbox) {
-    GTEST_SKIP() << "known race under openbox: its last moves are missed 1 run in 5";
-  }
-  openGame(0);
+// The manager ends, the window in a window or full screen: openbox and icewm give a full
+// screen window the size it had before they took it, xfwm4 and fluxbox leave it covering
+// the screen, and every manager hands its frame's place to the window. Either way the
+// engine follows the window's real size and place at once, however it learns of them: the
+// frame shows whole, and the pointer, which did not move, moves on from where it is.
+TEST_P(SdlUnderWindowManagerTest, TheManagerEndingLeavesTheFrameShownAndThePointerMappedRight) {
+  const bool inFullScreen = !tiling();  // i3 takes Alt+Enter for itself
+  openGame(inFullScreen ? 0 : WindowFlags::NoSwitch);
   gfxWriteText("manager gone");
-  altEnter();
-  ASSERT_TRUE(x11::waitUntil([&] { return fullScreen(); })) << describe(x.geometry(window));
+  if (inFullScreen) {
+    altEnter();
+    ASSERT_TRUE(x11::waitUntil([&] { return fullScreen(); })) << describe(x.geometry(window));
+  }
+  next(SIZE_MAX);
   desk.manager.stop();
   x11::Rect now;
   const bool ownSize = x11::waitUntil(
@@ -1122,6 +1121,19 @@ TEST_P(SdlUnderWindowManagerTest, TheManagerEndingInFullScreenLeavesTheFrameShow
   now = x.geometry(window);
   const x11::Rect picture = ownSize ? now : GetParam().picture;
   EXPECT_EQ(waitForTextRow(picture, 0, "manager gone"), "manager gone") << describe(now);
+  const std::vector<InputEvent> ending = next(SIZE_MAX);
+  EXPECT_THAT(ending, ::testing::Not(::testing::Contains(
+                          ::testing::Field(&InputEvent::kind, EventKind::MouseMove))))
+      << "the window moved, not the pointer";
+  // Nobody gives the focus back without a manager.
+  x.focus(window);
+  next(SIZE_MAX);
+  const x11::Point from = x.pointer();
+  const x11::Point to{from.x + 6, from.y - 4};
+  input.moveTo(to.x, to.y);
+  const x11::Point f = framePosition(picture, to);
+  EXPECT_THAT(next(3), ::testing::Contains(E{EventKind::MouseMove, {f.x, f.y, 6, -4}}))
+      << "window " << describe(now) << ", pointer " << from.x << ", " << from.y;
 }
 
 // A window made larger (where resizing is allowed) shows the frame scaled in it, and the
