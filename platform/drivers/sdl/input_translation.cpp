@@ -57,6 +57,11 @@ void InputTranslator::pointerPlaced(int32_t x, int32_t y, bool inside) {
   inside_ = inside;
   lastSeen_ = FramePoint{frameX(x), frameY(y)};
   input_.pointerPlaced(lastSeen_->x, lastSeen_->y, windowX_ + x, windowY_ + y, inside);
+  if (inside) {
+    // Seen there, without motion: a game told that the pointer left (the window was off it
+    // for a moment as its manager moved it in steps) learns it is back, with no move.
+    input_.pointerAt(lastSeen_->x, lastSeen_->y, windowX_ + x, windowY_ + y);
+  }
 }
 
 void InputTranslator::translate(const SDL_Event& event) {

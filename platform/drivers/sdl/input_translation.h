@@ -36,7 +36,8 @@ class InputTranslator {
   };
   std::optional<FramePoint> pointerInFrame() const;
   // The window system put the pointer at window pixel (x, y), over the window or not (the
-  // window changed under it): the input rules learn where it is without a move.
+  // window changed under it): the input rules learn where it is without a move. Over the
+  // window after a leave, it enters there at once, with no motion.
   void pointerPlaced(int32_t x, int32_t y, bool inside);
 
   // Translates one event and hands what it means to the front end's input rules. A key
@@ -46,6 +47,8 @@ class InputTranslator {
   void translate(const SDL_Event& event);
   // Passes on a key press or motion still waiting. Call after the last event of a batch.
   void flush();
+  // Drops a motion still waiting: it was measured against a window that has changed since.
+  void forgetMotion() { pendingMotion_.reset(); }
 
  private:
   struct PendingKey {

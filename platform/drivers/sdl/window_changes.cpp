@@ -76,27 +76,90 @@ void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
 }
 
 bool WindowChanges::motion(const SDL_Event& event) {
-  if (!pointerStale_) {
+  if (!pointerStale_ && !onClampingEdge(event.motion)) {
     lastPointer_ = ScreenPoint{place_.x + event.motion.x, place_.y + event.motion.y};
     return false;
   }
+  // SDL puts a pointer that it judges outside the window (by the size it had then, which may
+  // be behind a window that grew) on the window's edge: where it really is, the server says,
+  // as after a change.
+  if (!pointerStale_) {
+    follow(windowOnScreen(window_));
+  }
   const ScreenPoint pointer = pointerPosition(window_);
-  if (placeStillPointer(pointer)) {
+  if (still(pointer)) {
+    judgeAfterBatch();
     return true;
   }
-  lastPointer_ = pointer;
+  // Outside with no button held no move is due (a leave's clamped motion): the last point
+  // moved to stays the last inside.
+  if (event.motion.state != 0 || over(pointer)) {
+    lastPointer_ = pointer;
+  }
   translator_.translate(pointerNow(event));
   return true;
 }
 
-void WindowChanges::windowChanged() {
+bool WindowChanges::crossing(const SDL_Event& event) {
+  if (!lastPointer_) {
+    return false;  // the first crossing, as the window opens under the pointer or it comes in
+  }
+  follow(windowOnScreen(window_));
+  const ScreenPoint pointer = pointerPosition(window_);
+  if (still(pointer)) {
+    // The window changed under the pointer, or SDL judged it by a size the window no
+    // longer has. A manager takes a few steps, under which the pointer may be off the
+    // window for a moment: where the window ends up decides, once the batch is handled.
+    translator_.forgetMotion();
+    judgeAfterBatch();
+    return true;
+  }
+  if (over(pointer) == (event.window.event == SDL_WINDOWEVENT_ENTER)) {
+    return false;
+  }
+  // Said to cross where the window system has the pointer on the other side (it went out
+  // and back in meanwhile, and crosses again): the motion that came with it was measured
+  // the same way, and the next one is read from the pointer.
+  translator_.forgetMotion();
+  pointerStale_ = true;
+  return true;
+}
+
+bool WindowChanges::over(const ScreenPoint& pointer) const {
+  return pointer.x >= place_.x && pointer.x < place_.x + place_.width && pointer.y >= place_.y &&
+         pointer.y < place_.y + place_.height;
+}
+
+bool WindowChanges::still(const ScreenPoint& pointer) const {
+  return lastPointer_ && pointer.x == lastPointer_->x && pointer.y == lastPointer_->y;
+}
+
+void WindowChanges::judgeAfterBatch() {
+  pointerStale_ = true;
+  windowChanged_ = true;
+}
+
+// Where the window system has the window now: motion queued before a change was measured
+// against the window as it was, so the next one is read from the pointer.
+void WindowChanges::follow(const WindowBox& now) {
+  if (now != place_) {
+    pointerStale_ = true;
+  }
+  place_ = now;
+  translator_.setWindowPosition(place_.x, place_.y);
+}
+
+void WindowChanges::windowChanged(const SDL_WindowEvent& event) {
+  if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    queuedWidth_ = event.data1;
+    queuedHeight_ = event.data2;
+  }
   // Where the window is now, from the window system: a move queued before the window was
   // centred is stale, SDL reports no move to a position it asked for itself, and its own
   // figures miss a manager that unframed the window as it ended.
-  place_ = windowOnScreen(window_);
+  follow(windowOnScreen(window_));
   framed_ = windowFramed(window_);
   framedOnce_ = framedOnce_ || framed_;
-  translator_.setWindowPosition(place_.x, place_.y);
   pointerStale_ = true;
   windowChanged_ = true;
   leftFullscreenByItself();
@@ -112,6 +175,7 @@ void WindowChanges::afterBatch() {
   }
   windowChanged_ = false;
   if (pointerStale_ && !switch_.active()) {
+    follow(windowOnScreen(window_));
     placeStillPointer(pointerPosition(window_));
   }
 }
@@ -143,15 +207,22 @@ void WindowChanges::settleIfArrived() {
 
 // The switch told the input rules where the pointer is, in the window where it is now.
 void WindowChanges::settled() {
+  follow(windowOnScreen(window_));
   pointerStale_ = false;
-  place_ = windowOnScreen(window_);
-  translator_.setWindowPosition(place_.x, place_.y);
+  lastPointer_ = pointerPosition(window_);
+}
+
+// SDL clamps a motion without buttons held that it judges outside the window to the edge.
+// Its size then is the one of the last size change before it in the queue.
+bool WindowChanges::onClampingEdge(const SDL_MouseMotionEvent& motion) const {
+  return motion.state == 0 && (motion.x <= 0 || motion.y <= 0 || motion.x >= queuedWidth_ - 1 ||
+                               motion.y >= queuedHeight_ - 1);
 }
 
 // The window moved or changed size; where the pointer stayed where it was on the screen,
 // that is no move: the input rules only learn where it is in the window now. True then.
 bool WindowChanges::placeStillPointer(const ScreenPoint& pointer) {
-  if (!lastPointer_ || pointer.x != lastPointer_->x || pointer.y != lastPointer_->y) {
+  if (!still(pointer)) {
     return false;
   }
   pointerStale_ = false;

@@ -43,6 +43,7 @@ class WindowChanges {
         takeSurface_(std::move(takeSurface)),
         place_(windowOnScreen(window)) {
     translator_.setWindowPosition(place_.x, place_.y);
+    SDL_GetWindowSize(window, &queuedWidth_, &queuedHeight_);
   }
   WindowChanges(const WindowChanges&) = delete;
   WindowChanges& operator=(const WindowChanges&) = delete;
@@ -51,9 +52,15 @@ class WindowChanges {
   // motion after a change is read from the pointer itself, and is no move at all where the
   // pointer stayed on the screen.
   bool motion(const SDL_Event& event);
+  // SDL_WINDOWEVENT_ENTER or _LEAVE, before it is translated. True where it was dealt with
+  // here: said to cross where the window system has the pointer on the other side, and with
+  // the pointer still where it was on the screen, it is no crossing of the pointer's (the
+  // window moved, resized or was reframed under it, or SDL measured it by a size the window
+  // no longer has); the input rules learn where it is now, without a move.
+  bool crossing(const SDL_Event& event);
   // After a window event that may come with a new place or size was translated (moved,
   // size changed, shown, restored).
-  void windowChanged();
+  void windowChanged(const SDL_WindowEvent& event);
   // After a batch of events: SDL sends no motion for a pointer that stayed through a change,
   // so the input rules learn its place in the window from here.
   void afterBatch();
@@ -70,6 +77,13 @@ class WindowChanges {
 
  private:
   bool placeStillPointer(const ScreenPoint& pointer);
+  bool onClampingEdge(const SDL_MouseMotionEvent& motion) const;
+  void follow(const WindowBox& now);
+  // Whether the pointer is over the window as last placed (place_); whether it is where it
+  // was at the last move (lastPointer_).
+  bool over(const ScreenPoint& pointer) const;
+  bool still(const ScreenPoint& pointer) const;
+  void judgeAfterBatch();
   void settled();
   void leftFullscreenByItself();
   SDL_Event pointerNow(const SDL_Event& motion);
@@ -80,6 +94,10 @@ class WindowChanges {
   std::function<void()> takeSurface_;
   // Where the window is on the screen, as the window system last said (windowOnScreen()).
   WindowBox place_;
+  // SDL's size for the window as of the event being handled: the last size change before
+  // it in SDL's queue (SDL's figures now may be ahead of it).
+  int queuedWidth_ = 0;
+  int queuedHeight_ = 0;
   int surfaceWidth_ = 0;  // the window's size when the placement was made
   int surfaceHeight_ = 0;
   // The window moved or changed size since the last pointer position; a new window may

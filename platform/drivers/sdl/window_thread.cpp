@@ -205,6 +205,10 @@ class WindowThread::Loop {
     if (switch_.active() && FullscreenSwitch::isPointerEvent(event)) {
       return;  // the switch moves the window under the pointer; settling says where it is
     }
+    if (event.type == SDL_WINDOWEVENT && FullscreenSwitch::isPointerEvent(event) &&
+        changes_.crossing(event)) {
+      return;
+    }
     if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -251,7 +255,7 @@ class WindowThread::Loop {
                                           event.window.event == SDL_WINDOWEVENT_SHOWN ||
                                           event.window.event == SDL_WINDOWEVENT_RESTORED)) {
       // Shown again, a window may have been unframed (its manager ended) and placed anew.
-      changes_.windowChanged();
+      changes_.windowChanged(event.window);
     }
   }
 

@@ -1079,10 +1079,9 @@ TEST_P(SdlUnderWindowManagerTest, NoSwitchKeepsTheWindowThroughAltEnterAndMaximi
   x11::requestClose(x, window);
   const std::vector<InputEvent> after = next(8);
   EXPECT_THAT(after, ::testing::Contains(E{EventKind::CloseRequest, {}}));
-  if (GetParam().manager != x11::Manager::Fluxbox) {  // known fault: moves while undone there
-    EXPECT_THAT(after, ::testing::Not(::testing::Contains(
-                           ::testing::Field(&InputEvent::kind, EventKind::MouseMove))));
-  }
+  EXPECT_THAT(after, ::testing::Not(::testing::Contains(
+                         ::testing::Field(&InputEvent::kind, EventKind::MouseMove))))
+      << ::testing::PrintToString(after);
   EXPECT_TRUE(x11::waitUntil(
       [&] { return x.geometry(window) == box && shapeStates(x, window).empty(); }))
       << describe(x.geometry(window));
@@ -1092,6 +1091,36 @@ TEST_P(SdlUnderWindowManagerTest, NoSwitchKeepsTheWindowThroughAltEnterAndMaximi
   EXPECT_THAT(next(4), ::testing::Contains(E{EventKind::CloseRequest, {}}));
   EXPECT_EQ(x.geometry(window), box);
   EXPECT_EQ(shapeStates(x, window), std::vector<std::string>{});
+}
+
+// Managers that maximise a NoSwitch window anyway (fluxbox) take a few steps, each of which
+// moves or resizes the window under the pointer, and the engine undoes them: with the pointer
+// held still over the window, wherever it is, nothing moved. SDL meanwhile reports the pointer
+// at the window's edge, leaving and entering, measured by sizes the window no longer has.
+TEST_P(SdlUnderWindowManagerTest, AMaximiseUndoneUnderAStillPointerPostsNoMotion) {
+  openGame(WindowFlags::NoSwitch);
+  const auto carriesMotion = [](const InputEvent& e) {
+    return e.kind == EventKind::MouseMove ||
+           (e.kind == EventKind::MouseEnter && (e.data[2] != 0 || e.data[3] != 0));
+  };
+  for (const x11::Point offset : {x11::Point{0, 0}, x11::Point{-260, -220}, x11::Point{240, 160}}) {
+    const x11::Point at{screenCentre().x + offset.x, screenCentre().y + offset.y};
+    input.moveTo(at.x, at.y);
+    next(SIZE_MAX);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE("pointer at " + std::to_string(at.x) + ", " + std::to_string(at.y) +
+                   ", round " + std::to_string(round));
+      x11::requestMaximize(x, window, true);
+      x11::requestClose(x, window);
+      const std::vector<InputEvent> after = next(SIZE_MAX);
+      EXPECT_THAT(after, ::testing::Contains(E{EventKind::CloseRequest, {}}));
+      EXPECT_THAT(after, ::testing::Not(::testing::Contains(::testing::Truly(carriesMotion))))
+          << ::testing::PrintToString(after);
+      ASSERT_TRUE(x11::waitUntil(
+          [&] { return x.geometry(window) == box && shapeStates(x, window).empty(); }))
+          << describe(x.geometry(window));
+    }
+  }
 }
 
 // The manager ends, the window in a window or full screen: openbox and icewm give a full

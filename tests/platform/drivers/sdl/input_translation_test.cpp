@@ -162,7 +162,8 @@ TEST_F(InputTranslationTest, ScaledFramePositionsMapBackAndMotionStaysOnTheScree
 }
 
 // The window system put the pointer somewhere (the window switched to full screen under
-// it): no move for that, motion counts from there, and ending up outside is a leave.
+// it): no move for that, motion counts from there, ending up outside is a leave, and
+// back over the window an enter without motion.
 TEST_F(InputTranslationTest, PointerPlacedByTheWindowSystemIsNoMove) {
   activeWithPointerAt10x20();
   translator.setWindowPosition(0, 0);
@@ -172,6 +173,8 @@ TEST_F(InputTranslationTest, PointerPlacedByTheWindowSystemIsNoMove) {
   EXPECT_EQ(feed({motion(343, 101)}), (std::vector{K{EventKind::MouseMove, {11, 20, 3, 1}}}));
   translator.pointerPlaced(-5, 100, false);
   EXPECT_EQ(feed({}), (std::vector{K{EventKind::MouseLeave, {}}}));
+  translator.pointerPlaced(343, 101, true);
+  EXPECT_EQ(feed({}), (std::vector{K{EventKind::MouseEnter, {11, 20, 0, 0}}}));
 }
 
 // The first position the window learns, with a button held outside it, is only where the
