@@ -53,10 +53,11 @@ class WindowChanges {
   // pointer stayed on the screen.
   bool motion(const SDL_Event& event);
   // SDL_WINDOWEVENT_ENTER or _LEAVE, before it is translated. True where it was dealt with
-  // here: said to cross where the window system has the pointer on the other side, and with
-  // the pointer still where it was on the screen, it is no crossing of the pointer's (the
-  // window moved, resized or was reframed under it, or SDL measured it by a size the window
-  // no longer has); the input rules learn where it is now, without a move.
+  // here and is not to be translated: with the pointer still where it was at the last move,
+  // it is no crossing of the pointer's (the window moved, resized or was reframed under it,
+  // or SDL measured it by a size the window no longer has), and the input rules learn over
+  // which side it is once the batch is handled; said to cross to where the window system
+  // does not have the pointer, it is dropped.
   bool crossing(const SDL_Event& event);
   // After a window event that may come with a new place or size was translated (moved,
   // size changed, shown, restored).
