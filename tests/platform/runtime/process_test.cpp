@@ -233,7 +233,8 @@ std::optional<ChildEnd> runReportChild(const char* which) {
 }
 
 // The report's exact bytes, "\r\n" and all, as another process reads them from a pipe: the
-// death tests above read standard error in text mode, which would hide a "\r\r\n".
+// death tests above read standard error in text mode, where a report that lost its "\r"s
+// reads the same as a whole one.
 TEST(ProcessReport, ReachesAParentByteForByte) {
   const struct {
     const char* which;
