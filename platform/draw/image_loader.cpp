@@ -83,38 +83,43 @@ constexpr int32_t kBmpRle8 = 1;
 constexpr int32_t kBmpRle4 = 2;
 constexpr int32_t kBmpFirstForeign = 4;
 
-// The decoder reads a BMP whose pixels are cut short as if the rest were zeros; one with
-// rows of raw pixels must hold all its rows.
-bool bmpCutShort(const unsigned char* bytes, std::size_t size) {
-  if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  if (size < kBmpInfoSizeAt + 4) return true;
+// What is damaged in a BMP that the decoder would read anyway, as the failure's message, or
+// null. The decoder reads pixels cut short as if the rest were zeros (so raw rows must all be
+// there) and takes a negative width for a huge one.
+const char* bmpDamage(const unsigned char* bytes, std::size_t size) {
+  constexpr const char* kCutShort = "damaged or cut short (BMP pixels past the data's end)";
+  if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
+  if (size < kBmpInfoSizeAt + 4) return kCutShort;
   int64_t width = 0;
   int64_t height = 0;
   int64_t bits = 0;
   if (littleEndian(bytes + kBmpInfoSizeAt, 4) == kBmpOldInfoSize) {
-    if (size < kBmpOldBitsAt + 2) return true;
+    if (size < kBmpOldBitsAt + 2) return kCutShort;
     width = littleEndian(bytes + kBmpWidthAt, 2);
     height = littleEndian(bytes + kBmpOldHeightAt, 2);
     bits = littleEndian(bytes + kBmpOldBitsAt, 2);
   } else {
-    if (size < kBmpHeaderBytes) return true;
+    if (size < kBmpHeaderBytes) return kCutShort;
     // Signed, as the decoder reads it: a negative value means raw rows to it, like 0 and 3.
     const auto compression = static_cast<int32_t>(littleEndian(bytes + kBmpCompressionAt, 4));
     if (compression == kBmpRle8 || compression == kBmpRle4 || compression >= kBmpFirstForeign) {
-      return false;  // refused by the decoder
+      return nullptr;  // refused by the decoder
     }
     width = static_cast<int32_t>(littleEndian(bytes + kBmpWidthAt, 4));
     height = static_cast<int32_t>(littleEndian(bytes + kBmpHeightAt, 4));
     bits = littleEndian(bytes + kBmpBitsAt, 2);
   }
-  if (width <= 0 || width > kMaxImageSide || height == 0 || height < -kMaxImageSide ||
+  if (width <= 0) return "damaged (a BMP of width 0 or less)";
+  if (width > kMaxImageSide || height == 0 || height < -kMaxImageSide ||
       height > kMaxImageSide) {
-    return false;  // the decoder refuses these itself
+    return nullptr;  // the decoder refuses these itself
   }
   // Rows are padded to whole 32-bit words.
   const int64_t rowBytes = (width * bits + 31) / 32 * 4;
   const int64_t offset = littleEndian(bytes + kBmpPixelOffsetAt, 4);
-  return offset + rowBytes * (height < 0 ? -height : height) > static_cast<int64_t>(size);
+  const bool cutShort =
+      offset + rowBytes * (height < 0 ? -height : height) > static_cast<int64_t>(size);
+  return cutShort ? kCutShort : nullptr;
 }
 
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -158,8 +163,8 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
   if (size > kMostBytes) {
     return failed(ImageError::TooLarge, "image data larger than 2 GiB");
   }
-  if (bmpCutShort(static_cast<const unsigned char*>(data), size)) {
-    return failed(ImageError::Corrupt, "damaged or cut short (BMP pixels past the data's end)");
+  if (const char* damage = bmpDamage(static_cast<const unsigned char*>(data), size)) {
+    return failed(ImageError::Corrupt, damage);
   }
   if (pngChunkPastTheEnd(static_cast<const unsigned char*>(data), size)) {
     return failed(ImageError::Corrupt, "damaged or cut short (a PNG chunk past the data's end)");

@@ -152,7 +152,7 @@ TEST(ImageLoader, DamagedAndForeignDataFailsWithItsErrorAndReadsNothingPastIt) {
        ImageError::Corrupt},
       {"BMP header only", cut(goodBmp, 14), ImageError::Corrupt},
       {"BMP cut inside its pixels", cut(goodBmp, goodBmp.size() - 5), ImageError::Corrupt},
-      {"BMP negative width", word(goodBmp, 18, 0xFFFFFFFDu), ImageError::TooLarge},
+      {"BMP negative width", word(goodBmp, 18, 0xFFFFFFFDu), ImageError::Corrupt},
       {"BMP of height 0", word(goodBmp, 22, 0), ImageError::Corrupt},
       {"BMP huge height", word(goodBmp, 22, 0x00100000u), ImageError::TooLarge},
       {"BMP 5 bits per pixel", poked(goodBmp, 28, 5), ImageError::Corrupt},
