@@ -8,7 +8,7 @@
 #   scripts/bench.sh latency    only the named figures (latency flood idle startup close web
 #                               desktop drawing); desktop: full screen on a desktop with
 #                               openbox; drawing: a game drawing every frame shown
-#   scripts/bench.sh windows    the Windows figures under Wine (about 2 minutes): the
+#   scripts/bench.sh windows    the Windows figures under Wine (about 4 minutes): the
 #                               Windows demo against a bare Win32 program, same Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
