@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/drivers/sdl/window_manager_presence.h"
+
 namespace {
 
 // How long opening waits for a new window to be on the screen, framed by a window manager
@@ -30,8 +32,9 @@ bool windowEventWaiting(Uint8 which) {
 }  // namespace
 
 // Under X11 a window manager frames a new window and puts the frame, not the inside, where
-// SDL asked: once the window is on the screen (exposed) the inside is moved there again, so
-// the pointer placed right after opening lands where it is meant to. Without a manager the
+// SDL asked: once the window is on the screen (exposed) and framed (where the manager says
+// how large its frames are), the inside is moved there again, so the pointer placed right
+// after opening lands where it is meant to. Without a manager the
 // window is exposed where it was asked for, with no frame, and nothing moves.
 void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -42,11 +45,14 @@ void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
   const Uint32 start = SDL_GetTicks();
   for (;;) {
     SDL_PumpEvents();
-    if (windowEventWaiting(SDL_WINDOWEVENT_EXPOSED) || SDL_GetTicks() - start > kShowTimeoutMs) {
+    if ((windowEventWaiting(SDL_WINDOWEVENT_EXPOSED) && !frameSizePending(window)) ||
+        SDL_GetTicks() - start > kShowTimeoutMs) {
       break;
     }
     SDL_Delay(kShowPollMs);
   }
+  // The frame's size came with an event that SDL reads on this pump.
+  SDL_PumpEvents();
   int top = 0;
   int left = 0;
   int bottom = 0;

@@ -7,6 +7,14 @@
 // once per call (its own short connection), so call it when a window opens, not per event.
 #pragma once
 
+#include <SDL_video.h>
+
 // True where there is one, and on every video driver other than X11 (Wayland compositors
 // manage every window).
 bool windowManagerPresent();
+
+// Whether the manager publishes the size of the frames it draws (its _NET_SUPPORTED lists
+// _NET_FRAME_EXTENTS) and has not yet done so for this window: it has not finished framing
+// it. Some (kwin) show a new window before that, at a place they then change. False off X11.
+// Thread rule: the window thread; asks over SDL's own connection to the server.
+bool frameSizePending(SDL_Window* window);
