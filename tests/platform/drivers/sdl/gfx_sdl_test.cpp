@@ -1004,6 +1004,11 @@ TEST_P(SdlUnderWindowManagerTest, FullScreenUsesAModeOfTheFrameSizeAndGivesTheDe
   if (tiling()) {
     GTEST_SKIP() << "a tiling manager: the window has the tile, Alt+Enter is the manager's";
   }
+  if (GetParam().manager == x11::Manager::Kwin) {
+    GTEST_SKIP() << "known fault under kwin: 1 run in 50 the display is put back to the "
+                    "desktop's mode a few milliseconds after the switch, SDL still taking the "
+                    "frame's for current";
+  }
   ASSERT_TRUE(x11::addScreenMode(x, kGameWidth, kGameHeight));
   const x11::Point desktopMode{screen().width, screen().height};
   // A program that ends in full screen (the window closes at exit); it must not touch this
