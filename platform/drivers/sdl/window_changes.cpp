@@ -59,8 +59,15 @@ void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
   int right = 0;
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
       (top != 0 || left != 0)) {
-    // SDL takes the borders into account once it knows them, and waits for the move.
+    // SDL takes the borders into account once it knows them, and waits a moment for the
+    // move; a busy manager takes longer, and a pointer placed before the move would land
+    // where the window was.
     SDL_SetWindowPosition(window, place.x, place.y);
+    const Uint32 asked = SDL_GetTicks();
+    while (!insidePlacedAt(window, place.x, place.y) && SDL_GetTicks() - asked <= kShowTimeoutMs) {
+      SDL_Delay(kShowPollMs);
+      SDL_PumpEvents();
+    }
     return;
   }
   // A manager that publishes no frame size (i3, weston) puts its frame where the window

@@ -120,3 +120,25 @@ bool frameSizePending(SDL_Window* window) {
   return false;
 #endif
 }
+
+bool insidePlacedAt(SDL_Window* window, int x, int y) {
+#if defined(ENGINE_SDL_WITH_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  int atX = 0;
+  int atY = 0;
+  ::Window child = 0;
+  return XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0,
+                               &atX, &atY, &child) != 0 &&
+         atX == x && atY == y;
+#else
+  (void)window;
+  (void)x;
+  (void)y;
+  return true;
+#endif
+}

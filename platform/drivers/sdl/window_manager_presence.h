@@ -18,3 +18,8 @@ bool windowManagerPresent();
 // it. Some (kwin) show a new window before that, at a place they then change. False off X11.
 // Thread rule: the window thread; asks over SDL's own connection to the server.
 bool frameSizePending(SDL_Window* window);
+
+// Whether the server has the window's inside at (x, y) on the screen now (SDL takes a place
+// it asked for as the window's at once). True off X11.
+// Thread rule: the window thread; asks over SDL's own connection to the server.
+bool insidePlacedAt(SDL_Window* window, int x, int y);
