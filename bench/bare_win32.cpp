@@ -6,7 +6,10 @@
 // button ends it with status 1, as it ends the demo.
 //
 // With the argument "sleep" it is instead the pass-period and idle reference: a loop of
-// Sleep(1) on a 1 ms timer resolution, until killed.
+// Sleep(1) on a 1 ms timer resolution, until killed. With "timer" it is the same loop
+// sleeping on a high-resolution waitable timer instead, set and waited for each millisecond:
+// what a sleep built on such a timer costs under Wine, apart from any engine. Both write
+// "<seconds> <sleeps>" to standard output about once a second, as the pass counter does.
 #include <windows.h>
 
 #include <cstdint>
@@ -105,15 +108,64 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
+// Counts the loop's sleeps and writes the count line when a second has passed.
+class SleepCount {
+ public:
+  SleepCount() {
+    QueryPerformanceFrequency(&frequency_);
+  }
+  void sleptOnce() {
+    ++sleeps_;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const double seconds =
+        static_cast<double>(now.QuadPart) / static_cast<double>(frequency_.QuadPart);
+    if (seconds < next_) return;
+    next_ = seconds + 1.0;
+    std::printf("%.6f %lld\n", seconds, sleeps_);
+    std::fflush(stdout);
+  }
+
+ private:
+  LARGE_INTEGER frequency_{};
+  long long sleeps_ = 0;
+  double next_ = 0.0;
+};
+
 int sleepLoop() {
   timeBeginPeriod(kTimerResolutionMs);
-  for (;;) Sleep(1);
+  SleepCount count;
+  for (;;) {
+    Sleep(1);
+    count.sleptOnce();
+  }
+}
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+int timerLoop() {
+  timeBeginPeriod(kTimerResolutionMs);
+  const HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr,
+                                              CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                              TIMER_ALL_ACCESS);
+  if (timer == nullptr) return 2;
+  LARGE_INTEGER due{};
+  due.QuadPart = -10000;  // 1 ms, relative, in 100 ns units
+  SleepCount count;
+  for (;;) {
+    SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
+    WaitForSingleObject(timer, INFINITE);
+    count.sleptOnce();
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "sleep") == 0) return sleepLoop();
+  if (argc >= 2 && std::strcmp(argv[1], "timer") == 0) return timerLoop();
   State owned;
   state = &owned;
   HINSTANCE instance = GetModuleHandleW(nullptr);

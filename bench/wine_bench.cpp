@@ -1,5 +1,5 @@
 // The Windows figures under Wine: the Windows demo against the bare single-thread Win32
-// program (bare_win32.cpp), both started through the build's wine-run on the X server of
+// program (bare_win32.cpp), all started through the build's wine-run on the X server of
 // DISPLAY, where the Wine session of the prefix lives (scripts/bench.sh windows sets both up
 // and ends them). Every figure is taken in three runs, each run measuring both programs;
 // the table gives min/median/max of each and of their ratio.
@@ -7,12 +7,15 @@
 //             X server (one of the last two text rows, once a warm-up has filled the screen)
 //   idle      CPU of every thread of the Wine process (schedstat nanoseconds) over 5 s,
 //             against the bare program's Sleep(1) loop
-//   period    the engine's pass period, as its busiest thread's wake-ups (schedstat's run
-//             count) over the same 5 s, against the Sleep(1) loop's; a thread that wakes
-//             more than once a pass shows a shorter period than its passes
+//   period    the main loop's pass period as the pass counter (pass_count_game.cpp) counts
+//             it over the same 5 s, against the Sleep(1) loop's period as it counts it
+//   wake-ups  times the pass counter's busiest thread ran (schedstat's run count, which
+//             also counts a preempted thread's return) per pass, against the Sleep(1)
+//             loop's per sleep; and the same for the bare loop sleeping on a waitable timer,
+//             which shows what such a sleep costs in Wine itself
 //   startup   exec of wine-run -> "main screen shown" on screen
 //
-// Usage: bench_wine wine-run demo.exe bare.exe
+// Usage: bench_wine wine-run demo.exe bare.exe pass_count.exe
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -147,6 +150,7 @@ struct Figures {
   std::vector<double> latencyP99;
   std::vector<double> idlePercent;
   std::vector<double> periodMs;
+  std::vector<double> wakesPerPass;
   std::vector<double> startupMs;
 };
 
@@ -236,6 +240,44 @@ int64_t busiestRuns(const Sched& before, const Sched& after) {
   return most;
 }
 
+// A counting program's newest "<seconds> <count>" line; nullopt before its first.
+std::optional<std::pair<double, int64_t>> lastCount(const ChildProcess& counter) {
+  std::istringstream in(counter.standardOutput());
+  std::optional<std::pair<double, int64_t>> last;
+  double seconds = 0;
+  int64_t count = 0;
+  while (in >> seconds >> count) last = std::make_pair(seconds, count);
+  return last;
+}
+
+// A counting program over a measure: its schedstat and count at the start, then its figures.
+struct Counted {
+  const Running& program;
+  Sched schedBefore;
+  std::optional<std::pair<double, int64_t>> countBefore;
+  double periodMs = 0;
+  double wakesPerCount = 0;
+
+  explicit Counted(const Running& running)
+      : program(running),
+        schedBefore(schedOf(running.process.pid())),
+        countBefore(lastCount(running.process)) {}
+  // At the end of a measure of `seconds`; false when the program counted nothing over it.
+  bool finish(double seconds) {
+    const Sched schedAfter = schedOf(program.process.pid());
+    const auto countAfter = lastCount(program.process);
+    if (!countBefore || !countAfter || countAfter->second <= countBefore->second) return false;
+    // The period from the program's own lines, which bound a span up to a second off the
+    // measure's; the runs over the measure itself, as a rate, times that period.
+    periodMs = (countAfter->first - countBefore->first) * 1e3 /
+               static_cast<double>(countAfter->second - countBefore->second);
+    const double runsPerMs =
+        static_cast<double>(busiestRuns(schedBefore, schedAfter)) / (seconds * 1e3);
+    wakesPerCount = runsPerMs * periodMs;
+    return true;
+  }
+};
+
 std::string spread(const std::vector<double>& v, const char* pattern = "%.2f") {
   return bench::format(pattern, percentile(v, 0)) + " / " + bench::format(pattern, percentile(v, 50)) +
          " / " + bench::format(pattern, percentile(v, 100));
@@ -256,14 +298,15 @@ void row(const std::string& figure, const std::vector<double>& engine, const std
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_wine wine-run demo.exe bare.exe\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: bench_wine wine-run demo.exe bare.exe pass_count.exe\n");
     return 2;
   }
   prctl(PR_SET_TIMERSLACK, 1UL);
   const std::string wineRun = argv[1];
   const std::string demo = argv[2];
   const std::string bare = argv[3];
+  const std::string passCount = argv[4];
   XSetErrorHandler(ignoreXError);
   x11::XConnection x;
   x11::XTestInput input(x);
@@ -273,6 +316,7 @@ int main(int argc, char** argv) {
   }
   Figures engine;
   Figures reference;
+  std::vector<double> timerLoopWakes;  // per sleep of the bare loop on a waitable timer
   for (int run = 0; run < kRuns; ++run) {
     {
       // Start-up and latency: one program at a time, each window alone on the screen.
@@ -309,35 +353,49 @@ int main(int argc, char** argv) {
       reference.latencyP99.push_back(percentile(bareMs, 99));
     }
     {
-      // Idle and pass period: both at once, the same seconds of the machine for each.
+      // Idle, pass period and wake-ups: all at once, the same seconds of the machine for each.
       Running program(x, wineRun, demo, "demo");
+      Running counter(x, wineRun, passCount, "bench_pass_count");
       Running loop(x, wineRun, bare, "", {"sleep"});
-      if (!program.shownMs || !loop.process.started()) {
-        std::fprintf(stderr, "bench_wine: idle: the demo or the sleep loop did not start\n");
+      Running timerLoop(x, wineRun, bare, "", {"timer"});
+      if (!program.shownMs || !counter.shownMs || !loop.process.started() ||
+          !timerLoop.process.started()) {
+        std::fprintf(stderr, "bench_wine: idle: the demo, the pass counter or a loop did not start\n");
         return 1;
       }
       std::this_thread::sleep_for(kSettle);
       const Sched engineBefore = schedOf(program.process.pid());
       const Sched loopBefore = schedOf(loop.process.pid());
+      Counted passes(counter);
+      Counted sleeps(loop);
+      Counted timerSleeps(timerLoop);
       const auto start = Clock::now();
       std::this_thread::sleep_for(kIdleMeasure);
       const Sched engineAfter = schedOf(program.process.pid());
       const Sched loopAfter = schedOf(loop.process.pid());
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      if (!passes.finish(seconds) || !sleeps.finish(seconds) || !timerSleeps.finish(seconds)) {
+        std::fprintf(stderr, "bench_wine: the pass counter or a loop wrote no counts\n");
+        return 1;
+      }
       engine.idlePercent.push_back(static_cast<double>(engineAfter.cpuNs - engineBefore.cpuNs) /
                                    1e9 / seconds * 100);
       reference.idlePercent.push_back(static_cast<double>(loopAfter.cpuNs - loopBefore.cpuNs) /
                                       1e9 / seconds * 100);
-      const int64_t engineRuns = busiestRuns(engineBefore, engineAfter);
-      const int64_t loopRuns = busiestRuns(loopBefore, loopAfter);
-      engine.periodMs.push_back(engineRuns > 0 ? seconds * 1e3 / static_cast<double>(engineRuns) : 0);
-      reference.periodMs.push_back(loopRuns > 0 ? seconds * 1e3 / static_cast<double>(loopRuns) : 0);
+      engine.periodMs.push_back(passes.periodMs);
+      reference.periodMs.push_back(sleeps.periodMs);
+      engine.wakesPerPass.push_back(passes.wakesPerCount);
+      reference.wakesPerPass.push_back(sleeps.wakesPerCount);
+      timerLoopWakes.push_back(timerSleeps.wakesPerCount);
       std::printf("run %d: idle demo %.2f %% (%zu threads), sleep loop %.2f %% (%zu threads); "
-                  "period %.3f ms, %.3f ms\n",
+                  "period: passes %.3f ms, Sleep(1) %.3f ms, timer %.3f ms; wake-ups: per pass "
+                  "%.2f, per Sleep(1) %.2f, per timer sleep %.2f\n",
                   run + 1, engine.idlePercent.back(), engineAfter.runs.size(),
-                  reference.idlePercent.back(), loopAfter.runs.size(), engine.periodMs.back(),
-                  reference.periodMs.back());
+                  reference.idlePercent.back(), loopAfter.runs.size(), passes.periodMs,
+                  sleeps.periodMs, timerSleeps.periodMs, passes.wakesPerCount,
+                  sleeps.wakesPerCount, timerSleeps.wakesPerCount);
       loop.process.kill();
+      timerLoop.process.kill();
     }
     std::fflush(stdout);
   }
@@ -348,8 +406,12 @@ int main(int argc, char** argv) {
       reference.latencyP99);
   row("Wine: idle CPU, every thread (% of one core)", engine.idlePercent,
       "bare Sleep(1) loop", reference.idlePercent);
-  row("Wine: pass period, as the wake-up period of the busiest thread (ms)", engine.periodMs, "bare Sleep(1) loop",
-      reference.periodMs);
+  row("Wine: pass period, counted by the pass counter's update handler (ms)", engine.periodMs,
+      "bare Sleep(1) loop, counted", reference.periodMs);
+  row("Wine: wake-ups of the busiest thread per pass", engine.wakesPerPass,
+      "bare Sleep(1) loop, per sleep", reference.wakesPerPass);
+  row("Wine: wake-ups per 1 ms sleep of a bare loop on a waitable timer", timerLoopWakes,
+      "bare Sleep(1) loop, per sleep", reference.wakesPerPass);
   row("Wine: start-up, exec to \"main screen shown\" on screen (ms)", engine.startupMs, bareName,
       reference.startupMs);
   return 0;

@@ -71,16 +71,17 @@ class GuardedScope {
     currentRun = &run;
     scriptedDriver().runGuard = guardPass;
     const bool stepped = run.limits.passSeconds > 0;
-    if (stepped || run.limits.seed >= 0) {
-      // engineStart seeds the generator from its first clock reading.
-      rtSetTestClock(run.limits.seed >= 0 ? static_cast<double>(run.limits.seed) : 0.0, stepped);
-    }
+    // A stepped clock starts at 0, where steps of any size stay exact in a double.
+    if (stepped) rtSetTestClock(0.0);
+    // engineStart's seed: the clock's reading otherwise.
+    rtSetTestSeed(run.limits.seed);
     if (stepped) scriptedDriver().lockGuard = stepClock;
   }
   ~GuardedScope() {
     scriptedDriver().runGuard = nullptr;
     scriptedDriver().lockGuard = nullptr;
     rtUseWallClock();
+    rtSetTestSeed(-1);
     currentRun = nullptr;
   }
   GuardedScope(const GuardedScope&) = delete;

@@ -8,7 +8,7 @@
 #   scripts/bench.sh latency    only the named figures (latency flood idle startup close web
 #                               desktop drawing); desktop: full screen on a desktop with
 #                               openbox; drawing: a game drawing every frame shown
-#   scripts/bench.sh windows    the Windows figures under Wine (about 2 minutes): the
+#   scripts/bench.sh windows    the Windows figures under Wine (about 4 minutes): the
 #                               Windows demo against a bare Win32 program, same Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,8 @@ if [[ "${1:-}" == windows ]]; then
   source scripts/windows-env.sh
   windows_build=build-bench-windows
   cmake --preset bench-windows >/dev/null
-  cmake --build --preset bench-windows --target engine_demo bench_bare_win32 >/dev/null
+  cmake --build --preset bench-windows --target engine_demo bench_bare_win32 bench_pass_count \
+    >/dev/null
   cmake --preset bench >/dev/null
   cmake --build --preset bench --target bench_wine >/dev/null
   # Wine's session takes the display it starts with; both are ended when the script ends.
@@ -30,7 +31,8 @@ if [[ "${1:-}" == windows ]]; then
   echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $(nproc) cores" >&2
   # tee -a: standard error may be a file, which tee would otherwise empty when it opens it.
   results=$(build-bench/bench/bench_wine "$windows_build/wine-run" \
-    "$windows_build/demo/demo.exe" "$windows_build/bench/bench_bare_win32.exe" | tee -a /dev/stderr)
+    "$windows_build/demo/demo.exe" "$windows_build/bench/bench_bare_win32.exe" \
+    "$windows_build/bench/bench_pass_count.exe" | tee -a /dev/stderr)
   echo "== load after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
   echo
   echo "| figure | engine min / median / max | reference | reference min / median / max | ratio | goal | met |"

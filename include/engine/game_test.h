@@ -15,8 +15,8 @@ namespace game_test {
 // global lists emptied, every screen destroyed, initialized, currentScreen, screenCount and
 // the loop flags at their start values), the scripted driver (scripted::reset: window
 // closed, events, records and hooks forgotten) and the runtime (print column, random
-// generator, allocation failures disarmed, the wall clock). The handlers that the game registered are gone
-// too: register them again after each reset, as the game's main does.
+// generator, allocation failures disarmed, the wall clock). The handlers that the game
+// registered are gone too: register them again after each reset, as the game's main does.
 void reset();
 
 // Long past any scripted case; a game that never quits fails here instead of at the test
@@ -29,9 +29,8 @@ inline constexpr double kDefaultRunSeconds = 10.0;
 // moves on by exactly passSeconds between passes, so every onUpdate gets that elapsed time
 // (as a float) and a test counts passes instead of waiting: {.passes = 121, .passSeconds =
 // 1.0 / 60} is two seconds of a 60 Hz game. The time limit still counts wall-clock time.
-// seed >= 0: engineStart seeds the generator with it (the clock reads it then), so
-// randomInRange draws the same numbers every run; without passSeconds the clock then runs
-// at the wall clock's pace from there. Both end with the run.
+// seed >= 0: engineStart seeds the generator with it instead of the clock's reading, so
+// randomInRange draws the same numbers every run. Both end with the run.
 struct RunLimits {
   int32_t passes = 0;                   // main-loop passes
   double seconds = kDefaultRunSeconds;  // wall-clock time from the start of the run

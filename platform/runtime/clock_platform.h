@@ -1,4 +1,4 @@
-// The system's monotonic clock, one file per platform (timer_linux.cpp, timer_win32.cpp);
+// The system's monotonic clock, one file per platform (clock_linux.cpp, clock_win32.cpp);
 // rtTimer reads it unless a game test set a clock of its own.
 //
 // Thread rule: any thread.

@@ -30,6 +30,8 @@ struct Generator {
 
 // Zero-initialised before any code runs; the runtime's start-up seeds it.
 constinit Generator generator;
+// >= 0: the seed a test gave for the next rtRandomize (rtSetTestSeed).
+constinit int64_t testSeed = -1;
 
 // Low 32 bits of the seed truncated toward zero. fmod is exact, so huge seeds keep their
 // true low bits; NaN and infinities have none and count as 0.
@@ -70,6 +72,11 @@ uint32_t nextWord() {
 }  // namespace
 
 void rtRandomize(double seedValue, int32_t /*algorithm*/) {
+  if (testSeed >= 0) {
+    seed(static_cast<uint32_t>(testSeed));  // the low 32 bits, as of any seed
+    testSeed = -1;
+    return;
+  }
   seed(seedWord(seedValue));
 }
 
@@ -78,7 +85,12 @@ double rtRandom(float n) {
   return generator.last;
 }
 
+void rtSetTestSeed(int64_t seed) {
+  testSeed = seed;
+}
+
 void rtResetRandom() {
+  testSeed = -1;
   seed(0);
   generator.last = 0.0;
 }

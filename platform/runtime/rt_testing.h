@@ -9,14 +9,19 @@
 // When disarmed (the default) the check is one relaxed atomic load. Thread-safe.
 void rtFailAllocationsAfter(int64_t successes);
 
-// Reseeds and forgets the last drawn value, as at process start (rtRandom(0) gives 0 again).
+// Reseeds and forgets the last drawn value and any test seed, as at process start
+// (rtRandom(0) gives 0 again).
 void rtResetRandom();
 
-// Sets what rtTimer reads, so that a game test sees the same times every run. Stepped: the
-// clock stands at seconds and moves only by rtAdvanceTestClock. Otherwise it runs at the
-// wall clock's pace from seconds. rtUseWallClock goes back to the plain wall clock (the
-// default). Engine's thread, as rtTimer.
-void rtSetTestClock(double seconds, bool stepped);
-// Moves a stepped clock on by seconds; does nothing to any other.
+// Makes the next rtRandomize seed with seed's low 32 bits instead of the value it is given
+// (engineStart's seed is the clock's reading), once; a negative seed takes that back.
+// Engine's thread, as rtRandomize.
+void rtSetTestSeed(int64_t seed);
+
+// Sets what rtTimer reads, so that a game test sees the same times every run: the clock
+// stands at seconds and moves only by rtAdvanceTestClock (on any other clock that does
+// nothing). rtUseWallClock goes back to the plain wall clock (the default). Engine's
+// thread, as rtTimer.
+void rtSetTestClock(double seconds);
 void rtAdvanceTestClock(double seconds);
 void rtUseWallClock();

@@ -1,5 +1,5 @@
-// The clock, and the clock that game tests set (rt_testing.h). The system's clock and the
-// sleep are each platform's own (timer_linux.cpp, timer_win32.cpp).
+// The clock, and the clock that game tests set (rt_testing.h). The system's clock is each
+// platform's own (clock_linux.cpp, clock_win32.cpp).
 #include <engine/rt.h>
 
 #include "platform/runtime/clock_platform.h"
@@ -7,14 +7,11 @@
 
 namespace {
 
-enum class ClockMode { Wall, Shifted, Stepped };
-
-// What rtTimer reads: the wall clock, the wall clock shifted so that it read `base` when
-// set, or `base` itself, standing until advanced.
+// What rtTimer reads: the wall clock, or a test's clock standing at `seconds` until
+// advanced.
 struct TestClock {
-  ClockMode mode = ClockMode::Wall;
-  double base = 0.0;
-  double wallAtSet = 0.0;
+  bool stepped = false;
+  double seconds = 0.0;
 };
 
 constinit TestClock testClock;
@@ -22,25 +19,15 @@ constinit TestClock testClock;
 }  // namespace
 
 double rtTimer() {
-  switch (testClock.mode) {
-    case ClockMode::Wall:
-      break;
-    case ClockMode::Shifted:
-      return testClock.base + (wallSeconds() - testClock.wallAtSet);
-    case ClockMode::Stepped:
-      return testClock.base;
-  }
-  return wallSeconds();
+  return testClock.stepped ? testClock.seconds : wallSeconds();
 }
 
-void rtSetTestClock(double seconds, bool stepped) {
-  testClock.mode = stepped ? ClockMode::Stepped : ClockMode::Shifted;
-  testClock.base = seconds;
-  testClock.wallAtSet = wallSeconds();
+void rtSetTestClock(double seconds) {
+  testClock = {true, seconds};
 }
 
 void rtAdvanceTestClock(double seconds) {
-  if (testClock.mode == ClockMode::Stepped) testClock.base += seconds;
+  if (testClock.stepped) testClock.seconds += seconds;
 }
 
 void rtUseWallClock() {

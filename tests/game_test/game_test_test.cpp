@@ -226,6 +226,13 @@ TEST_F(GameTestTest, FixedStepAndSeedGiveTheSameNumbersEveryRun) {
   otherSeed.seed = 8;
   EXPECT_NE(runFixed(otherSeed).draws, first.draws);
 
+  // Only a seed's low 32 bits count, however large it is, and the steps stay exact.
+  game_test::RunLimits largeSeed = limits;
+  largeSeed.seed = (int64_t{1} << 60) + 7;
+  const FixedRun large = runFixed(largeSeed);
+  EXPECT_EQ(large.draws, first.draws);
+  EXPECT_EQ(large.elapsed, first.elapsed);
+
   // A seed alone leaves the clock running: passes see real, nonzero elapsed times.
   const FixedRun seededOnly = runFixed({.passes = 3, .seed = 7});
   EXPECT_EQ(seededOnly.draws, std::vector<int32_t>(first.draws.begin(), first.draws.begin() + 4));

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include <engine/rt.h>
@@ -162,6 +163,98 @@ TEST(ProcessDeathTest, ErrorWithoutStandardErrorKeepsItsStatus) {
         rtRaiseError(5, 7, "nowhere");
       },
       ExitedWithCode(5), "");
+}
+
+// How long the child may take under Wine on a loaded machine; it starts in well under a second.
+constexpr DWORD kChildWaitMs = 30000;
+
+struct ChildEnd {
+  DWORD status = 0;
+  std::string error;   // standard error, every byte as written
+  std::string output;  // standard output, likewise
+};
+
+// Everything readable from a pipe until its writer closes it.
+std::string drain(HANDLE pipe) {
+  std::string bytes;
+  std::array<char, 512> chunk{};
+  DWORD n = 0;
+  while (ReadFile(pipe, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr) && n > 0) {
+    bytes.append(chunk.data(), n);
+  }
+  return bytes;
+}
+
+// Runs error_report_child (built beside this program) as a process of its own, its standard
+// output and error each a pipe that this process reads as bytes, as a launcher does.
+std::optional<ChildEnd> runReportChild(const char* which) {
+  std::array<char, MAX_PATH> self{};
+  const DWORD length = GetModuleFileNameA(nullptr, self.data(), MAX_PATH);
+  std::string command(self.data(), length);
+  command.resize(command.find_last_of("\\/") + 1);
+  command = "\"" + command + "error_report_child.exe\" " + which;
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE errorRead = nullptr;
+  HANDLE errorWrite = nullptr;
+  HANDLE outputRead = nullptr;
+  HANDLE outputWrite = nullptr;
+  if (!CreatePipe(&errorRead, &errorWrite, &inherit, 0)) return std::nullopt;
+  if (!CreatePipe(&outputRead, &outputWrite, &inherit, 0)) return std::nullopt;
+  SetHandleInformation(errorRead, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA start{};
+  start.cb = sizeof(start);
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdOutput = outputWrite;
+  start.hStdError = errorWrite;
+  PROCESS_INFORMATION child{};
+  const bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &start, &child) != 0;
+  // The child holds its own copies: the reads end when it does.
+  CloseHandle(errorWrite);
+  CloseHandle(outputWrite);
+  std::optional<ChildEnd> end;
+  if (started) {
+    ChildEnd ran;
+    ran.error = drain(errorRead);
+    ran.output = drain(outputRead);
+    if (WaitForSingleObject(child.hProcess, kChildWaitMs) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(child.hProcess, &ran.status)) {
+      end = ran;
+    } else {
+      TerminateProcess(child.hProcess, 1);
+    }
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+  }
+  CloseHandle(errorRead);
+  CloseHandle(outputRead);
+  return end;
+}
+
+// The report's exact bytes, "\r\n" and all, as another process reads them from a pipe: the
+// death tests above read standard error in text mode, where a report that lost its "\r"s
+// reads the same as a whole one.
+TEST(ProcessReport, ReachesAParentByteForByte) {
+  const struct {
+    const char* which;
+    DWORD status;
+    const char* report;
+  } cases[] = {
+      {"engine", 4,
+       "\r\nAborting due to runtime error 4 (out of memory) at line 293 of engine()\r\n\r\n"},
+      {"unknown", 77,
+       "\r\nAborting due to runtime error 77 (unknown error) at line 5 of game()\r\n\r\n"},
+      {"at-exit", 4,
+       "\r\nAborting due to runtime error 4 (out of memory) at line 294 of engine()\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ChildEnd> end = runReportChild(c.which);
+    ASSERT_TRUE(end.has_value()) << c.which << ": the child did not run to its end";
+    EXPECT_EQ(end->status, c.status) << c.which;
+    EXPECT_EQ(end->error, c.report) << c.which;
+    EXPECT_EQ(end->output, "") << c.which;
+  }
 }
 #else
 
