@@ -33,9 +33,9 @@ bool windowEventWaiting(Uint8 which) {
 
 // Under X11 a window manager frames a new window and puts the frame, not the inside, where
 // SDL asked: once the window is on the screen (exposed) and framed (where the manager says
-// how large its frames are), the inside is moved there again, so the pointer placed right
-// after opening lands where it is meant to. Without a manager the
-// window is exposed where it was asked for, with no frame, and nothing moves.
+// how large its frames are), the inside is moved there again, and opening waits for the
+// move, so the pointer placed right after opening lands where it is meant to. Without a
+// manager the window is exposed where it was asked for, with no frame, and nothing moves.
 void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0 ||
