@@ -1,6 +1,7 @@
 #include "tools/x11_harness/window_manager.h"
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "tools/x11_harness/plain_window.h"
 #include "tools/x11_harness/wait_until.h"
 #include "tools/x11_harness/x_connection.h"
+#include "tools/x11_harness/xtest_input.h"
 
 namespace x11 {
 namespace {
@@ -113,8 +115,31 @@ bindsym Mod1+Return nop
 bindsym Mod1+F4 kill
 )";
 
+// KWin: compositing off (no GPU here, and it would only slow the pictures), its own Breeze
+// frames, one desktop, click to focus, every new window focused (no focus-stealing
+// prevention), no snapping and no screen-edge actions.
+constexpr const char* kKwinSettings = R"([Compositing]
+Enabled=false
+
+[Desktops]
+Number=1
+Rows=1
+
+[Windows]
+FocusPolicy=ClickToFocus
+FocusStealingPreventionLevel=0
+BorderSnapZone=0
+WindowSnapZone=0
+CenterSnapZone=0
+ElectricBorders=0
+ElectricBorderMaximize=false
+ElectricBorderTiling=false
+
+[org.kde.kdecoration2]
+library=org.kde.breeze
+)";
 // A session bus that starts no services by itself: the harness starts xfwm4's settings
-// daemon on it, and nothing else runs.
+// daemon and kwin's shortcut daemon on it, and nothing else runs.
 constexpr const char* kBusConfig = R"(<!DOCTYPE busconfig PUBLIC
  "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -148,8 +173,70 @@ long announcedPid(XConnection& x) {
   return pid;
 }
 
+// Whether some other client holds the key Alt+F4 on the root (kwin's shortcut daemon, once
+// kwin has told it its bindings): a grab of our own is refused then. Tried and let go with
+// the server held, so the probe never keeps the daemon from its own grab.
+bool closeKeyTaken(XConnection& x) {
+  Display* display = x.display();
+  const int keycode = XKeysymToKeycode(display, XK_F4);
+  XGrabServer(display);
+  const uint64_t before = x.errorCount();
+  XGrabKey(display, keycode, Mod1Mask, x.root(), False, GrabModeAsync, GrabModeAsync);
+  XSync(display, False);
+  const bool refused = x.errorCount() != before;
+  if (!refused) {
+    XUngrabKey(display, keycode, Mod1Mask, x.root());
+  }
+  XUngrabServer(display);
+  XSync(display, False);
+  return refused;
+}
+
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path) << text;
+}
+
+// Every process below pid, children before their own children; read from /proc.
+std::vector<pid_t> descendantsOf(pid_t pid) {
+  std::vector<pid_t> found;
+  std::error_code ignored;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child = 0; children >> child;) {
+      found.push_back(child);
+    }
+  }
+  for (size_t i = 0, direct = found.size(); i < direct; ++i) {
+    const std::vector<pid_t> below = descendantsOf(found[i]);
+    found.insert(found.end(), below.begin(), below.end());
+  }
+  return found;
+}
+
+// Whether pid is gone or only waits to be reaped (by its parent, which the harness is not).
+bool ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) {
+    return true;
+  }
+  const size_t name = line.rfind(')');
+  return name == std::string::npos || line.substr(name + 2, 1) == "Z";
+}
+
+// Ends processes that a manager started (the harness did not start them itself), each by
+// its id: SIGTERM, then SIGKILL for those still there.
+void endAll(const std::vector<pid_t>& pids, std::chrono::milliseconds timeout) {
+  for (const pid_t pid : pids) {
+    ::kill(pid, SIGTERM);
+  }
+  waitUntil([&] { return std::all_of(pids.begin(), pids.end(), ended); }, timeout);
+  for (const pid_t pid : pids) {
+    if (!ended(pid)) {
+      ::kill(pid, SIGKILL);
+    }
+  }
 }
 
 }  // namespace
@@ -166,6 +253,8 @@ const char* managerName(Manager kind) {
       return "fluxbox";
     case Manager::I3:
       return "i3";
+    case Manager::Kwin:
+      return "kwin_x11";
   }
   return "?";
 }
@@ -201,10 +290,16 @@ std::string WindowManager::startBus() {
   }
   const size_t end = address.find('\n');
   if (end == std::string::npos) {
-    error_ = "the session bus for xfwm4 printed no address; it said: " + bus_->standardError();
+    error_ =
+        std::string("the session bus for ") + managerName(kind_) +
+        " printed no address (is dbus-daemon installed? scripts/ensure-packages.sh); it said: " +
+        bus_->standardError();
     return {};
   }
-  const std::string found = address.substr(0, end);
+  return address.substr(0, end);
+}
+
+bool WindowManager::startXfconf(const std::string& address) {
   // Where Debian puts xfwm4's settings daemon (under the architecture's library folder).
   std::error_code ignored;
   std::string daemon;
@@ -216,18 +311,17 @@ std::string WindowManager::startBus() {
   }
   if (daemon.empty()) {
     error_ = "no xfconfd for xfwm4's settings (is xfconf installed? scripts/ensure-packages.sh)";
-    return {};
+    return false;
   }
-  settings_.emplace("env", ChildOptions{.arguments = {"DBUS_SESSION_BUS_ADDRESS=" + found,
-                                                      "HOME=" + settingsDirectory_,
-                                                      "XDG_CONFIG_HOME=" + settingsDirectory_ +
-                                                          "/config",
-                                                      daemon}});
+  settings_.emplace(
+      "env", ChildOptions{
+                 .arguments = {"DBUS_SESSION_BUS_ADDRESS=" + address, "HOME=" + settingsDirectory_,
+                               "XDG_CONFIG_HOME=" + settingsDirectory_ + "/config", daemon}});
   if (!settings_->started()) {
     error_ = "xfconfd: " + settings_->error();
-    return {};
+    return false;
   }
-  return found;
+  return true;
 }
 
 std::vector<std::string> WindowManager::commandLine() {
@@ -244,7 +338,7 @@ std::vector<std::string> WindowManager::commandLine() {
       break;
     case Manager::Xfwm4: {
       const std::string address = startBus();
-      if (address.empty()) {
+      if (address.empty() || !startXfconf(address)) {
         return {};
       }
       command.insert(command.end(), {"DBUS_SESSION_BUS_ADDRESS=" + address, "SESSION_MANAGER=",
@@ -271,6 +365,32 @@ std::vector<std::string> WindowManager::commandLine() {
       writeFile(dir + "/i3.conf", std::string(kI3Config) + "ipc-socket " + dir + "/ipc\n");
       command.insert(command.end(), {"i3", "-c", dir + "/i3.conf"});
       break;
+    case Manager::Kwin: {
+      const std::string address = startBus();
+      if (address.empty()) {
+        return {};
+      }
+      writeFile(dir + "/config/kwinrc", kKwinSettings);
+      // KWIN_COMPOSE=N keeps it from trying OpenGL at all; Qt on X11 whatever the session.
+      const std::vector<std::string> environment{"HOME=" + dir,
+                                                 "XDG_CONFIG_HOME=" + dir + "/config",
+                                                 "XDG_CACHE_HOME=" + dir + "/cache",
+                                                 "XDG_RUNTIME_DIR=" + dir + "/runtime",
+                                                 "DBUS_SESSION_BUS_ADDRESS=" + address,
+                                                 "SESSION_MANAGER=",
+                                                 "QT_QPA_PLATFORM=xcb",
+                                                 "WAYLAND_DISPLAY="};
+      std::vector<std::string> shortcuts = environment;
+      shortcuts.push_back("kglobalaccel5");
+      settings_.emplace("env", ChildOptions{.arguments = shortcuts});
+      if (!settings_->started()) {
+        error_ = "kglobalaccel5: " + settings_->error();
+        return {};
+      }
+      command.insert(command.end(), environment.begin(), environment.end());
+      command.insert(command.end(), {"KWIN_COMPOSE=N", "kwin_x11"});
+      break;
+    }
   }
   return command;
 }
@@ -291,6 +411,17 @@ WindowManager::WindowManager(Manager kind) : kind_(kind), owner_(getpid()) {
     return;
   }
   settingsDirectory_ = pattern;
+  if (kind_ == Manager::Kwin) {
+    // The server tells every client that the keyboard changed when keys first come from the
+    // test's input device rather than its own, and kwin's shortcut daemon then gives up
+    // its key grabs and takes them again: a key pressed in between (a test's first Alt+F4)
+    // would reach the window. The change happens here, before the daemon runs.
+    XTestInput(x).tap(XK_Shift_L);
+  }
+  for (const char* sub : {"/config", "/cache", "/runtime"}) {
+    std::filesystem::create_directory(settingsDirectory_ + sub);
+  }
+  std::filesystem::permissions(settingsDirectory_ + "/runtime", std::filesystem::perms::owner_all);
   std::vector<std::string> command = commandLine();
   if (command.empty()) {
     return;
@@ -328,6 +459,14 @@ WindowManager::WindowManager(Manager kind) : kind_(kind), owner_(getpid()) {
     ready_ = waitUntil([&] { return frameOf(x, probe.window()) != probe.window(); },
                        std::min(kProbeWait, left()));
   }
+  // kwin's key bindings come through its shortcut daemon, in their own time.
+  if (ready_ && kind_ == Manager::Kwin) {
+    ready_ = waitUntil([&] { return running() && closeKeyTaken(x); }, left());
+    if (!ready_ && !ended) {
+      error_ = "kwin's shortcut daemon never took Alt+F4; it said: " + settings_->standardError();
+      return;
+    }
+  }
   if (!ready_) {
     error_ = std::string(managerName(kind_)) +
              (ended ? " ended before it managed the screen" : " did not manage the screen in time") +
@@ -339,17 +478,22 @@ void WindowManager::stop() {
   if (!process_ || !process_->started()) {
     return;
   }
+  const std::vector<pid_t> helpers = descendantsOf(process_->pid());
   ::kill(process_->pid(), SIGTERM);
   if (!process_->waitForExit(kStopTimeout)) {
     process_->kill();
   }
+  endAll(helpers, kStopTimeout);
 }
 
 WindowManager::~WindowManager() {
   if (getpid() != owner_) {
     return;
   }
+  const std::vector<pid_t> helpers =
+      process_ ? descendantsOf(process_->pid()) : std::vector<pid_t>{};
   process_.reset();
+  endAll(helpers, kStopTimeout);
   settings_.reset();
   bus_.reset();
   if (!settingsDirectory_.empty()) {

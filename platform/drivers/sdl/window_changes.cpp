@@ -32,9 +32,10 @@ bool windowEventWaiting(Uint8 which) {
 }  // namespace
 
 // Under X11 a window manager frames a new window and puts the frame, not the inside, where
-// SDL asked: once the window is on the screen (exposed) the inside is moved there again, so
-// the pointer placed right after opening lands where it is meant to. Without a manager the
-// window is exposed where it was asked for, with no frame, and nothing moves.
+// SDL asked: once the window is on the screen (exposed) and framed (where the manager says
+// how large its frames are), the inside is moved there again, and opening waits for the
+// move, so the pointer placed right after opening lands where it is meant to. Without a
+// manager the window is exposed where it was asked for, with no frame, and nothing moves.
 void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0 ||
@@ -44,19 +45,29 @@ void placeInsideFrame(SDL_Window* window, WindowPlacement place) {
   const Uint32 start = SDL_GetTicks();
   for (;;) {
     SDL_PumpEvents();
-    if (windowEventWaiting(SDL_WINDOWEVENT_EXPOSED) || SDL_GetTicks() - start > kShowTimeoutMs) {
+    if ((windowEventWaiting(SDL_WINDOWEVENT_EXPOSED) && !frameSizePending(window)) ||
+        SDL_GetTicks() - start > kShowTimeoutMs) {
       break;
     }
     SDL_Delay(kShowPollMs);
   }
+  // The frame's size came with an event that SDL reads on this pump.
+  SDL_PumpEvents();
   int top = 0;
   int left = 0;
   int bottom = 0;
   int right = 0;
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
       (top != 0 || left != 0)) {
-    // SDL takes the borders into account once it knows them, and waits for the move.
+    // SDL takes the borders into account once it knows them, and waits a moment for the
+    // move; a busy manager takes longer, and a pointer placed before the move would land
+    // where the window was.
     SDL_SetWindowPosition(window, place.x, place.y);
+    const Uint32 asked = SDL_GetTicks();
+    while (!insidePlacedAt(window, place.x, place.y) && SDL_GetTicks() - asked <= kShowTimeoutMs) {
+      SDL_Delay(kShowPollMs);
+      SDL_PumpEvents();
+    }
     return;
   }
   // A manager that publishes no frame size (i3, weston) puts its frame where the window

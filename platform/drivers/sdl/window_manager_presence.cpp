@@ -6,8 +6,11 @@
 #include <cstring>
 
 #if defined(ENGINE_SDL_WITH_XLIB)
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +32,44 @@ namespace {
     XFree(data);
   }
   return named;
+}
+
+// Whether `holder` has the property at all, of any type.
+bool hasProperty(Display* display, ::Window holder, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(display, holder, property, 0, 0, False, AnyPropertyType,
+                                       &type, &format, &count, &after, &data) == Success;
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return read && type != None;
+}
+
+// Whether the root's _NET_SUPPORTED lists `atom`.
+bool supported(Display* display, Atom atom) {
+  const Atom list = XInternAtom(display, "_NET_SUPPORTED", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  // Every manager here lists far fewer; the length is in 32-bit units.
+  constexpr long kMostAtoms = 4096;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, kMostAtoms, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_ATOM && format == 32) {
+      const Atom* atoms = reinterpret_cast<const Atom*>(data);
+      found = std::find(atoms, atoms + count, atom) != atoms + count;
+    }
+    XFree(data);
+  }
+  return found;
 }
 
 // A manager's check window names itself; a stale property left by a manager that ended
@@ -86,4 +127,42 @@ bool windowFramed(SDL_Window* window) {
   (void)window;
 #endif
   return true;
+}
+
+bool frameSizePending(SDL_Window* window) {
+#if defined(ENGINE_SDL_WITH_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  Display* display = info.info.x11.display;
+  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  return supported(display, extents) && !hasProperty(display, info.info.x11.window, extents);
+#else
+  (void)window;
+  return false;
+#endif
+}
+
+bool insidePlacedAt(SDL_Window* window, int x, int y) {
+#if defined(ENGINE_SDL_WITH_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  int atX = 0;
+  int atY = 0;
+  ::Window child = 0;
+  return XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0,
+                               &atX, &atY, &child) != 0 &&
+         atX == x && atY == y;
+#else
+  (void)window;
+  (void)x;
+  (void)y;
+  return true;
+#endif
 }

@@ -19,3 +19,14 @@ bool windowManagerPresent();
 // no longer was let go by its manager (the manager ended), and nobody acts on its requests
 // to be full screen any more.
 bool windowFramed(SDL_Window* window);
+
+// Whether the manager publishes the size of the frames it draws (its _NET_SUPPORTED lists
+// _NET_FRAME_EXTENTS) and has not yet done so for this window: it has not finished framing
+// it. Some (kwin) show a new window before that, at a place they then change. False off X11.
+// Thread rule: the window thread; asks over SDL's own connection to the server.
+bool frameSizePending(SDL_Window* window);
+
+// Whether the server has the window's inside at (x, y) on the screen now (SDL takes a place
+// it asked for as the window's at once). True off X11.
+// Thread rule: the window thread; asks over SDL's own connection to the server.
+bool insidePlacedAt(SDL_Window* window, int x, int y);
