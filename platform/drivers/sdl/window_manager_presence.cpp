@@ -5,8 +5,9 @@
 
 #include <cstring>
 
+#include "platform/drivers/sdl/x11_window.h"
+
 #if defined(ENGINE_SDL_WITH_XLIB)
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -108,15 +109,12 @@ bool windowManagerPresent() {
 
 bool windowFramed(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(ENGINE_SDL_WITH_XLIB)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+  if (const X11Window x = x11Window(window); x.display != nullptr) {
     ::Window root = 0;
     ::Window parent = 0;
     ::Window* children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(info.info.x11.display, info.info.x11.window, &root, &parent, &children,
-                   &count) != 0) {
+    if (XQueryTree(x.display, x.window, &root, &parent, &children, &count) != 0) {
       if (children != nullptr) {
         XFree(children);
       }
@@ -131,14 +129,12 @@ bool windowFramed(SDL_Window* window) {
 
 bool frameSizePending(SDL_Window* window) {
 #if defined(ENGINE_SDL_WITH_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  const X11Window x = x11Window(window);
+  if (x.display == nullptr) {
     return false;
   }
-  Display* display = info.info.x11.display;
-  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-  return supported(display, extents) && !hasProperty(display, info.info.x11.window, extents);
+  const Atom extents = XInternAtom(x.display, "_NET_FRAME_EXTENTS", False);
+  return supported(x.display, extents) && !hasProperty(x.display, x.window, extents);
 #else
   (void)window;
   return false;
@@ -147,17 +143,15 @@ bool frameSizePending(SDL_Window* window) {
 
 bool insidePlacedAt(SDL_Window* window, int x, int y) {
 #if defined(ENGINE_SDL_WITH_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  const X11Window on = x11Window(window);
+  if (on.display == nullptr) {
     return true;
   }
-  Display* display = info.info.x11.display;
   int atX = 0;
   int atY = 0;
   ::Window child = 0;
-  return XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0,
-                               &atX, &atY, &child) != 0 &&
+  return XTranslateCoordinates(on.display, on.window, DefaultRootWindow(on.display), 0, 0, &atX,
+                               &atY, &child) != 0 &&
          atX == x && atY == y;
 #else
   (void)window;

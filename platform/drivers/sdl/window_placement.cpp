@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <SDL_video.h>
 
+#include "platform/drivers/sdl/x11_window.h"
+
 namespace {
 
 // The display SDL centres new windows on.
@@ -40,15 +42,12 @@ WindowBox windowBox(SDL_Window* window) {
 WindowBox windowOnScreen(SDL_Window* window) {
   WindowBox box;
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(ENGINE_SDL_WITH_XLIB)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    Display* display = info.info.x11.display;
+  if (const X11Window x = x11Window(window); x.display != nullptr) {
     XWindowAttributes attributes{};
     ::Window child = 0;
-    if (XGetWindowAttributes(display, info.info.x11.window, &attributes) != 0 &&
-        XTranslateCoordinates(display, info.info.x11.window, attributes.root, 0, 0, &box.x,
-                              &box.y, &child) != 0) {
+    if (XGetWindowAttributes(x.display, x.window, &attributes) != 0 &&
+        XTranslateCoordinates(x.display, x.window, attributes.root, 0, 0, &box.x, &box.y,
+                              &child) != 0) {
       box.width = attributes.width;
       box.height = attributes.height;
       return box;

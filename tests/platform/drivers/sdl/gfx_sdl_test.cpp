@@ -782,18 +782,23 @@ class SdlUnderWindowManagerTest : public ::testing::TestWithParam<Desk> {
   // itself (its default setup starts a terminal there) before any program sees it.
   bool tiling() const { return GetParam().manager == x11::Manager::I3; }
 
-  // Opens the game's window with the pointer parked at the screen's centre, where the
-  // centred window's middle will be, and waits for the manager to have framed and focused
-  // it; the opening's events are kept.
-  void openGame(int32_t flags) {
-    input.moveTo(screenCentre().x, screenCentre().y);
-    ASSERT_EQ(gfxOpenWindow(kGameWidth, kGameHeight, 32, 1, flags, 0), 0);
+  // Finds the game's window and waits for the manager to have framed and focused it.
+  void awaitFramedWindow() {
     const auto found = x.waitForWindow(kTitle);
     ASSERT_TRUE(found) << "no window titled " << kTitle;
     window = *found;
     ASSERT_TRUE(x11::waitUntil([&] {
       return x11::frameOf(x, window) != window && x11::activeWindow(x) == window;
     })) << "never framed and focused";
+  }
+
+  // Opens the game's window with the pointer parked at the screen's centre, where the
+  // centred window's middle will be, and waits for the manager to have framed and focused
+  // it; the opening's events are kept.
+  void openGame(int32_t flags) {
+    input.moveTo(screenCentre().x, screenCentre().y);
+    ASSERT_EQ(gfxOpenWindow(kGameWidth, kGameHeight, 32, 1, flags, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(awaitFramedWindow());
     box = x.geometry(window);
     opening = pollFor(kQuiet);
   }
@@ -865,12 +870,7 @@ TEST_P(SdlUnderWindowManagerTest, ThePointerCentredAtOnceIsOnTheFramesCentreOnce
     input.moveTo(start.x, start.y);
     ASSERT_EQ(gfxOpenWindow(kGameWidth, kGameHeight, 32, 1, WindowFlags::NoSwitch, 0), 0);
     ASSERT_EQ(gfxSetPointer(kGameWidth / 2, kGameHeight / 2, 0, -1), 0);
-    const auto found = x.waitForWindow(kTitle);
-    ASSERT_TRUE(found) << "no window titled " << kTitle;
-    window = *found;
-    ASSERT_TRUE(x11::waitUntil([&] {
-      return x11::frameOf(x, window) != window && x11::activeWindow(x) == window;
-    })) << "never framed and focused";
+    ASSERT_NO_FATAL_FAILURE(awaitFramedWindow());
     const std::vector<InputEvent> events = pollFor(kQuiet);
     box = x.geometry(window);
     EXPECT_EQ(box, (x11::Rect{(screen().width - kGameWidth) / 2,
