@@ -324,23 +324,21 @@ int main(int argc, char** argv) {
       int32_t lostBare = 0;
       std::vector<double> engineMs;
       std::vector<double> bareMs;
-      {
-        Running program(x, wineRun, demo, "demo");
+      // One program's start-up and latencies; false if it never showed its text.
+      const auto measure = [&](const std::string& exe, const char* title, const char* name,
+                               Figures& figures, std::vector<double>& ms, int32_t& lost) {
+        Running program(x, wineRun, exe, title);
         if (!program.shownMs) {
-          std::fprintf(stderr, "bench_wine: the demo never showed its text\n");
-          return 1;
+          std::fprintf(stderr, "bench_wine: the %s never showed its text\n", name);
+          return false;
         }
-        engine.startupMs.push_back(*program.shownMs);
-        engineMs = latencies(x, input, program, lostEngine);
-      }
-      {
-        Running program(x, wineRun, bare, "bench_bare_win32");
-        if (!program.shownMs) {
-          std::fprintf(stderr, "bench_wine: the bare program never showed its text\n");
-          return 1;
-        }
-        reference.startupMs.push_back(*program.shownMs);
-        bareMs = latencies(x, input, program, lostBare);
+        figures.startupMs.push_back(*program.shownMs);
+        ms = latencies(x, input, program, lost);
+        return true;
+      };
+      if (!measure(demo, "demo", "demo", engine, engineMs, lostEngine) ||
+          !measure(bare, "bench_bare_win32", "bare program", reference, bareMs, lostBare)) {
+        return 1;
       }
       std::printf("run %d: latency demo %zu seen, %d lost, max %.2f ms; bare %zu seen, %d lost, "
                   "max %.2f ms; start-up demo %.0f ms, bare %.0f ms\n",
