@@ -4,7 +4,8 @@
 #   scripts/ensure-packages.sh               build demo test: what scripts/test.sh needs
 #   scripts/ensure-packages.sh build demo    only those lists
 # Lists: build (compilers, CMake), demo (SDL2, Xvfb, X11 for the tour), test (GoogleTest,
-# clang, git, pkg-config), bench (Google Benchmark), fuzz (libFuzzer), web (the web build).
+# clang, git, pkg-config), bench (Google Benchmark), fuzz (libFuzzer), web (the web build),
+# windows (the cross build, Wine), docs (doxygen, and Python for the guide's checks).
 # Asks dpkg first; runs apt-get only when something is missing (with sudo when not root).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"

@@ -1,9 +1,10 @@
-// Game cases in one process on engine::scripted, without a test framework of its own:
-// reset to the start state and runs bounded by passes or time. GoogleTest tests use
-// engine/testing.h, which reports a reached limit as a test failure.
-//
-// Not part of the game API: engine.h does not include it. Everything here runs on the
-// engine's thread (the test's), never from a handler.
+/// @file
+/// Game cases in one process on engine::scripted, without a test framework of its own:
+/// reset to the start state and runs bounded by passes or time. GoogleTest tests use
+/// engine/testing.h, which reports a reached limit as a test failure.
+///
+/// Not part of the game API: engine.h does not include it. Everything here runs on the
+/// engine's thread (the test's), never from a handler.
 #pragma once
 
 #include <cstdint>
@@ -11,51 +12,52 @@
 
 namespace game_test {
 
-// Returns everything a game case can change to its state at process start: the engine (the
-// global lists emptied, every screen destroyed, initialized, currentScreen, screenCount and
-// the loop flags at their start values), the scripted driver (scripted::reset: window
-// closed, events, records and hooks forgotten) and the runtime (print column, random
-// generator, allocation failures disarmed, the wall clock). The handlers that the game
-// registered are gone too: register them again after each reset, as the game's main does.
+/// Returns everything a game case can change to its state at process start: the engine (the
+/// global lists emptied, every screen destroyed, initialized, currentScreen, screenCount and
+/// the loop flags at their start values), the scripted driver (scripted::reset: window
+/// closed, events, records and hooks forgotten) and the runtime (print column, random
+/// generator, allocation failures disarmed, the wall clock). The handlers that the game
+/// registered are gone too: register them again after each reset, as the game's main does.
 void reset();
 
-// Long past any scripted case; a game that never quits fails here instead of at the test
-// runner's time-out.
+/// Long past any scripted case; a game that never quits fails here instead of at the test
+/// runner's time-out.
 inline constexpr double kDefaultRunSeconds = 10.0;
 
-// Bounds of one run (0 turns a bound off) and what makes it the same every time.
-//
-// passSeconds > 0: the clock that the engine reads (rtTimer) stands still within a pass and
-// moves on by exactly passSeconds between passes, so every onUpdate gets that elapsed time
-// (as a float) and a test counts passes instead of waiting: {.passes = 121, .passSeconds =
-// 1.0 / 60} is two seconds of a 60 Hz game. The time limit still counts wall-clock time.
-// seed >= 0: engineStart seeds the generator with it instead of the clock's reading, so
-// randomInRange draws the same numbers every run. Both end with the run.
+/// Bounds of one run (0 turns a bound off) and what makes it the same every time.
+///
+/// passSeconds > 0: the clock that the engine reads (rtTimer) stands still within a pass and
+/// moves on by exactly passSeconds between passes, so every onUpdate gets that elapsed time
+/// (as a float) and a test counts passes instead of waiting: {.passes = 121, .passSeconds =
+/// 1.0 / 60} is two seconds of a 60 Hz game. The time limit still counts wall-clock time.
+/// seed >= 0: engineStart seeds the generator with it instead of the clock's reading, so
+/// randomInRange draws the same numbers every run. Both end with the run.
 struct RunLimits {
-  int32_t passes = 0;                   // main-loop passes
-  double seconds = kDefaultRunSeconds;  // wall-clock time from the start of the run
-  double passSeconds = 0;               // > 0: the fixed elapsed time of every pass
-  int64_t seed = -1;                    // >= 0: the generator's seed (low 32 bits used)
+  int32_t passes = 0;                   ///< main-loop passes
+  double seconds = kDefaultRunSeconds;  ///< wall-clock time from the start of the run
+  double passSeconds = 0;               ///< > 0: the fixed elapsed time of every pass
+  int64_t seed = -1;                    ///< >= 0: the generator's seed (low 32 bits used)
 };
 
-// How a run ended.
+/// How a run ended.
 enum class RunEnd : int32_t {
-  Returned,   // engineStart returned by itself: no loop, or the game quit
-  PassLimit,  // the game had not quit within limits.passes passes
-  TimeLimit,  // the game had not quit within limits.seconds seconds
+  Returned,   ///< engineStart returned by itself: no loop, or the game quit
+  PassLimit,  ///< the game had not quit within limits.passes passes
+  TimeLimit,  ///< the game had not quit within limits.seconds seconds
 };
 
+/// What a bounded run gave.
 struct RunResult {
-  int32_t started = 0;  // engineStart's result
-  RunEnd end = RunEnd::Returned;
-  int32_t passes = 0;   // passes run within the limits
-  std::string failure;  // which limit was reached, for the test's report; empty if none
+  int32_t started = 0;            ///< engineStart's result
+  RunEnd end = RunEnd::Returned;  ///< how the run ended
+  int32_t passes = 0;             ///< passes run within the limits
+  std::string failure;            ///< which limit was reached, for the test's report; empty if none
 };
 
-// engineStart(width, height, fullscreen, extraFlags) with its main loop bounded by limits.
-// The pass that starts when a limit has been reached is the last one (the loop ends as after
-// an accepted quit, with no onQuit), so control comes back to the test. Counts a pass per
-// gfxPollEvent, which the loop calls once a pass.
+/// engineStart(width, height, fullscreen, extraFlags) with its main loop bounded by limits.
+/// The pass that starts when a limit has been reached is the last one (the loop ends as after
+/// an accepted quit, with no onQuit), so control comes back to the test. Counts a pass per
+/// gfxPollEvent, which the loop calls once a pass.
 RunResult runBounded(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags,
                      const RunLimits& limits);
 
