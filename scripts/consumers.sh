@@ -72,12 +72,11 @@ mkdir -p "$work/platform/drivers/web/page" && mv "$work/engine-web-serve" "$work
 mkdir -p "$work/tools" && mv "$work/web_harness" "$work/tools/"
 cp -r "$root/examples" "$work/game"
 
-# The README's game is the one built here: its C++ block after "The game every form below
-# builds" is examples/hello/main.cpp from its first #include on.
-readme_game=$(awk '/^The game every form below builds/ { found = 1 }
-  found && /^```cpp/ { inside = 1; next } inside && /^```/ { exit } inside' "$root/README.md")
+# The README's game is the one built here: the pages' snippet game-main is
+# examples/hello/main.cpp from its first #include on.
+readme_game=$("$root/scripts/snippet.sh" game-main)
 if [[ "$readme_game" != "$(sed -n '/^#include/,$p' "$root/examples/hello/main.cpp")" ]]; then
-  echo "consumers: the README's game differs from examples/hello/main.cpp" >&2
+  echo "consumers: the README's game (snippet game-main) differs from examples/hello/main.cpp" >&2
   exit 1
 fi
 
