@@ -81,7 +81,7 @@ std::string firstRow(x11::XConnection& x, const x11::Rect& picture) {
           seen.at(picture.x + fx * scale + scale / 2, picture.y + y * scale + scale / 2);
     }
   }
-  return decodeTextRow(row.data(), kFrameWidth, 8, kFrameWidth, 0);
+  return eng::decodeTextRow(row.data(), kFrameWidth, 8, kFrameWidth, 0);
 }
 
 // The demo's screen running, its window found and showing its text.

@@ -131,7 +131,7 @@ std::string firstTextRow(x11::XConnection& x, ::Window window) {
     }
   }
   XDestroyImage(image);
-  return decodeTextRow(pixels.data(), kWindowWidth, 8, kWindowWidth, 0);
+  return eng::decodeTextRow(pixels.data(), kWindowWidth, 8, kWindowWidth, 0);
 }
 
 // A benchmarked program with its window up and showing its text.

@@ -89,7 +89,7 @@ std::string textRow(x11::XConnection& x, ::Window window, int32_t top) {
     }
   }
   XDestroyImage(image);
-  return decodeTextRow(pixels.data(), kWidth, kGlyph, kWidth, 0);
+  return eng::decodeTextRow(pixels.data(), kWidth, kGlyph, kWidth, 0);
 }
 
 // The first two numbers of a printed row.

@@ -19,6 +19,8 @@
 
 #include "platform/runtime/process_end.h"
 
+namespace eng {
+
 namespace {
 
 constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP};
@@ -199,14 +201,16 @@ void reset() {
 
 }  // namespace termination_signals
 
+}  // namespace eng
+
 #else
 
-namespace termination_signals {
+namespace eng::termination_signals {
 
 void install(WindowHost&) {}
 void polled(bool) {}
 void reset() {}
 
-}  // namespace termination_signals
+}  // namespace eng::termination_signals
 
 #endif

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     const auto channel = [&](size_t k) { return static_cast<uint8_t>(bytes[i * 4 + k]); };
     pixels[i] = (uint32_t{channel(0)} << 16) | (uint32_t{channel(1)} << 8) | channel(2);
   }
-  for (const std::string& row : decodeText(pixels.data(), width, height)) {
+  for (const std::string& row : eng::decodeText(pixels.data(), width, height)) {
     std::cout << escaped(row) << '\n';
   }
   return 0;

@@ -18,7 +18,7 @@ std::vector<std::string> windowText(x11::XConnection& x, ::Window window) {
       pixels.size() != static_cast<size_t>(box.width) * static_cast<size_t>(box.height)) {
     return {};
   }
-  return decodeText(pixels.data(), box.width, box.height);
+  return eng::decodeText(pixels.data(), box.width, box.height);
 }
 
 std::vector<std::string> frameText(x11::XConnection& x, x11::Rect picture, int32_t frameWidth,
@@ -27,7 +27,7 @@ std::vector<std::string> frameText(x11::XConnection& x, x11::Rect picture, int32
   if (pixels.empty()) {
     return {};
   }
-  return decodeText(pixels.data(), frameWidth, frameHeight);
+  return eng::decodeText(pixels.data(), frameWidth, frameHeight);
 }
 
 std::vector<std::string> waitForText(

@@ -49,6 +49,8 @@
 #include "platform/window/driver_guard.h"
 #include "platform/window/immortal.h"
 
+namespace eng::web {
+
 namespace {
 
 // Alpha of every canvas pixel: the frame has none, the canvas shows it opaque.
@@ -250,9 +252,15 @@ WebDriver& WebDriver::driver() {
 
 }  // namespace
 
+}  // namespace eng::web
+
+namespace eng {
+
 Driver& activeDriver() {
-  return WebDriver::driver();
+  return web::WebDriver::driver();
 }
+
+}  // namespace eng
 
 ENGINE_DRIVER_DEFINITION(web)
 
@@ -260,16 +268,16 @@ ENGINE_DRIVER_DEFINITION(web)
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int webDriverRefresh(int tick) {
-  return WebDriver::driver().refresh(tick != 0) ? 1 : 0;
+  return eng::web::WebDriver::driver().refresh(tick != 0) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void webDriverInput(int record, int a, int b, int c, int d) {
-  WebDriver::driver().input(record, a, b, c, d);
+  eng::web::WebDriver::driver().input(record, a, b, c, d);
 }
 
 EMSCRIPTEN_KEEPALIVE void webDriverKey(int record, const char* code, const char* key,
                                        int modifiers) {
-  WebDriver::driver().key(record, code, key, modifiers);
+  eng::web::WebDriver::driver().key(record, code, key, modifiers);
 }
 
 }  // extern "C"

@@ -41,6 +41,8 @@
 #include "tools/x11_harness/x_connection.h"
 #include "tools/x11_harness/xtest_input.h"
 
+namespace eng::sdl {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -1353,3 +1355,5 @@ TEST_F(SdlWithoutWindowManagerTest, AltEnterCoversTheScreenAndComesBackToTheWind
 }
 
 }  // namespace
+
+}  // namespace eng::sdl

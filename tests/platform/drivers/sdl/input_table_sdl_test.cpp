@@ -26,6 +26,8 @@
 #include "tools/x11_harness/x_connection.h"
 #include "tools/x11_harness/xtest_input.h"
 
+namespace eng::sdl {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -206,3 +208,5 @@ INSTANTIATE_TEST_SUITE_P(Openings, InputTableSdlOpeningTest,
                          });
 
 }  // namespace
+
+}  // namespace eng::sdl

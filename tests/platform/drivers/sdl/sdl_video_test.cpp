@@ -19,6 +19,8 @@
 #include "tools/x11_harness/wait_until.h"
 #include "tools/x11_harness/x_connection.h"
 
+namespace eng::sdl {
+
 namespace {
 
 constexpr int32_t kWidth = 640;
@@ -77,3 +79,5 @@ TEST(SdlOnWaylandTest, OpensAndDrawsThroughTheCompositor) {
 }
 
 }  // namespace
+
+}  // namespace eng::sdl
