@@ -34,9 +34,9 @@
 #include "bench/probe_record.h"
 #include "bench/result_row.h"
 #include "platform/text/text_decode.h"
-#include "tools/child_process/child_process.h"
-#include "tools/x11_harness/x_connection.h"
-#include "tools/x11_harness/xtest_input.h"
+#include "harness/child_process/child_process.h"
+#include "harness/x11/x_connection.h"
+#include "harness/x11/xtest_input.h"
 
 namespace {
 

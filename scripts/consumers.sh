@@ -19,7 +19,7 @@
 # status 1, shown on the page.
 #   scripts/consumers.sh <game_check> <frame_text> [form...]     every form by default
 # The suite runs each form as a CTest test labelled build (tests/examples); game_check is
-# build/tools/game_check/game_check, frame_text build/tools/web_harness/frame_text. Needs
+# build/harness/game_check/game_check, frame_text build/harness/web/frame_text. Needs
 # what scripts/test.sh installs; PYTHON is the harness's interpreter (scripts/python.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -70,10 +70,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/engine-consumers.XXXXXX")
 trap 'status=$?; if (( status == 0 )); then rm -rf "$work"; else echo "consumers: kept $work" >&2; fi' EXIT
 cp "$game_check" "$work/game_check"
 [[ "$frame_text" == none ]] || cp "$frame_text" "$work/frame_text"
-cp -r "$root/tools/web_harness" "$root/platform/drivers/web/page/engine-web-serve" "$work/"
 # The harness finds the server beside its own folder, as in the tree.
-mkdir -p "$work/platform/drivers/web/page" && mv "$work/engine-web-serve" "$work/platform/drivers/web/page/"
-mkdir -p "$work/tools" && mv "$work/web_harness" "$work/tools/"
+mkdir -p "$work/harness" "$work/platform/drivers/web/page"
+cp -r "$root/harness/web" "$work/harness/"
+cp "$root/platform/drivers/web/page/engine-web-serve" "$work/platform/drivers/web/page/"
 "$root/scripts/consumer-games.sh" "$work/game"
 
 # The README's game is the one built here: its C++ block after "The game every form below
@@ -100,7 +100,7 @@ check_games() {
 web_check() {
   local pids=() failed=0
   for browser in chromium firefox; do
-    "$python" "$work/tools/web_harness/web_game_check.py" --frame-text "$work/frame_text" \
+    "$python" "$work/harness/web/web_game_check.py" --frame-text "$work/frame_text" \
       --browser "$browser" "$@" &
     pids+=($!)
   done

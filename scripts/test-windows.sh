@@ -63,7 +63,7 @@ declare -A top_row=(
   [own_names]="own names: the game's and the engine's apart"
 )
 check() {
-  ENGINE_GAME_LAUNCHER="$PWD/$windows_build/wine-run" build/tools/game_check/game_check \
+  ENGINE_GAME_LAUNCHER="$PWD/$windows_build/wine-run" build/harness/game_check/game_check \
     "$windows_build/$1" "$2"
 }
 for form in examples examples-package; do

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/x11_harness/x_connection.h"
+#include "harness/x11/x_connection.h"
 
 namespace x11 {
 

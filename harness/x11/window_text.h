@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/x11_harness/x_connection.h"
+#include "harness/x11/x_connection.h"
 
 // Every text row of the window (height / 8), trailing blanks removed; empty when the
 // window cannot be read.

@@ -1,4 +1,4 @@
-#include "tools/wayland_harness/weston.h"
+#include "harness/wayland/weston.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/x11_harness/wait_until.h"
-#include "tools/x11_harness/x_connection.h"
+#include "harness/x11/wait_until.h"
+#include "harness/x11/x_connection.h"
 
 namespace {
 

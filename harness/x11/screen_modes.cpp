@@ -1,4 +1,4 @@
-#include "tools/x11_harness/screen_modes.h"
+#include "harness/x11/screen_modes.h"
 
 #include <X11/extensions/Xrandr.h>
 

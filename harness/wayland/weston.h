@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/child_process/child_process.h"
+#include "harness/child_process/child_process.h"
 
 enum class WestonShell { Kiosk, Desktop };
 

@@ -1,4 +1,4 @@
-#include "tools/x11_harness/window_manager.h"
+#include "harness/x11/window_manager.h"
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -13,11 +13,11 @@
 #include <fstream>
 #include <vector>
 
-#include "tools/x11_harness/ewmh.h"
-#include "tools/x11_harness/plain_window.h"
-#include "tools/x11_harness/wait_until.h"
-#include "tools/x11_harness/x_connection.h"
-#include "tools/x11_harness/xtest_input.h"
+#include "harness/x11/ewmh.h"
+#include "harness/x11/plain_window.h"
+#include "harness/x11/wait_until.h"
+#include "harness/x11/x_connection.h"
+#include "harness/x11/xtest_input.h"
 
 namespace x11 {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/x11_harness/xtest_input.h"
+#include "harness/x11/xtest_input.h"
 
 #include <X11/extensions/XTest.h>
 

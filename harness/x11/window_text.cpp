@@ -1,4 +1,4 @@
-#include "tools/x11_harness/window_text.h"
+#include "harness/x11/window_text.h"
 
 #include <thread>
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/child_process/child_process.h"
+#include "harness/child_process/child_process.h"
 
 namespace x11 {
 

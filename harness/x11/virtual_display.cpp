@@ -1,4 +1,4 @@
-#include "tools/x11_harness/virtual_display.h"
+#include "harness/x11/virtual_display.h"
 
 #include <fcntl.h>
 #include <poll.h>

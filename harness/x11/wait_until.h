@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-#include "tools/x11_harness/x_connection.h"
+#include "harness/x11/x_connection.h"
 
 namespace x11 {
 

@@ -1,4 +1,4 @@
-#include "tools/x11_harness/x_connection.h"
+#include "harness/x11/x_connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/x11_harness/x_connection.h"
+#include "harness/x11/x_connection.h"
 
 namespace x11 {
 

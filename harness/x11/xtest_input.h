@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "tools/x11_harness/x_connection.h"
+#include "harness/x11/x_connection.h"
 
 namespace x11 {
 

@@ -1,4 +1,4 @@
-#include "tools/x11_harness/plain_window.h"
+#include "harness/x11/plain_window.h"
 
 #include <X11/Xutil.h>
 

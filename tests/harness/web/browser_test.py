@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
-                                "tools", "web_harness"))
+                                "harness", "web"))
 import browser  # noqa: E402
 
 

@@ -1,4 +1,4 @@
-#include "tools/x11_harness/ewmh.h"
+#include "harness/x11/ewmh.h"
 
 #include <X11/Xatom.h>
 

@@ -1,4 +1,4 @@
-#include "tools/child_process/child_process.h"
+#include "harness/child_process/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
