@@ -60,7 +60,7 @@ class Window {
 
 // Draws the text into a frame of our own and copies the rows it changed to the surface, as
 // the engine's window thread does, then presents only those rows.
-void present(SDL_Window* window, std::vector<uint32_t>& frame, PixelRows rows) {
+void present(SDL_Window* window, std::vector<uint32_t>& frame, eng::PixelRows rows) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr || rows.empty()) return;
   SDL_LockSurface(surface);
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0);
-  TextLayer text(frame.data(), kWidth, kHeight);
+  eng::TextLayer text(frame.data(), kWidth, kHeight);
   present(window.get(), frame, text.write("main screen shown\r\n"));
 
   int32_t waits = 0;

@@ -32,8 +32,8 @@ constexpr UINT kTimerResolutionMs = 1;
 
 struct State {
   std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(kWidth) * kHeight, 0);
-  TextLayer text{frame.data(), kWidth, kHeight};
-  PixelRows dirty;
+  eng::TextLayer text{frame.data(), kWidth, kHeight};
+  eng::PixelRows dirty;
   bool havePointer = false;
   int32_t lastX = 0;
   int32_t lastY = 0;

@@ -22,14 +22,14 @@
 
 #include "bench/result_row.h"
 #include "platform/text/text_decode.h"
-#include "tools/child_process/child_process.h"
-#include "tools/x11_harness/ewmh.h"
-#include "tools/x11_harness/plain_window.h"
-#include "tools/x11_harness/virtual_display.h"
-#include "tools/x11_harness/wait_until.h"
-#include "tools/x11_harness/window_manager.h"
-#include "tools/x11_harness/x_connection.h"
-#include "tools/x11_harness/xtest_input.h"
+#include "harness/child_process/child_process.h"
+#include "harness/x11/ewmh.h"
+#include "harness/x11/plain_window.h"
+#include "harness/x11/virtual_display.h"
+#include "harness/x11/wait_until.h"
+#include "harness/x11/window_manager.h"
+#include "harness/x11/x_connection.h"
+#include "harness/x11/xtest_input.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ std::string firstRow(x11::XConnection& x, const x11::Rect& picture) {
           seen.at(picture.x + fx * scale + scale / 2, picture.y + y * scale + scale / 2);
     }
   }
-  return decodeTextRow(row.data(), kFrameWidth, 8, kFrameWidth, 0);
+  return eng::decodeTextRow(row.data(), kFrameWidth, 8, kFrameWidth, 0);
 }
 
 // The demo's screen running, its window found and showing its text.

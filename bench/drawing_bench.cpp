@@ -24,8 +24,8 @@
 #include "bench/probe_record.h"
 #include "bench/record_reader.h"
 #include "bench/result_row.h"
-#include "tools/child_process/child_process.h"
-#include "tools/x11_harness/virtual_display.h"
+#include "harness/child_process/child_process.h"
+#include "harness/x11/virtual_display.h"
 
 namespace {
 

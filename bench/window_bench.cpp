@@ -27,15 +27,15 @@
 #include <utility>
 #include <vector>
 
-#include "tools/child_process/child_process.h"
+#include "harness/child_process/child_process.h"
 #include <engine/gfx.h>
 #include "bench/probe_record.h"
 #include "bench/record_reader.h"
 #include "bench/result_row.h"
 #include "platform/text/text_decode.h"
-#include "tools/x11_harness/virtual_display.h"
-#include "tools/x11_harness/x_connection.h"
-#include "tools/x11_harness/xtest_input.h"
+#include "harness/x11/virtual_display.h"
+#include "harness/x11/x_connection.h"
+#include "harness/x11/xtest_input.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ std::string firstTextRow(x11::XConnection& x, ::Window window) {
     }
   }
   XDestroyImage(image);
-  return decodeTextRow(pixels.data(), kWindowWidth, 8, kWindowWidth, 0);
+  return eng::decodeTextRow(pixels.data(), kWindowWidth, 8, kWindowWidth, 0);
 }
 
 // A benchmarked program with its window up and showing its text.

@@ -34,9 +34,9 @@
 #include "bench/probe_record.h"
 #include "bench/result_row.h"
 #include "platform/text/text_decode.h"
-#include "tools/child_process/child_process.h"
-#include "tools/x11_harness/x_connection.h"
-#include "tools/x11_harness/xtest_input.h"
+#include "harness/child_process/child_process.h"
+#include "harness/x11/x_connection.h"
+#include "harness/x11/xtest_input.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ std::string textRow(x11::XConnection& x, ::Window window, int32_t top) {
     }
   }
   XDestroyImage(image);
-  return decodeTextRow(pixels.data(), kWidth, kGlyph, kWidth, 0);
+  return eng::decodeTextRow(pixels.data(), kWidth, kGlyph, kWidth, 0);
 }
 
 // The first two numbers of a printed row.

@@ -5,6 +5,8 @@
 // Thread rule: the engine's thread.
 #pragma once
 
+namespace eng {
+
 // Calls observer(list) as the destruction of every handler list begins, the engine's global
 // lists and the screens' lists among them; null stops it. For watching the teardown order at
 // process exit: the observer runs inside static destruction, so it must touch nothing that
@@ -20,3 +22,5 @@ void engineReset();
 // Ends the main loop after the pass that is running, as an accepted quit does, but without
 // asking or telling any handler.
 void engineEndLoop();
+
+}  // namespace eng

@@ -32,6 +32,8 @@
 #include "platform/text/text_layer.h"
 #include "fuzz/text_window_fake.h"
 
+namespace eng {
+
 namespace {
 
 // Outside the cells nothing is ever painted, so this colour (no glyph uses it) must stay.
@@ -342,7 +344,10 @@ enum Step : uint8_t { kWrite, kPrintText, kPrintInt, kReopen, kRepeat, kStepCoun
 
 }  // namespace
 
+}  // namespace eng
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace eng;
   FuzzInput in(data, size);
   Harness harness(kWindowSizes[in.byte() % kWindowSizeCount]);
   while (!in.empty()) {

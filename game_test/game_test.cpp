@@ -52,7 +52,7 @@ void guardPass() {
   BoundedRun& run = *currentRun;
   if (run.end == RunEnd::Returned) run.end = limitReached(run);
   if (run.end != RunEnd::Returned) {
-    engineEndLoop();
+    eng::engineEndLoop();
     return;
   }
   ++run.passes;
@@ -61,7 +61,7 @@ void guardPass() {
 // At every gfxLock that takes the lock: the main loop takes it once before its first pass
 // and once after each pass's sleep, so each pass reads the clock one step on.
 void stepClock() {
-  rtAdvanceTestClock(currentRun->limits.passSeconds);
+  eng::rtAdvanceTestClock(currentRun->limits.passSeconds);
 }
 
 // Installs the guard (and the run's clock) for one run and takes them away again.
@@ -69,19 +69,19 @@ class GuardedScope {
  public:
   explicit GuardedScope(BoundedRun& run) {
     currentRun = &run;
-    scriptedDriver().runGuard = guardPass;
+    eng::scriptedDriver().runGuard = guardPass;
     const bool stepped = run.limits.passSeconds > 0;
     // A stepped clock starts at 0, where steps of any size stay exact in a double.
-    if (stepped) rtSetTestClock(0.0);
+    if (stepped) eng::rtSetTestClock(0.0);
     // engineStart's seed: the clock's reading otherwise.
-    rtSetTestSeed(run.limits.seed);
-    if (stepped) scriptedDriver().lockGuard = stepClock;
+    eng::rtSetTestSeed(run.limits.seed);
+    if (stepped) eng::scriptedDriver().lockGuard = stepClock;
   }
   ~GuardedScope() {
-    scriptedDriver().runGuard = nullptr;
-    scriptedDriver().lockGuard = nullptr;
-    rtUseWallClock();
-    rtSetTestSeed(-1);
+    eng::scriptedDriver().runGuard = nullptr;
+    eng::scriptedDriver().lockGuard = nullptr;
+    eng::rtUseWallClock();
+    eng::rtSetTestSeed(-1);
     currentRun = nullptr;
   }
   GuardedScope(const GuardedScope&) = delete;
@@ -114,11 +114,11 @@ std::string failureText(const BoundedRun& run) {
 void reset() {
   // As at process exit: the window first, then the engine, then the runtime.
   scripted::reset();
-  engineReset();
-  rtResetPrintColumn();
-  rtResetRandom();
-  rtFailAllocationsAfter(-1);
-  rtUseWallClock();
+  eng::engineReset();
+  eng::rtResetPrintColumn();
+  eng::rtResetRandom();
+  eng::rtFailAllocationsAfter(-1);
+  eng::rtUseWallClock();
 }
 
 RunResult runBounded(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags,

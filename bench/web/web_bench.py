@@ -24,7 +24,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web_harness"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "harness", "web"))
 from browser import Browser, PageServer  # noqa: E402
 
 # Moves measured per page; the first few are dropped as warm-up.

@@ -18,11 +18,12 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
-namespace handler_list_detail {
+// Not game API: the engine's own namespace.
+namespace eng::handler_list_detail {
 /// Called as the destruction of every list begins (defined by the engine core, which can
 /// watch the teardown order at process exit). Any thread.
 void teardownBegins(const void* list) noexcept;
-}  // namespace handler_list_detail
+}  // namespace eng::handler_list_detail
 
 /// A list of routines of one signature, called in the order they were added, under the lock
 /// rule above. ErrorLine is the source line its error reports name; Args, what every routine
@@ -45,7 +46,7 @@ class HandlerList {
   /// a runtime error): the invocation's frame will never resume, so the held lock is not
   /// waited for.
   ~HandlerList() {
-    handler_list_detail::teardownBegins(this);
+    eng::handler_list_detail::teardownBegins(this);
     const bool taken = rtMutexTryLock(lock_) != 0;
     if (capacity_ > 0) rtFree(routines_);
     if (taken) rtMutexUnlock(lock_);

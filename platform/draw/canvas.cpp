@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace eng {
+
 namespace {
 
 // Frame pixels carry no alpha.
@@ -154,3 +156,5 @@ PixelRows image(const Canvas& canvas, const Image& source, int32_t sourceX, int3
 }
 
 }  // namespace canvas
+
+}  // namespace eng

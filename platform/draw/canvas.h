@@ -13,6 +13,8 @@
 
 #include "platform/text/text_layer.h"
 
+namespace eng {
+
 struct Canvas {
   uint32_t* pixels = nullptr;  // width x height, 0x00RRGGBB, no row padding
   int32_t width = 0;
@@ -33,3 +35,5 @@ PixelRows image(const Canvas& canvas, const Image& image, int32_t sourceX, int32
                 int32_t width, int32_t height, int32_t x, int32_t y, const BlitOptions& options);
 
 }  // namespace canvas
+
+}  // namespace eng

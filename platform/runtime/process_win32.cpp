@@ -33,6 +33,8 @@ __attribute__((init_priority(101))) TimerResolution timerResolution;
 
 }  // namespace
 
+namespace eng {
+
 const char* const kPathSeparators = "/\\";
 
 // A program started without a console (or with a stream closed by its parent) has no
@@ -72,3 +74,5 @@ std::string executablePath() {
   path.resize(n < kExecutablePathCapacity ? n : 0);
   return path;
 }
+
+}  // namespace eng

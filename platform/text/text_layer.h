@@ -7,6 +7,8 @@
 
 #include "platform/text/glyphs_cp437.h"
 
+namespace eng {
+
 // The default colours of every cell: glyphs are painted whole, ink and background alike.
 inline constexpr uint32_t kTextInk = 0x00FFFFFF;
 inline constexpr uint32_t kTextPaper = 0x00000000;
@@ -85,3 +87,5 @@ class TextLayer {
   uint32_t ink_ = kTextInk;
   uint32_t paper_ = kTextPaper;
 };
+
+}  // namespace eng

@@ -48,6 +48,8 @@
 #include "platform/window/input_snapshot.h"
 #include "platform/window/input_state.h"
 
+namespace eng {
+
 // What gfxOpenWindow asks of a driver, after the front end has checked it.
 struct WindowRequest {
   int32_t width = 0;  // drawing-area pixels, 1 to kMaxWindowSide
@@ -197,3 +199,5 @@ class Driver {
 
 // The one driver of this program. Defined by the driver library the program links.
 Driver& activeDriver();
+
+}  // namespace eng

@@ -18,6 +18,8 @@
 
 #include "platform/text/text_layer.h"
 
+namespace eng {
+
 class FrameBuffer {
  public:
   FrameBuffer() = default;
@@ -102,3 +104,5 @@ class FrameBuffer {
   int32_t width_ = 0;
   int32_t height_ = 0;
 };
+
+}  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/window/request_channel.h"
 
+namespace eng {
+
 bool RequestChannel::call(const std::function<void()>& task, const std::function<void()>& wake) {
   std::unique_lock lock(mutex_);
   if (!open_) {
@@ -59,3 +61,5 @@ void RequestChannel::reopen() {
   running_ = false;
   stranded_ = false;
 }
+
+}  // namespace eng

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "tools/demo_tour/demo_session.h"
-#include "tools/wayland_harness/weston.h"
-#include "tools/x11_harness/ewmh.h"
-#include "tools/x11_harness/wait_until.h"
+#include "harness/wayland/weston.h"
+#include "harness/x11/ewmh.h"
+#include "harness/x11/wait_until.h"
 
 namespace {
 

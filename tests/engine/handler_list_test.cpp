@@ -9,6 +9,8 @@
 
 #include "tests/engine/engine_test_support.h"
 
+namespace eng {
+
 namespace {
 
 void handlerA() {
@@ -283,3 +285,5 @@ TEST_F(EngineTest, ListHeldByAnotherThreadIsWaitedFor) {
 }
 
 }  // namespace
+
+}  // namespace eng

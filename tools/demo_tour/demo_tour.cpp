@@ -17,7 +17,7 @@
 
 #include "tools/demo_tour/demo_session.h"
 #include "tools/demo_tour/png_writer.h"
-#include "tools/x11_harness/ewmh.h"
+#include "harness/x11/ewmh.h"
 
 namespace {
 

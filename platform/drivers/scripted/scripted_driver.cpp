@@ -6,8 +6,11 @@
 // Not possible without a display: a picture, real input, a window thread (wake does nothing).
 #include "platform/drivers/scripted/scripted_driver.h"
 
+#include "platform/window/driver_guard.h"
 #include "platform/window/front_end_access.h"
 #include "platform/window/immortal.h"
+
+namespace eng {
 
 namespace {
 
@@ -24,11 +27,6 @@ ScriptedDriver& scriptedDriver() {
 Driver& activeDriver() {
   return scriptedDriver();
 }
-
-// Marks this object as the program's driver; a second driver library defines the same name,
-// and the link fails there (driver_guard.h).
-#include "platform/window/driver_guard.h"
-ENGINE_DRIVER_DEFINITION(scripted)
 
 std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host) {
   if (failNextOpen) {
@@ -92,3 +90,9 @@ void ScriptedDriver::forget() {
   lockCalls = 0;
   unlockCalls.clear();
 }
+
+}  // namespace eng
+
+// Marks this object as the program's driver; a second driver library defines the same name,
+// and the link fails there (driver_guard.h).
+ENGINE_DRIVER_DEFINITION(scripted)

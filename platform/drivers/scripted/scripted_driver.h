@@ -17,6 +17,8 @@
 #include "platform/window/driver.h"
 #include "platform/window/gfx_observer.h"
 
+namespace eng {
+
 class ScriptedDriver final : public Driver, public GfxObserver {
  public:
   ScriptedDriver() = default;
@@ -68,3 +70,5 @@ class ScriptedDriver final : public Driver, public GfxObserver {
 
 // The process's scripted driver, never destroyed.
 ScriptedDriver& scriptedDriver();
+
+}  // namespace eng

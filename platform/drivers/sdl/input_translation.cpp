@@ -3,6 +3,8 @@
 #include "platform/drivers/sdl/scancodes.h"
 #include "platform/text/cp437_unicode.h"
 
+namespace eng::sdl {
+
 namespace {
 
 int32_t buttonBit(uint8_t sdlButton) {
@@ -182,3 +184,5 @@ void InputTranslator::onKey(const SDL_KeyboardEvent& key) {
   pendingKey_ = PendingKey{key.repeat != 0 ? EventKind::KeyRepeat : EventKind::KeyDown, scancode,
                            key.keysym.sym, keyModifiers(key.keysym.mod)};
 }
+
+}  // namespace eng::sdl

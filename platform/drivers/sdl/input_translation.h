@@ -16,6 +16,8 @@
 #include "platform/window/driver.h"
 #include "platform/window/frame_placement.h"
 
+namespace eng::sdl {
+
 class InputTranslator {
  public:
   explicit InputTranslator(WindowHost& host) : input_(host.input()) {}
@@ -76,3 +78,5 @@ class InputTranslator {
   bool inside_ = false;                 // the pointer is over the window
   std::optional<FramePoint> lastSeen_;  // frame position of the last pointer position
 };
+
+}  // namespace eng::sdl

@@ -5,6 +5,8 @@
 
 #include "platform/drivers/sdl/x11_window.h"
 
+namespace eng::sdl {
+
 ScreenPoint pointerPosition(SDL_Window* window) {
   ScreenPoint at;
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(ENGINE_SDL_WITH_XLIB)
@@ -25,3 +27,5 @@ ScreenPoint pointerPosition(SDL_Window* window) {
   SDL_GetGlobalMouseState(&at.x, &at.y);
   return at;
 }
+
+}  // namespace eng::sdl

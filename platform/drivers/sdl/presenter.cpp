@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace eng::sdl {
+
 namespace {
 
 // The frame buffer's pixels: 0x00RRGGBB in 32 bits.
@@ -148,3 +150,5 @@ void Presenter::show(SDL_Window* window) {
   sendAll_ = false;
   count_ = 0;
 }
+
+}  // namespace eng::sdl

@@ -24,6 +24,8 @@
 #include "platform/text/text_layer.h"
 #include "platform/window/frame_placement.h"
 
+namespace eng::sdl {
+
 // Rectangles sent per refresh: each is a request to the window system; past this many, the
 // rest of the changed rows go as one.
 inline constexpr size_t kMaxUpdateRects = 32;
@@ -79,3 +81,5 @@ class Presenter {
   std::vector<int32_t> firstRow_;      // first picture row of each frame row, and the end
   std::vector<uint32_t> scaledRow_;    // one frame row, scaled to the picture's width
 };
+
+}  // namespace eng::sdl

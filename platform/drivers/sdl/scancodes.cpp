@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+namespace eng::sdl {
+
 namespace {
 
 // SDL scancode -> set 1 make code, for every key that has one.
@@ -153,3 +155,5 @@ int32_t controlCharacter(SDL_Keycode key) {
       return 0;
   }
 }
+
+}  // namespace eng::sdl

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace eng::sdl {
+
 // The PC set 1 make code of a key, 0 for keys that have none. Keys that set 1 sends with an
 // E0 prefix (arrows, the block above them, right Ctrl and Alt, keypad Enter and /, the
 // Windows and menu keys) report the code after the prefix, so the arrows read as the keypad
@@ -20,3 +22,5 @@ bool isSilentKey(SDL_Scancode scancode);
 // The character a key types by itself when no text input comes with it: 13 for Enter, 8 for
 // Backspace, 9 for Tab, 27 for Escape; 0 for every other key.
 int32_t controlCharacter(SDL_Keycode key);
+
+}  // namespace eng::sdl

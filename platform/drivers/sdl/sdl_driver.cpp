@@ -25,6 +25,8 @@
 #include "platform/window/driver_guard.h"
 #include "platform/window/immortal.h"
 
+namespace eng::sdl {
+
 namespace {
 
 class SdlDriver final : public Driver {
@@ -102,10 +104,16 @@ class SdlDriver final : public Driver {
 
 }  // namespace
 
+}  // namespace eng::sdl
+
+namespace eng {
+
 Driver& activeDriver() {
-  static Immortal<SdlDriver> instance;
+  static Immortal<sdl::SdlDriver> instance;
   return instance.get();
 }
+
+}  // namespace eng
 
 ENGINE_DRIVER_DEFINITION(sdl)
 

@@ -9,6 +9,8 @@
 
 #include "platform/drivers/sdl/window_manager_presence.h"
 
+namespace eng::sdl {
+
 namespace {
 
 // How long opening waits for a new window to be on the screen, framed by a window manager
@@ -284,3 +286,5 @@ SDL_Event WindowChanges::pointerNow(const SDL_Event& motion) {
   now.motion.y = pointer.y - place_.y;
   return now;
 }
+
+}  // namespace eng::sdl

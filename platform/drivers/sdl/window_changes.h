@@ -26,6 +26,8 @@
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/window_placement.h"
 
+namespace eng::sdl {
+
 // Just after creating a window at `place`: once a window manager has framed it, its inside
 // is moved to `place` again, so the drawing area is where it was meant to be. Returns at
 // once without a manager, off X11 and for a full-screen window.
@@ -111,3 +113,5 @@ class WindowChanges {
   std::optional<ScreenPoint> lastPointer_;
   bool windowChanged_ = false;  // the window moved or changed size in this batch
 };
+
+}  // namespace eng::sdl

@@ -82,6 +82,8 @@ int ignoreErrors(Display*, XErrorEvent*) {
 }  // namespace
 #endif
 
+namespace eng::sdl {
+
 bool windowManagerPresent() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) {
@@ -160,3 +162,5 @@ bool insidePlacedAt(SDL_Window* window, int x, int y) {
   return true;
 #endif
 }
+
+}  // namespace eng::sdl

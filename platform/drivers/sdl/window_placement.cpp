@@ -5,6 +5,8 @@
 
 #include "platform/drivers/sdl/x11_window.h"
 
+namespace eng::sdl {
+
 namespace {
 
 // The display SDL centres new windows on.
@@ -56,3 +58,5 @@ WindowBox windowOnScreen(SDL_Window* window) {
 #endif
   return windowBox(window);
 }
+
+}  // namespace eng::sdl

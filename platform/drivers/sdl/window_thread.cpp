@@ -20,6 +20,8 @@
 #include "platform/drivers/sdl/window_placement.h"
 #include "platform/drivers/sdl/x11_errors.h"
 
+namespace eng::sdl {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -430,3 +432,5 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   loop.run(stop);
   window_ = nullptr;
 }
+
+}  // namespace eng::sdl

@@ -24,6 +24,8 @@
 #include "platform/window/frame_placement.h"
 #include "platform/window/request_channel.h"
 
+namespace eng::sdl {
+
 struct WindowSettings {
   int32_t width = 0;
   int32_t height = 0;
@@ -91,3 +93,5 @@ class WindowThread {
   // The window thread's own id, set by it for as long as it runs.
   std::atomic<std::thread::id> windowThread_{};
 };
+
+}  // namespace eng::sdl

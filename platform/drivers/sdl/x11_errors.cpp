@@ -15,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+namespace eng::sdl {
+
 namespace {
 
 // Exit status after a lost display: what the X library's own handler asks for, and that of
@@ -80,8 +82,14 @@ void handleX11Errors() {
   });
 }
 
+}  // namespace eng::sdl
+
 #else
 
+namespace eng::sdl {
+
 void handleX11Errors() {}
+
+}  // namespace eng::sdl
 
 #endif

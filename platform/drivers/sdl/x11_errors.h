@@ -20,4 +20,8 @@
 // process, the handlers themselves run on whatever thread Xlib reports an error on.
 #pragma once
 
+namespace eng::sdl {
+
 void handleX11Errors();
+
+}  // namespace eng::sdl

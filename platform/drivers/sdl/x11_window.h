@@ -6,6 +6,8 @@
 
 #include <SDL_syswm.h>
 
+namespace eng::sdl {
+
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(ENGINE_SDL_WITH_XLIB)
 struct X11Window {
   Display* display = nullptr;  // null: not an X11 window
@@ -21,3 +23,5 @@ inline X11Window x11Window(SDL_Window* window) {
   return {info.info.x11.display, info.info.x11.window};
 }
 #endif
+
+}  // namespace eng::sdl

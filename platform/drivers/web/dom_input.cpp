@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace eng::web {
+
 namespace {
 
 bool isButtonBit(int32_t bit) {
@@ -110,3 +112,5 @@ void DomInput::deliver(InputState& input) {
   }
   pending_.clear();
 }
+
+}  // namespace eng::web

@@ -14,6 +14,8 @@
 
 #include "platform/window/input_state.h"
 
+namespace eng::web {
+
 // Record kinds, numbered as the page numbers them (page/engine_page.js, Record).
 namespace DomRecord {
 enum : int32_t {
@@ -70,3 +72,5 @@ class DomInput {
 
   std::vector<Record> pending_;
 };
+
+}  // namespace eng::web

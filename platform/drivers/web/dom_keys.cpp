@@ -4,6 +4,8 @@
 
 #include "platform/text/cp437_unicode.h"
 
+namespace eng::web {
+
 namespace {
 
 // KeyboardEvent.code -> set 1 make code, for every key that has one.
@@ -164,3 +166,5 @@ int32_t domKeyCharacter(std::string_view key) {
   }
   return 0;
 }
+
+}  // namespace eng::web

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace eng::web {
+
 // The PC set 1 make code of a physical key named by KeyboardEvent.code ("KeyA", "ArrowUp"),
 // 0 for keys that have none. Keys that set 1 sends with an E0 prefix report the code after
 // the prefix, as on the desktop, so ArrowUp reads as Numpad8.
@@ -19,3 +21,5 @@ bool isSilentDomKey(std::string_view code);
 // named key ("Shift", "ArrowUp", "Dead") 0. The page passes "" when Ctrl, Alt or Meta held
 // the key from typing.
 int32_t domKeyCharacter(std::string_view key);
+
+}  // namespace eng::web

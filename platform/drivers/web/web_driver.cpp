@@ -4,7 +4,7 @@
 //
 //   engine's thread  open, close, setPointer, listModes and wake hand their work to the main
 //                    thread (synchronously, but for wake) and touch no main-thread state.
-//   main thread      the exported webDriver* functions the page calls: raw input records and
+//   main thread      the exported engine_web_* functions the page calls: raw input records and
 //                    the refresh. It never waits for the frame: it try-locks it, and when that
 //                    fails it asks the page to come back in a millisecond.
 //
@@ -50,6 +50,8 @@
 #include "platform/window/driver_guard.h"
 #include "platform/window/immortal.h"
 
+namespace eng::web {
+
 namespace {
 
 // Alpha of every canvas pixel: the frame has none, the canvas shows it opaque.
@@ -65,12 +67,12 @@ uint32_t canvasPixel(uint32_t frame) {
 }  // namespace
 
 // The page's side, called on the main thread only.
-EM_JS(void, webPageOpen, (int width, int height, const char* title, int vsync),
+EM_JS(void, engine_web_page_open, (int width, int height, const char* title, int vsync),
       { enginePage.open(width, height, UTF8ToString(title), vsync != 0); });
-EM_JS(void, webPageClose, (), { enginePage.close(); });
-EM_JS(void, webPagePresent, (const void* rgba, int firstRow, int rowCount),
+EM_JS(void, engine_web_page_close, (), { enginePage.close(); });
+EM_JS(void, engine_web_page_present, (const void* rgba, int firstRow, int rowCount),
       { enginePage.present(rgba, firstRow, rowCount); });
-EM_JS(void, webPageRetrySoon, (), { enginePage.retrySoon(); });
+EM_JS(void, engine_web_page_retry_soon, (), { enginePage.retrySoon(); });
 
 namespace {
 
@@ -141,7 +143,7 @@ class WebDriver final : public Driver {
       return !frame.waitingForChanges();
     }
     if (!frame.tryLockForWindow()) {
-      webPageRetrySoon();
+      engine_web_page_retry_soon();
       return true;
     }
     postPending();
@@ -171,7 +173,7 @@ class WebDriver final : public Driver {
 
   void openOnMain() {
     open_ = true;
-    webPageOpen(width_, height_, title_.c_str(), vsync_ ? 1 : 0);
+    engine_web_page_open(width_, height_, title_.c_str(), vsync_ ? 1 : 0);
     // The first picture, every row, while the engine's thread waits for open to return; the
     // engine's first drawing then wakes the page.
     FrameBuffer& frame = host_->frame();
@@ -188,7 +190,7 @@ class WebDriver final : public Driver {
       return;
     }
     open_ = false;
-    webPageClose();
+    engine_web_page_close();
     input_.clear();
   }
 
@@ -201,7 +203,7 @@ class WebDriver final : public Driver {
     }
     FrameBuffer& frame = host_->frame();
     if (!frame.tryLockForWindow()) {
-      webPageRetrySoon();
+      engine_web_page_retry_soon();
       return;
     }
     postPending();
@@ -225,7 +227,7 @@ class WebDriver final : public Driver {
   // After the lock is released: the canvas copy is the main thread's own.
   void show(PixelRows rows) {
     if (!rows.empty()) {
-      webPagePresent(canvas_.data(), rows.first, rows.last - rows.first + 1);
+      engine_web_page_present(canvas_.data(), rows.first, rows.last - rows.first + 1);
       host_->frameShown();
     }
   }
@@ -251,26 +253,32 @@ WebDriver& WebDriver::driver() {
 
 }  // namespace
 
+}  // namespace eng::web
+
+namespace eng {
+
 Driver& activeDriver() {
-  return WebDriver::driver();
+  return web::WebDriver::driver();
 }
+
+}  // namespace eng
 
 ENGINE_DRIVER_DEFINITION(web)
 
 // The page's calls, on the main thread.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int webDriverRefresh(int tick) {
-  return WebDriver::driver().refresh(tick != 0) ? 1 : 0;
+EMSCRIPTEN_KEEPALIVE int engine_web_refresh(int tick) {
+  return eng::web::WebDriver::driver().refresh(tick != 0) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void webDriverInput(int record, int a, int b, int c, int d) {
-  WebDriver::driver().input(record, a, b, c, d);
+EMSCRIPTEN_KEEPALIVE void engine_web_input(int record, int a, int b, int c, int d) {
+  eng::web::WebDriver::driver().input(record, a, b, c, d);
 }
 
-EMSCRIPTEN_KEEPALIVE void webDriverKey(int record, const char* code, const char* key,
+EMSCRIPTEN_KEEPALIVE void engine_web_key(int record, const char* code, const char* key,
                                        int modifiers) {
-  WebDriver::driver().key(record, code, key, modifiers);
+  eng::web::WebDriver::driver().key(record, code, key, modifiers);
 }
 
 }  // extern "C"

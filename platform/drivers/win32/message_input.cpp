@@ -6,6 +6,8 @@
 
 #include "platform/drivers/win32/win32_keys.h"
 
+namespace eng::win32 {
+
 namespace {
 
 // Bit 30 of a key message: the key was already down, so this one repeats it.
@@ -189,3 +191,5 @@ void MessageInput::deliver(InputState& input) {
   }
   pending_.clear();
 }
+
+}  // namespace eng::win32

@@ -18,6 +18,8 @@
 #include "platform/window/frame_placement.h"
 #include "platform/window/input_state.h"
 
+namespace eng::win32 {
+
 class MessageInput {
  public:
   // Facts kept while the frame stays busy; past this many the oldest go (a close request
@@ -97,3 +99,5 @@ class MessageInput {
   int32_t wheelRest_ = 0;  // wheel delta short of a whole step, carried to the next message
   int32_t horizontalWheelRest_ = 0;
 };
+
+}  // namespace eng::win32

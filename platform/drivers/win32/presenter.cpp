@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace eng::win32 {
+
 namespace {
 
 // Frame pixels are 0x00RRGGBB words: in memory B, G, R, 0, a 32-bit DIB as it is.
@@ -102,3 +104,5 @@ void Presenter::paintAll(HDC dc) {
     FillRect(dc, &picture, black);
   }
 }
+
+}  // namespace eng::win32

@@ -14,6 +14,8 @@
 #include "platform/window/frame_buffer.h"
 #include "platform/window/frame_placement.h"
 
+namespace eng::win32 {
+
 class Presenter {
  public:
   Presenter() = default;
@@ -40,3 +42,5 @@ class Presenter {
   std::vector<uint32_t> shown_;  // what the window shows, frame row after frame row
   bool shownValid_ = false;      // shown_ holds it (false until the first draw)
 };
+
+}  // namespace eng::win32

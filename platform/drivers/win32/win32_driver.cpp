@@ -21,6 +21,8 @@
 #include "platform/window/driver_guard.h"
 #include "platform/window/immortal.h"
 
+namespace eng::win32 {
+
 namespace {
 
 class Win32Driver final : public Driver {
@@ -58,9 +60,15 @@ class Win32Driver final : public Driver {
 
 }  // namespace
 
+}  // namespace eng::win32
+
+namespace eng {
+
 Driver& activeDriver() {
-  static Immortal<Win32Driver> instance;
+  static Immortal<win32::Win32Driver> instance;
   return instance.get();
 }
+
+}  // namespace eng
 
 ENGINE_DRIVER_DEFINITION(win32)

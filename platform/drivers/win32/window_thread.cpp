@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+namespace eng::win32 {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -474,3 +476,5 @@ void WindowThread::setFullscreen(bool on) {
   ScreenToClient(window_, &now);
   input_.pointerPlaced(now.x, now.y, pointerInside(now));
 }
+
+}  // namespace eng::win32

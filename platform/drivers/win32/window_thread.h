@@ -20,6 +20,8 @@
 #include "platform/window/driver.h"
 #include "platform/window/request_channel.h"
 
+namespace eng::win32 {
+
 class WindowThread {
  public:
   WindowThread() = default;
@@ -77,3 +79,5 @@ class WindowThread {
   LONG_PTR windowedStyle_ = 0;
   RECT windowedRect_{};
 };
+
+}  // namespace eng::win32

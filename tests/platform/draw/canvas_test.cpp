@@ -10,6 +10,8 @@
 
 #include "platform/draw/canvas.h"
 
+namespace eng {
+
 namespace {
 
 constexpr uint32_t kBackground = 0x00123456;
@@ -174,3 +176,5 @@ TEST(Canvas, ImageWhoseSizesDoNotMatchItsPixelsDrawsNothing) {
 }
 
 }  // namespace
+
+}  // namespace eng

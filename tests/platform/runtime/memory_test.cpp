@@ -8,6 +8,8 @@
 #include <engine/rt.h>
 #include "platform/runtime/rt_testing.h"
 
+namespace eng {
+
 namespace {
 
 class Memory : public ::testing::Test {
@@ -65,3 +67,5 @@ TEST_F(Memory, CountdownIsExactAcrossThreads) {
 }
 
 }  // namespace
+
+}  // namespace eng

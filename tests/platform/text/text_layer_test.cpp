@@ -7,6 +7,8 @@
 
 #include "platform/text/text_decode.h"
 
+namespace eng {
+
 namespace {
 
 // A pixel value no text ever paints, to see what the layer leaves alone.
@@ -287,3 +289,5 @@ TEST(TextLayer, CursorColoursAndClearingForAHud) {
 }
 
 }  // namespace
+
+}  // namespace eng

@@ -14,6 +14,8 @@
 
 #include "platform/window/front_end_access.h"
 
+namespace eng {
+
 namespace {
 
 class Drawing : public testing::Test {
@@ -145,3 +147,5 @@ TEST(DrawingWithoutWindow, DrawsNothingAndNeedsNoLock) {
 }
 
 }  // namespace
+
+}  // namespace eng

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+namespace eng {
+
 namespace {
 
 // A window thread that serves requests whenever it is woken, until stopped.
@@ -136,3 +138,5 @@ TEST(RequestChannelTest, AbandonFromInsideATaskReleasesTheCallerAndFromOutsideWa
 }
 
 }  // namespace
+
+}  // namespace eng

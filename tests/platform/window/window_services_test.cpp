@@ -28,6 +28,8 @@
 #include "tests/support/ending_game_run.h"
 #endif
 
+namespace eng {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -419,3 +421,5 @@ INSTANTIATE_TEST_SUITE_P(Ends, RealGameEndedOnItsOwnThreadTest,
 #endif
 
 }  // namespace
+
+}  // namespace eng

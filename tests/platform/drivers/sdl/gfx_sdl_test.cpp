@@ -32,14 +32,16 @@
 #include "tests/support/thread_refusal.h"
 
 // The X harness last: Xlib's macros (None) must not meet the engine's names.
-#include "tools/x11_harness/ewmh.h"
-#include "tools/x11_harness/plain_window.h"
-#include "tools/x11_harness/screen_modes.h"
-#include "tools/x11_harness/virtual_display.h"
-#include "tools/x11_harness/wait_until.h"
-#include "tools/x11_harness/window_manager.h"
-#include "tools/x11_harness/x_connection.h"
-#include "tools/x11_harness/xtest_input.h"
+#include "harness/x11/ewmh.h"
+#include "harness/x11/plain_window.h"
+#include "harness/x11/screen_modes.h"
+#include "harness/x11/virtual_display.h"
+#include "harness/x11/wait_until.h"
+#include "harness/x11/window_manager.h"
+#include "harness/x11/x_connection.h"
+#include "harness/x11/xtest_input.h"
+
+namespace eng::sdl {
 
 namespace {
 
@@ -1353,3 +1355,5 @@ TEST_F(SdlWithoutWindowManagerTest, AltEnterCoversTheScreenAndComesBackToTheWind
 }
 
 }  // namespace
+
+}  // namespace eng::sdl

@@ -11,6 +11,8 @@
 
 #include "platform/window/event_queue.h"
 
+namespace eng::sdl {
+
 namespace {
 
 SDL_Event windowEvent(uint8_t which, int32_t data1 = 0, int32_t data2 = 0) {
@@ -266,3 +268,5 @@ TEST_F(InputTranslationTest, WheelsCountFromZeroAndCloseButtonRequestsClose) {
 }
 
 }  // namespace
+
+}  // namespace eng::sdl

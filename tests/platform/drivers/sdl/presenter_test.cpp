@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace eng::sdl {
+
 namespace {
 
 constexpr int32_t kFrameWidth = 8;
@@ -198,3 +200,5 @@ TEST(PresenterTest, WithoutSurfaceCopiesNothingUntilOneComes) {
 }
 
 }  // namespace
+
+}  // namespace eng::sdl

@@ -6,6 +6,8 @@
 
 #include <engine/keys.h>
 
+namespace eng::sdl {
+
 namespace {
 
 TEST(ScancodesTest, Set1CodesForMainBlockExtendedKeysAndNone) {
@@ -115,3 +117,5 @@ TEST(ScancodesTest, NamedKeysAreWhatTheDriverReports) {
 }
 
 }  // namespace
+
+}  // namespace eng::sdl

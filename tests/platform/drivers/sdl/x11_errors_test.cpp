@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "tools/child_process/child_process.h"
-#include "tools/x11_harness/virtual_display.h"
+#include "harness/child_process/child_process.h"
+#include "harness/x11/virtual_display.h"
 
 namespace {
 

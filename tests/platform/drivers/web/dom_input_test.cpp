@@ -11,6 +11,8 @@
 
 #include "tests/support/input_event_matchers.h"
 
+namespace eng::web {
+
 namespace {
 
 struct Record {
@@ -148,3 +150,5 @@ TEST_F(DomInputTest, ClearForgetsWaitingRecords) {
 }
 
 }  // namespace
+
+}  // namespace eng::web

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace eng::web {
+
 namespace {
 
 TEST(DomKeysTest, Set1CodesForMainBlockExtendedKeysAndNone) {
@@ -55,3 +57,5 @@ TEST(DomKeysTest, CharactersFromKeyValues) {
 }
 
 }  // namespace
+
+}  // namespace eng::web

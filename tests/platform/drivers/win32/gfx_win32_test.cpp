@@ -20,6 +20,8 @@
 #include "tests/support/event_polling.h"
 #include "tests/support/input_event_matchers.h"
 
+namespace eng::win32 {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -237,3 +239,5 @@ TEST_F(Win32WindowTest, ModesIncludeTheScreensOwnSize) {
 }
 
 }  // namespace
+
+}  // namespace eng::win32

@@ -17,6 +17,8 @@
 #include "tests/support/input_event_matchers.h"
 #include "tests/support/input_table.h"
 
+namespace eng::win32 {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -239,3 +241,5 @@ INSTANTIATE_TEST_SUITE_P(Openings, InputTableWin32OpeningTest,
                          [](const auto& info) { return info.index == 0 ? "Centred" : "OffCentre"; });
 
 }  // namespace
+
+}  // namespace eng::win32

@@ -11,6 +11,8 @@
 
 #include "tests/support/input_event_matchers.h"
 
+namespace eng::win32 {
+
 namespace {
 
 // The client area's top left corner on the screen.
@@ -219,3 +221,5 @@ TEST_F(MessageInputTest, OtherMessagesAreNotInput) {
 }
 
 }  // namespace
+
+}  // namespace eng::win32

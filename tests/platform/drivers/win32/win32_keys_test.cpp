@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace eng::win32 {
+
 namespace {
 
 TEST(Win32KeysTest, CharactersInCodePage437) {
@@ -20,3 +22,5 @@ TEST(Win32KeysTest, CharactersInCodePage437) {
 }
 
 }  // namespace
+
+}  // namespace eng::win32
