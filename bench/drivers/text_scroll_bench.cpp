@@ -11,7 +11,7 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
-#include "bench/result_row.h"
+#include "bench/drivers/result_row.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 
 #include "bench/drawing_scene.h"
 #include "bench/probe_record.h"
-#include "bench/record_reader.h"
-#include "bench/result_row.h"
+#include "bench/drivers/record_reader.h"
+#include "bench/drivers/result_row.h"
 #include "harness/child_process/child_process.h"
 #include "harness/x11/virtual_display.h"
 

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/result_row.h"
+#include "bench/drivers/result_row.h"
 #include "platform/text/text_decode.h"
 #include "harness/child_process/child_process.h"
 #include "harness/x11/ewmh.h"

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "bench/probe_record.h"
-#include "bench/result_row.h"
+#include "bench/drivers/result_row.h"
 #include "platform/text/text_decode.h"
 #include "harness/child_process/child_process.h"
 #include "harness/x11/x_connection.h"

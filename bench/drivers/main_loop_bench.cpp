@@ -11,7 +11,7 @@
 #include <thread>
 
 #include <engine/engine.h>
-#include "bench/result_row.h"
+#include "bench/drivers/result_row.h"
 
 namespace {
 

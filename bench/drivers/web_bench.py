@@ -15,7 +15,8 @@ measured in this run.
                          ratio compares them under the same load; median, min and max of
                          IDLE_RUNS runs
 
-Prints the RESULT rows that scripts/bench.sh gathers (bench/result_row.h gives the format).
+Prints the RESULT rows that scripts/bench.sh gathers (bench/drivers/result_row.h gives the
+format).
 """
 import contextlib
 import os
@@ -24,6 +25,8 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The bare page and its worker.
+REFERENCES = os.path.normpath(os.path.join(HERE, "..", "references"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "harness", "web"))
 from browser import Browser, PageServer  # noqa: E402
 
@@ -126,7 +129,7 @@ def main():
     if len(sys.argv) != 2:
         print(f"usage: {sys.argv[0]} DEMO_PAGE_DIR", file=sys.stderr)
         return 2
-    with PageServer(sys.argv[1]) as demo, PageServer(HERE) as bare:
+    with PageServer(sys.argv[1]) as demo, PageServer(REFERENCES) as bare:
         demo_url = demo.url + "index.html"
         bare_url = bare.url + "bare_page.html"
         engine = latencies(demo_url, True)

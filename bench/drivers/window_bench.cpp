@@ -30,8 +30,8 @@
 #include "harness/child_process/child_process.h"
 #include <engine/gfx.h>
 #include "bench/probe_record.h"
-#include "bench/record_reader.h"
-#include "bench/result_row.h"
+#include "bench/drivers/record_reader.h"
+#include "bench/drivers/result_row.h"
 #include "platform/text/text_decode.h"
 #include "harness/x11/virtual_display.h"
 #include "harness/x11/x_connection.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <engine/handler_list.h>
-#include "bench/result_row.h"
+#include "bench/drivers/result_row.h"
 
 namespace {
 
