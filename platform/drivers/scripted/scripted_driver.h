@@ -50,7 +50,7 @@ class ScriptedDriver final : public Driver, public GfxObserver {
 
   std::function<void(int32_t poll)> pollHook;
   // Called before pollHook at every poll, and at every gfxLock that takes the lock, while a
-  // bounded game-test run is going on (game_test/game_test.cpp); forget() leaves them
+  // bounded game-test run is going on (game_test.cpp); forget() leaves them
   // alone, as the run owns them.
   void (*runGuard)() = nullptr;
   void (*lockGuard)() = nullptr;
