@@ -27,7 +27,9 @@
 //   immortal.h         the driver object itself, alive through static destructors
 //   platform/text/cp437_unicode.h  characters to code page 437
 // and cmake/EngineTargets.cmake's engine_add_driver builds its library. Each driver's main
-// file starts with what it implements and what its platform cannot do.
+// file starts with what it implements and what its platform cannot do. A file for a part
+// that drivers have in common is named after the driver and the part (<driver>_driver,
+// _keys, _input, _presenter, _window_thread); a driver's other files, by their concern.
 //
 // Threads: the "window side" is whatever thread the driver serves its window from: SDL's
 // window thread, a browser's main thread, or the engine's own thread for a driver with no

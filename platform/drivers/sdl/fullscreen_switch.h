@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/drivers/sdl/input_translation.h"
+#include "platform/drivers/sdl/sdl_input.h"
 #include "platform/window/frame_placement.h"
 
 namespace eng::sdl {

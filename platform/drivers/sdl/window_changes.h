@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "platform/drivers/sdl/fullscreen_switch.h"
-#include "platform/drivers/sdl/input_translation.h"
+#include "platform/drivers/sdl/sdl_input.h"
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/window_placement.h"
 

@@ -44,7 +44,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drivers/web/dom_input.h"
+#include "platform/drivers/web/web_input.h"
 #include "platform/window/driver.h"
 #include "platform/window/driver_guard.h"
 #include "platform/window/immortal.h"

@@ -1,4 +1,4 @@
-#include "platform/drivers/sdl/presenter.h"
+#include "platform/drivers/sdl/sdl_presenter.h"
 
 #include <SDL_pixels.h>
 #include <SDL_surface.h>

@@ -1,4 +1,4 @@
-#include "platform/drivers/win32/message_input.h"
+#include "platform/drivers/win32/win32_input.h"
 
 #include <windowsx.h>
 

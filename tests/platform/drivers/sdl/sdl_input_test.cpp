@@ -1,5 +1,5 @@
 // The translation rules on hand-made SDL events: no display needed.
-#include "platform/drivers/sdl/input_translation.h"
+#include "platform/drivers/sdl/sdl_input.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // pointer inside, positions through a scaled placement, double-click messages, partial wheel
 // steps, keys joined with the WM_CHAR behind them, the close button, and facts kept while
 // the frame is busy.
-#include "platform/drivers/win32/message_input.h"
+#include "platform/drivers/win32/win32_input.h"
 
 #include <gtest/gtest.h>
 

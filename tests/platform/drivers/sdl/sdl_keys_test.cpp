@@ -1,4 +1,4 @@
-#include "platform/drivers/sdl/scancodes.h"
+#include "platform/drivers/sdl/sdl_keys.h"
 
 #include <gtest/gtest.h>
 

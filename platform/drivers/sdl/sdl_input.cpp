@@ -1,6 +1,6 @@
-#include "platform/drivers/sdl/input_translation.h"
+#include "platform/drivers/sdl/sdl_input.h"
 
-#include "platform/drivers/sdl/scancodes.h"
+#include "platform/drivers/sdl/sdl_keys.h"
 #include "platform/text/cp437_unicode.h"
 
 namespace eng::sdl {

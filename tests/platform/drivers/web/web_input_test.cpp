@@ -2,7 +2,7 @@
 // are the front end's; these cases check what the records mean and what the page's side
 // adds: double clicks from click counts, releases the canvas never saw, wheel directions,
 // keys, the close button, records kept while the frame is busy.
-#include "platform/drivers/web/dom_input.h"
+#include "platform/drivers/web/web_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/drivers/sdl/window_thread.h"
+#include "platform/drivers/sdl/sdl_window_thread.h"
 
 #include <SDL.h>
 #include <pthread.h>
@@ -12,8 +12,8 @@
 #include <engine/gfx.h>
 
 #include "platform/drivers/sdl/fullscreen_switch.h"
-#include "platform/drivers/sdl/input_translation.h"
-#include "platform/drivers/sdl/presenter.h"
+#include "platform/drivers/sdl/sdl_input.h"
+#include "platform/drivers/sdl/sdl_presenter.h"
 #include "platform/drivers/sdl/sdl_video.h"
 #include "platform/drivers/sdl/window_changes.h"
 #include "platform/drivers/sdl/window_manager_presence.h"

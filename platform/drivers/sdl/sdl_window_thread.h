@@ -1,7 +1,7 @@
 // The SDL driver's window thread: it makes every SDL call while a window exists (but for
 // wake(), which only queues an event for it from another thread). Its event loop creates the
-// window, turns SDL's events into InputEvents for the front end (input_translation.h), has
-// changed frame-buffer rows shown (presenter.h), switches full screen (fullscreen_switch.h)
+// window, turns SDL's events into InputEvents for the front end (sdl_input.h), has
+// changed frame-buffer rows shown (sdl_presenter.h), switches full screen (fullscreen_switch.h)
 // and runs the engine's requests (pointer, display modes), which the engine's thread hands
 // over and waits for (request_channel.h). While nothing changes and no event comes it sleeps
 // without a tick.

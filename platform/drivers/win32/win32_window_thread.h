@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/drivers/win32/message_input.h"
-#include "platform/drivers/win32/presenter.h"
+#include "platform/drivers/win32/win32_input.h"
+#include "platform/drivers/win32/win32_presenter.h"
 #include "platform/window/driver.h"
 #include "platform/window/request_channel.h"
 

@@ -1,4 +1,4 @@
-#include "platform/drivers/win32/window_thread.h"
+#include "platform/drivers/win32/win32_window_thread.h"
 
 #include <windowsx.h>
 

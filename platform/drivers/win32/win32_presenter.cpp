@@ -1,4 +1,4 @@
-#include "platform/drivers/win32/presenter.h"
+#include "platform/drivers/win32/win32_presenter.h"
 
 #include <algorithm>
 #include <cstring>

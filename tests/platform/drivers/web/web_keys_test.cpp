@@ -1,4 +1,4 @@
-#include "platform/drivers/web/dom_keys.h"
+#include "platform/drivers/web/web_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/drivers/web/dom_input.h"
+#include "platform/drivers/web/web_input.h"
 
-#include "platform/drivers/web/dom_keys.h"
+#include "platform/drivers/web/web_keys.h"
 
 #include <algorithm>
 
