@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "bench/drivers/result_row.h"
-#include "platform/text/text_decode.h"
 #include "harness/child_process/child_process.h"
 #include "harness/x11/ewmh.h"
 #include "harness/x11/plain_window.h"
@@ -30,6 +29,7 @@
 #include "harness/x11/window_manager.h"
 #include "harness/x11/x_connection.h"
 #include "harness/x11/xtest_input.h"
+#include "platform/text/text_decode.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "bench/drawing_scene.h"
-#include "bench/probe_record.h"
 #include "bench/drivers/record_reader.h"
 #include "bench/drivers/result_row.h"
+#include "bench/probe_record.h"
 #include "harness/child_process/child_process.h"
 #include "harness/x11/virtual_display.h"
 

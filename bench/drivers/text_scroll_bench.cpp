@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   const Spread perLine = measure([&] {
     for (const std::string& line : lines) rtPrintText(0, line, 0);
   });
-  std::printf("64-line text in one print: %.0f / %.0f / %.0f lines/s (min/median/max)\n",
-              once.min, once.median, once.max);
+  std::printf("64-line text in one print: %.0f / %.0f / %.0f lines/s (min/median/max)\n", once.min,
+              once.median, once.max);
   std::printf("one print per line:        %.0f / %.0f / %.0f lines/s\n", perLine.min,
               perLine.median, perLine.max);
   const double ratio = once.median / perLine.median;

@@ -27,15 +27,15 @@
 #include <utility>
 #include <vector>
 
-#include "harness/child_process/child_process.h"
 #include <engine/gfx.h>
-#include "bench/probe_record.h"
 #include "bench/drivers/record_reader.h"
 #include "bench/drivers/result_row.h"
-#include "platform/text/text_decode.h"
+#include "bench/probe_record.h"
+#include "harness/child_process/child_process.h"
 #include "harness/x11/virtual_display.h"
 #include "harness/x11/x_connection.h"
 #include "harness/x11/xtest_input.h"
+#include "platform/text/text_decode.h"
 
 namespace {
 
@@ -390,12 +390,12 @@ void idle(x11::XConnection& x, const std::string& demo, const std::string& bare,
   reference.close(x);
   loop.kill();
   const double loopRatio = enginePercent / loopPercent;
-  bench::printRow({"idle CPU, both threads (% of one core)", bench::format("%.2f", enginePercent),
-                   "bare 1 ms sleep loop, slack 1 ns", bench::format("%.2f", loopPercent),
-                   bench::format("%.2fx", loopRatio),
-                   bench::format("<= %.2fx and <= %.0f %%", kIdleCpuGoalRatio, kIdleCpuGoalPercent),
-                   bench::verdictFor(loopRatio <= kIdleCpuGoalRatio &&
-                                     enginePercent <= kIdleCpuGoalPercent)});
+  bench::printRow(
+      {"idle CPU, both threads (% of one core)", bench::format("%.2f", enginePercent),
+       "bare 1 ms sleep loop, slack 1 ns", bench::format("%.2f", loopPercent),
+       bench::format("%.2fx", loopRatio),
+       bench::format("<= %.2fx and <= %.0f %%", kIdleCpuGoalRatio, kIdleCpuGoalPercent),
+       bench::verdictFor(loopRatio <= kIdleCpuGoalRatio && enginePercent <= kIdleCpuGoalPercent)});
   bench::printRow({"idle CPU of the bare SDL2 program (% of one core)",
                    bench::format("%.2f", barePercent), "-", "-", "-", "-", bench::Verdict::Info});
   bench::printRow(

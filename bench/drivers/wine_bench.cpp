@@ -31,12 +31,12 @@
 #include <thread>
 #include <vector>
 
-#include "bench/probe_record.h"
 #include "bench/drivers/result_row.h"
-#include "platform/text/text_decode.h"
+#include "bench/probe_record.h"
 #include "harness/child_process/child_process.h"
 #include "harness/x11/x_connection.h"
 #include "harness/x11/xtest_input.h"
+#include "platform/text/text_decode.h"
 
 namespace {
 
@@ -182,7 +182,8 @@ std::vector<double> latencies(x11::XConnection& x, x11::XTestInput& input, Runni
     }
     const double ms = static_cast<double>(bench::monotonicNs() - sent) / 1e6;
     if (i < kWarmUpMoves && !seen && i == kWarmUpMoves - 1) {
-      std::fprintf(stderr, "bench_wine: after the warm-up the last row reads \"%s\"; window %dx%d:\n",
+      std::fprintf(stderr,
+                   "bench_wine: after the warm-up the last row reads \"%s\"; window %dx%d:\n",
                    row.c_str(), program.box.width, program.box.height);
       for (int32_t top = 0; top + kGlyph <= program.box.height; top += kGlyph) {
         std::fprintf(stderr, "  %3d \"%s\"\n", top, textRow(x, program.window, top).c_str());
@@ -279,8 +280,9 @@ struct Counted {
 };
 
 std::string spread(const std::vector<double>& v, const char* pattern = "%.2f") {
-  return bench::format(pattern, percentile(v, 0)) + " / " + bench::format(pattern, percentile(v, 50)) +
-         " / " + bench::format(pattern, percentile(v, 100));
+  return bench::format(pattern, percentile(v, 0)) + " / " +
+         bench::format(pattern, percentile(v, 50)) + " / " +
+         bench::format(pattern, percentile(v, 100));
 }
 
 std::vector<double> ratios(const std::vector<double>& a, const std::vector<double>& b) {
@@ -340,11 +342,11 @@ int main(int argc, char** argv) {
           !measure(bare, "bench_bare_win32", "bare program", reference, bareMs, lostBare)) {
         return 1;
       }
-      std::printf("run %d: latency demo %zu seen, %d lost, max %.2f ms; bare %zu seen, %d lost, "
-                  "max %.2f ms; start-up demo %.0f ms, bare %.0f ms\n",
-                  run + 1, engineMs.size(), lostEngine, percentile(engineMs, 100), bareMs.size(),
-                  lostBare, percentile(bareMs, 100), engine.startupMs.back(),
-                  reference.startupMs.back());
+      std::printf(
+          "run %d: latency demo %zu seen, %d lost, max %.2f ms; bare %zu seen, %d lost, "
+          "max %.2f ms; start-up demo %.0f ms, bare %.0f ms\n",
+          run + 1, engineMs.size(), lostEngine, percentile(engineMs, 100), bareMs.size(), lostBare,
+          percentile(bareMs, 100), engine.startupMs.back(), reference.startupMs.back());
       engine.latencyP50.push_back(percentile(engineMs, 50));
       engine.latencyP99.push_back(percentile(engineMs, 99));
       reference.latencyP50.push_back(percentile(bareMs, 50));
@@ -358,7 +360,8 @@ int main(int argc, char** argv) {
       Running timerLoop(x, wineRun, bare, "", {"timer"});
       if (!program.shownMs || !counter.shownMs || !loop.process.started() ||
           !timerLoop.process.started()) {
-        std::fprintf(stderr, "bench_wine: idle: the demo, the pass counter or a loop did not start\n");
+        std::fprintf(stderr,
+                     "bench_wine: idle: the demo, the pass counter or a loop did not start\n");
         return 1;
       }
       std::this_thread::sleep_for(kSettle);
@@ -385,13 +388,13 @@ int main(int argc, char** argv) {
       engine.wakesPerPass.push_back(passes.wakesPerCount);
       reference.wakesPerPass.push_back(sleeps.wakesPerCount);
       timerLoopWakes.push_back(timerSleeps.wakesPerCount);
-      std::printf("run %d: idle demo %.2f %% (%zu threads), sleep loop %.2f %% (%zu threads); "
-                  "period: passes %.3f ms, Sleep(1) %.3f ms, timer %.3f ms; wake-ups: per pass "
-                  "%.2f, per Sleep(1) %.2f, per timer sleep %.2f\n",
-                  run + 1, engine.idlePercent.back(), engineAfter.runs.size(),
-                  reference.idlePercent.back(), loopAfter.runs.size(), passes.periodMs,
-                  sleeps.periodMs, timerSleeps.periodMs, passes.wakesPerCount,
-                  sleeps.wakesPerCount, timerSleeps.wakesPerCount);
+      std::printf(
+          "run %d: idle demo %.2f %% (%zu threads), sleep loop %.2f %% (%zu threads); "
+          "period: passes %.3f ms, Sleep(1) %.3f ms, timer %.3f ms; wake-ups: per pass "
+          "%.2f, per Sleep(1) %.2f, per timer sleep %.2f\n",
+          run + 1, engine.idlePercent.back(), engineAfter.runs.size(), reference.idlePercent.back(),
+          loopAfter.runs.size(), passes.periodMs, sleeps.periodMs, timerSleeps.periodMs,
+          passes.wakesPerCount, sleeps.wakesPerCount, timerSleeps.wakesPerCount);
       loop.process.kill();
       timerLoop.process.kill();
     }
@@ -402,8 +405,8 @@ int main(int argc, char** argv) {
       reference.latencyP50);
   row("Wine: input latency p99, min / median / max of 3 runs (ms)", engine.latencyP99, bareName,
       reference.latencyP99);
-  row("Wine: idle CPU, every thread (% of one core)", engine.idlePercent,
-      "bare Sleep(1) loop", reference.idlePercent);
+  row("Wine: idle CPU, every thread (% of one core)", engine.idlePercent, "bare Sleep(1) loop",
+      reference.idlePercent);
   row("Wine: pass period, counted by the pass counter's update handler (ms)", engine.periodMs,
       "bare Sleep(1) loop, counted", reference.periodMs);
   row("Wine: wake-ups of the busiest thread per pass", engine.wakesPerPass,

@@ -62,9 +62,9 @@ void present(HWND window) {
   const int first = state->dirty.first;
   const int count = state->dirty.last - first + 1;
   // Top-down: scan line 0 of the slice is the frame's row `first`.
-  SetDIBitsToDevice(dc, 0, first, kWidth, static_cast<DWORD>(count), 0, 0, 0,
-                    static_cast<UINT>(count), state->frame.data() + static_cast<size_t>(first) * kWidth,
-                    &info, DIB_RGB_COLORS);
+  SetDIBitsToDevice(
+      dc, 0, first, kWidth, static_cast<DWORD>(count), 0, 0, 0, static_cast<UINT>(count),
+      state->frame.data() + static_cast<size_t>(first) * kWidth, &info, DIB_RGB_COLORS);
   ReleaseDC(window, dc);
   state->dirty = {};
 }
@@ -111,9 +111,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // Counts the loop's sleeps and writes the count line when a second has passed.
 class SleepCount {
  public:
-  SleepCount() {
-    QueryPerformanceFrequency(&frequency_);
-  }
+  SleepCount() { QueryPerformanceFrequency(&frequency_); }
   void sleptOnce() {
     ++sleeps_;
     LARGE_INTEGER now;
@@ -147,9 +145,8 @@ int sleepLoop() {
 
 int timerLoop() {
   timeBeginPeriod(kTimerResolutionMs);
-  const HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr,
-                                              CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                              TIMER_ALL_ACCESS);
+  const HANDLE timer = CreateWaitableTimerExW(
+      nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
   if (timer == nullptr) return 2;
   LARGE_INTEGER due{};
   due.QuadPart = -10000;  // 1 ms, relative, in 100 ns units
@@ -178,9 +175,9 @@ int main(int argc, char** argv) {
   RECT box{0, 0, kWidth, kHeight};
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   AdjustWindowRect(&box, style, FALSE);
-  HWND window = CreateWindowExW(0, L"bench_bare_win32", L"bench_bare_win32", style,
-                                CW_USEDEFAULT, CW_USEDEFAULT, box.right - box.left,
-                                box.bottom - box.top, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0, L"bench_bare_win32", L"bench_bare_win32", style, CW_USEDEFAULT,
+                                CW_USEDEFAULT, box.right - box.left, box.bottom - box.top, nullptr,
+                                nullptr, instance, nullptr);
   if (window == nullptr) return 2;
   state->dirty = state->text.write("main screen shown\r\n");
   ShowWindow(window, SW_SHOW);

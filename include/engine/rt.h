@@ -70,9 +70,8 @@ std::string rtConcat(std::string_view a, std::string_view b);
 // ---- Memory ----
 
 // Every allocation in the engine that can fail goes through here, so that tests can make it
-// fail (platform/runtime/rt_testing.h). realloc semantics: block may be null; on failure returns null
-// and block stays valid and unchanged. bytes 0 frees block and returns null.
-// Thread-safe.
+// fail (platform/runtime/rt_testing.h). realloc semantics: block may be null; on failure returns
+// null and block stays valid and unchanged. bytes 0 frees block and returns null. Thread-safe.
 void* rtReallocate(void* block, std::size_t bytes) noexcept;
 
 // Releases a block from rtReallocate; null does nothing. Thread-safe.

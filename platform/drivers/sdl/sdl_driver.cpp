@@ -18,9 +18,9 @@
 
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/sdl_display_modes.h"
+#include "platform/drivers/sdl/sdl_window_thread.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
 #include "platform/drivers/sdl/window_placement.h"
-#include "platform/drivers/sdl/sdl_window_thread.h"
 #include "platform/window/driver.h"
 #include "platform/window/driver_guard.h"
 #include "platform/window/immortal.h"

@@ -392,8 +392,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   const bool fullscreen = (settings.flags & WindowFlags::Fullscreen) != 0;
   // Without a manager only a mode switch is full screen by SDL; otherwise the window covers
   // the display itself once it exists.
-  const bool coverItself =
-      fullscreen && !managed && !exactMode(0, settings.width, settings.height);
+  const bool coverItself = fullscreen && !managed && !exactMode(0, settings.width, settings.height);
   if (fullscreen && !coverItself) {
     windowFlags |= fullscreenFlag(0, settings.width, settings.height);
   }

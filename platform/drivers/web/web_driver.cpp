@@ -276,7 +276,7 @@ EMSCRIPTEN_KEEPALIVE void engine_web_input(int record, int a, int b, int c, int 
 }
 
 EMSCRIPTEN_KEEPALIVE void engine_web_key(int record, const char* code, const char* key,
-                                       int modifiers) {
+                                         int modifiers) {
   eng::web::WebDriver::driver().key(record, code, key, modifiers);
 }
 

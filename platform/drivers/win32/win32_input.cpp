@@ -125,8 +125,8 @@ bool MessageInput::take(UINT message, WPARAM wParam, LPARAM lParam, bool inside,
       keep({Kind::Release, MouseButton::Middle});
       return true;
     case WM_XBUTTONUP:
-      keep({Kind::Release, GET_XBUTTON_WPARAM(wParam) == XBUTTON1 ? MouseButton::Extra1
-                                                                  : MouseButton::Extra2});
+      keep({Kind::Release,
+            GET_XBUTTON_WPARAM(wParam) == XBUTTON1 ? MouseButton::Extra1 : MouseButton::Extra2});
       return true;
     case WM_MOUSEWHEEL:
       wheel(GET_WHEEL_DELTA_WPARAM(wParam), false);
@@ -137,9 +137,9 @@ bool MessageInput::take(UINT message, WPARAM wParam, LPARAM lParam, bool inside,
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (isSilentKey(wParam)) return true;
-      pendingKey_ = PendingKey{
-          (lParam & kWasDownBit) != 0 ? EventKind::KeyRepeat : EventKind::KeyDown,
-          scancodeOf(wParam, lParam), modifiers};
+      pendingKey_ =
+          PendingKey{(lParam & kWasDownBit) != 0 ? EventKind::KeyRepeat : EventKind::KeyDown,
+                     scancodeOf(wParam, lParam), modifiers};
       return true;
     case WM_KEYUP:
     case WM_SYSKEYUP:

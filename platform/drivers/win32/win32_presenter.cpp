@@ -37,10 +37,9 @@ void Presenter::show(HDC dc, int32_t firstRow, int32_t rowCount) {
   const int32_t width = placement_.frameWidth;
   if (placement_.identity()) {
     const BITMAPINFO info = frameBitmap(width, rowCount);
-    SetDIBitsToDevice(dc, 0, firstRow, static_cast<DWORD>(width), static_cast<DWORD>(rowCount),
-                      0, 0, 0, static_cast<UINT>(rowCount),
-                      shown_.data() + static_cast<size_t>(firstRow) * width, &info,
-                      DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, 0, firstRow, static_cast<DWORD>(width), static_cast<DWORD>(rowCount), 0,
+                      0, 0, static_cast<UINT>(rowCount),
+                      shown_.data() + static_cast<size_t>(firstRow) * width, &info, DIB_RGB_COLORS);
     return;
   }
   // Scaled, every picture pixel from one frame pixel: no smoothing, as on the other drivers.

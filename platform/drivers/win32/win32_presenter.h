@@ -23,8 +23,7 @@ class Presenter {
   Presenter& operator=(const Presenter&) = delete;
 
   // The frame's size and the client area's; the placement follows. Nothing drawn.
-  void resize(int32_t frameWidth, int32_t frameHeight, int32_t clientWidth,
-              int32_t clientHeight);
+  void resize(int32_t frameWidth, int32_t frameHeight, int32_t clientWidth, int32_t clientHeight);
   const FramePlacement& placement() const { return placement_; }
 
   // Copies the rows of pixels (frameWidth x frameHeight) that differ from the shown copy and

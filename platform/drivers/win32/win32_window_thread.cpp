@@ -35,8 +35,8 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINI
 
 std::wstring wide(const std::string& utf8) {
   if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring text(static_cast<size_t>(std::max(n, 0)), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
   return text;
@@ -96,10 +96,10 @@ std::string WindowThread::open(const WindowRequest& request, WindowHost& host) {
   std::promise<std::string> opened;
   std::future<std::string> result = opened.get_future();
   try {
-    thread_ = std::jthread([this, request, promise = std::move(opened)](
-                               std::stop_token stop) mutable {
-      run(std::move(stop), request, std::move(promise));
-    });
+    thread_ =
+        std::jthread([this, request, promise = std::move(opened)](std::stop_token stop) mutable {
+          run(std::move(stop), request, std::move(promise));
+        });
   } catch (const std::system_error& error) {
     CloseHandle(wakeEvent_);
     wakeEvent_ = nullptr;
@@ -177,7 +177,7 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
   // window active.
   for (const auto until = Clock::now() + kFocusWait;
        Clock::now() < until && !(GetForegroundWindow() == window_ && GetFocus() == window_ &&
-                                  GetActiveWindow() == window_ && IsWindowVisible(window_));) {
+                                 GetActiveWindow() == window_ && IsWindowVisible(window_));) {
     pump();
     Sleep(1);
   }
@@ -379,8 +379,7 @@ void WindowThread::clientChanged() {
   GetClientRect(window_, &area);
   const FramePlacement before = presenter_.placement();
   const FrameBuffer& frame = host_->frame();
-  presenter_.resize(frame.width(), frame.height(), area.right - area.left,
-                    area.bottom - area.top);
+  presenter_.resize(frame.width(), frame.height(), area.right - area.left, area.bottom - area.top);
   input_.setPlacement(presenter_.placement());
   POINT origin{0, 0};
   ClientToScreen(window_, &origin);
@@ -460,8 +459,8 @@ void WindowThread::setFullscreen(bool on) {
     fullscreen_ = false;
     SetWindowLongPtrW(window_, GWL_STYLE, windowedStyle_);
     SetWindowPos(window_, HWND_NOTOPMOST, windowedRect_.left, windowedRect_.top,
-                 windowedRect_.right - windowedRect_.left,
-                 windowedRect_.bottom - windowedRect_.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+                 windowedRect_.right - windowedRect_.left, windowedRect_.bottom - windowedRect_.top,
+                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
   }
   clientChanged();
   InvalidateRect(window_, nullptr, FALSE);

@@ -184,7 +184,6 @@ TEST_F(GameTestTest, RunReportsAReachedLimitAsATestFailure) {
   EXPECT_EQ(updates, 6);
 }
 
-
 // What a fixed-step run hands the game: every pass's elapsed time, and draws from the seed.
 struct FixedRun {
   std::vector<float> elapsed;

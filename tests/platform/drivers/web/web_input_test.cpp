@@ -91,12 +91,12 @@ TEST_F(DomInputTest, KeysCarryScancodeAndTypedCharacterAndF10AndAltPostNothing) 
   input.addKey(DomRecord::KeyUp, "AltLeft", "Alt", KeyModifier::Alt);
   input.addKey(DomRecord::Move, "KeyA", "a", 0);  // not a key record
   input.addKey(DomRecord::KeyDown, "Escape", "Escape", 0);
-  EXPECT_EQ(deliver(), (std::vector<InputEvent>{
-                           K{EventKind::KeyDown, {0x1E, 'A'}},
-                           K{EventKind::KeyRepeat, {0x12, 0x82}}, K{EventKind::KeyUp, {0x1E, 0}},
-                           K{EventKind::KeyDown, {0x1C, 13}}, K{EventKind::KeyDown, {0x4B, 0}},
-                           K{EventKind::KeyDown, {0x2E, 0}}, K{EventKind::KeyDown, {0x1E, 0}},
-                           K{EventKind::KeyDown, {0x01, 27}}}));
+  EXPECT_EQ(deliver(),
+            (std::vector<InputEvent>{
+                K{EventKind::KeyDown, {0x1E, 'A'}}, K{EventKind::KeyRepeat, {0x12, 0x82}},
+                K{EventKind::KeyUp, {0x1E, 0}}, K{EventKind::KeyDown, {0x1C, 13}},
+                K{EventKind::KeyDown, {0x4B, 0}}, K{EventKind::KeyDown, {0x2E, 0}},
+                K{EventKind::KeyDown, {0x1E, 0}}, K{EventKind::KeyDown, {0x01, 27}}}));
 }
 
 TEST_F(DomInputTest, WheelStepsForwardAndRightCountUpAndTheCloseButtonRequestsClose) {

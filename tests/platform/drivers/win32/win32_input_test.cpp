@@ -91,30 +91,30 @@ TEST_F(MessageInputTest, MovesWaitingTogetherCountAsTheirFirstAndLast) {
 }
 
 TEST_F(MessageInputTest, ButtonMessagesAndTheirDoubleClicks) {
-  EXPECT_EQ(
-      feed({{WM_LBUTTONDOWN},
-            {WM_LBUTTONUP},
-            {WM_LBUTTONDBLCLK},
-            {WM_LBUTTONUP},
-            {WM_RBUTTONDOWN},
-            {WM_RBUTTONUP},
-            {WM_MBUTTONDBLCLK},
-            {WM_MBUTTONUP},
-            {WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1)},
-            {WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1)},
-            {WM_XBUTTONDBLCLK, MAKEWPARAM(0, XBUTTON2)},
-            {WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2)}}),
-      (std::vector<InputEvent>{
-          K{EventKind::ButtonDown, {MouseButton::Left}}, K{EventKind::ButtonUp, {MouseButton::Left}},
-          K{EventKind::DoubleClick, {MouseButton::Left}}, K{EventKind::ButtonUp, {MouseButton::Left}},
-          K{EventKind::ButtonDown, {MouseButton::Right}},
-          K{EventKind::ButtonUp, {MouseButton::Right}},
-          K{EventKind::DoubleClick, {MouseButton::Middle}},
-          K{EventKind::ButtonUp, {MouseButton::Middle}},
-          K{EventKind::ButtonDown, {MouseButton::Extra1}},
-          K{EventKind::ButtonUp, {MouseButton::Extra1}},
-          K{EventKind::DoubleClick, {MouseButton::Extra2}},
-          K{EventKind::ButtonUp, {MouseButton::Extra2}}}));
+  EXPECT_EQ(feed({{WM_LBUTTONDOWN},
+                  {WM_LBUTTONUP},
+                  {WM_LBUTTONDBLCLK},
+                  {WM_LBUTTONUP},
+                  {WM_RBUTTONDOWN},
+                  {WM_RBUTTONUP},
+                  {WM_MBUTTONDBLCLK},
+                  {WM_MBUTTONUP},
+                  {WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1)},
+                  {WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1)},
+                  {WM_XBUTTONDBLCLK, MAKEWPARAM(0, XBUTTON2)},
+                  {WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2)}}),
+            (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left}},
+                                     K{EventKind::ButtonUp, {MouseButton::Left}},
+                                     K{EventKind::DoubleClick, {MouseButton::Left}},
+                                     K{EventKind::ButtonUp, {MouseButton::Left}},
+                                     K{EventKind::ButtonDown, {MouseButton::Right}},
+                                     K{EventKind::ButtonUp, {MouseButton::Right}},
+                                     K{EventKind::DoubleClick, {MouseButton::Middle}},
+                                     K{EventKind::ButtonUp, {MouseButton::Middle}},
+                                     K{EventKind::ButtonDown, {MouseButton::Extra1}},
+                                     K{EventKind::ButtonUp, {MouseButton::Extra1}},
+                                     K{EventKind::DoubleClick, {MouseButton::Extra2}},
+                                     K{EventKind::ButtonUp, {MouseButton::Extra2}}}));
 }
 
 // A fine-grained wheel sends parts of a step: only whole steps count, the rest carries on.
@@ -123,9 +123,9 @@ TEST_F(MessageInputTest, WheelStepsAreWholeStepsOfEitherWheel) {
   const auto hwheel = [](int32_t delta) { return Message{WM_MOUSEHWHEEL, MAKEWPARAM(0, delta)}; };
   EXPECT_EQ(feed({wheel(WHEEL_DELTA)}), (std::vector<InputEvent>{K{EventKind::Wheel, {1}}}));
   EXPECT_EQ(feed({wheel(60)}), (std::vector<InputEvent>{}));
-  EXPECT_EQ(feed({wheel(60), hwheel(-WHEEL_DELTA)}),
-            (std::vector<InputEvent>{K{EventKind::Wheel, {2}},
-                                     K{EventKind::HorizontalWheel, {-1}}}));
+  EXPECT_EQ(
+      feed({wheel(60), hwheel(-WHEEL_DELTA)}),
+      (std::vector<InputEvent>{K{EventKind::Wheel, {2}}, K{EventKind::HorizontalWheel, {-1}}}));
   EXPECT_EQ(feed({wheel(-3 * WHEEL_DELTA)}), (std::vector<InputEvent>{K{EventKind::Wheel, {-1}}}));
 }
 
@@ -151,7 +151,8 @@ TEST_P(MessageInputKeyTest, KeysCarryTheirScanCodeAndTheCharacterBehindThem) {
 
 const KeyCase kKeyCases[] = {
     {"LetterWithItsCharacter",
-     {{WM_KEYDOWN, 'A', keyBits(0x1E)}, {WM_CHAR, 'a', keyBits(0x1E)},
+     {{WM_KEYDOWN, 'A', keyBits(0x1E)},
+      {WM_CHAR, 'a', keyBits(0x1E)},
       {WM_KEYUP, 'A', keyBits(0x1E)}},
      {K{EventKind::KeyDown, {0x1E, 'a'}}, K{EventKind::KeyUp, {0x1E, 0}}}},
     {"RepeatFromTheWasDownBit",
@@ -161,11 +162,14 @@ const KeyCase kKeyCases[] = {
      {{WM_KEYDOWN, VK_RIGHT, keyBits(0x4D, true)}, {WM_KEYUP, VK_RIGHT, keyBits(0x4D, true)}},
      {K{EventKind::KeyDown, {0x4D, 0}}, K{EventKind::KeyUp, {0x4D, 0}}}},
     {"EnterAndEscapeTypeTheirControlCharacters",
-     {{WM_KEYDOWN, VK_RETURN, keyBits(0x1C)}, {WM_CHAR, 13, keyBits(0x1C)},
-      {WM_KEYDOWN, VK_ESCAPE, keyBits(0x01)}, {WM_CHAR, 27, keyBits(0x01)}},
+     {{WM_KEYDOWN, VK_RETURN, keyBits(0x1C)},
+      {WM_CHAR, 13, keyBits(0x1C)},
+      {WM_KEYDOWN, VK_ESCAPE, keyBits(0x01)},
+      {WM_CHAR, 27, keyBits(0x01)}},
      {K{EventKind::KeyDown, {0x1C, 13}}, K{EventKind::KeyDown, {0x01, 27}}}},
     {"CtrlLetterTypesNothing",
-     {{WM_KEYDOWN, VK_CONTROL, keyBits(0x1D)}, {WM_KEYDOWN, 'A', keyBits(0x1E)},
+     {{WM_KEYDOWN, VK_CONTROL, keyBits(0x1D)},
+      {WM_KEYDOWN, 'A', keyBits(0x1E)},
       {WM_CHAR, 1, keyBits(0x1E)}},
      {K{EventKind::KeyDown, {0x1D, 0}}, K{EventKind::KeyDown, {0x1E, 0}}}},
     {"CtrlMakesACommandOfATypingKey",
@@ -186,8 +190,10 @@ const KeyCase kKeyCases[] = {
      {{WM_KEYDOWN, VK_F1, keyBits(0x3B)}, {WM_LBUTTONDOWN}},
      {K{EventKind::KeyDown, {0x3B, 0}}, K{EventKind::ButtonDown, {MouseButton::Left}}}},
     {"F10AndAltPostNothing",
-     {{WM_SYSKEYDOWN, VK_F10, keyBits(0x44)}, {WM_SYSKEYUP, VK_F10, keyBits(0x44)},
-      {WM_SYSKEYDOWN, VK_MENU, keyBits(0x38)}, {WM_SYSKEYUP, VK_MENU, keyBits(0x38, true)}},
+     {{WM_SYSKEYDOWN, VK_F10, keyBits(0x44)},
+      {WM_SYSKEYUP, VK_F10, keyBits(0x44)},
+      {WM_SYSKEYDOWN, VK_MENU, keyBits(0x38)},
+      {WM_SYSKEYUP, VK_MENU, keyBits(0x38, true)}},
      {}},
     {"AltLetterIsTheLetterWithoutCharacter",
      {{WM_SYSKEYDOWN, 'X', keyBits(0x2D) | (1 << 29)}, {WM_SYSKEYUP, 'X', keyBits(0x2D)}},
