@@ -11,7 +11,7 @@
 #include <engine/draw.h>
 #include <engine/image.h>
 
-#include "platform/text/text_layer.h"
+#include "platform/window/pixel_rows.h"
 
 namespace eng {
 
