@@ -28,6 +28,21 @@ if (( ${#unformatted[@]} > 0 )); then
   exit 1
 fi
 
+# The driver kit: a driver's files include of platform/ only platform/window/driver.h and
+# their own driver's (platform/drivers/<driver>/). The scripted driver's controls for tests (scripted_control.cpp,
+# game_test.cpp) are not the driver: they reach the front end's inside and the test hooks.
+outside=$(git ls-files -- 'platform/drivers/*.cpp' 'platform/drivers/*.h' |
+  grep -v -e '/scripted_control\.cpp$' -e '/game_test\.cpp$' |
+  while read -r file; do
+    grep -H '^#include "platform/' "$file" |
+      grep -v -e '"platform/window/driver\.h"' -e "\"$(cut -d/ -f1-3 <<<"$file")/" || true
+  done)
+if [[ -n "$outside" ]]; then
+  echo "$outside" >&2
+  echo "build-check: a driver includes the front end beyond platform/window/driver.h" >&2
+  exit 1
+fi
+
 # One preset per compiler and build type (CMakePresets.json): <type>-gcc, <type>-clang.
 declare -A family=([g++]=gcc [clang++]=clang)
 

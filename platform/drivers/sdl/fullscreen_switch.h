@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "platform/drivers/sdl/sdl_input.h"
-#include "platform/window/frame_placement.h"
+#include "platform/window/driver.h"
 
 namespace eng::sdl {
 

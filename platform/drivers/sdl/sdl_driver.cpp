@@ -22,8 +22,6 @@
 #include "platform/drivers/sdl/standard_error_capture.h"
 #include "platform/drivers/sdl/window_placement.h"
 #include "platform/window/driver.h"
-#include "platform/window/driver_guard.h"
-#include "platform/window/immortal.h"
 
 namespace eng::sdl {
 

@@ -1,7 +1,7 @@
 #include "platform/drivers/sdl/sdl_input.h"
 
 #include "platform/drivers/sdl/sdl_keys.h"
-#include "platform/text/cp437_unicode.h"
+#include "platform/window/driver.h"
 
 namespace eng::sdl {
 

@@ -14,7 +14,6 @@
 #include <optional>
 
 #include "platform/window/driver.h"
-#include "platform/window/frame_placement.h"
 
 namespace eng::sdl {
 

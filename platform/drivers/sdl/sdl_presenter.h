@@ -21,8 +21,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/text/text_layer.h"
-#include "platform/window/frame_placement.h"
+#include "platform/window/driver.h"
 
 namespace eng::sdl {
 

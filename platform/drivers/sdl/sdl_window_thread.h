@@ -21,8 +21,6 @@
 #include <thread>
 
 #include "platform/window/driver.h"
-#include "platform/window/frame_placement.h"
-#include "platform/window/request_channel.h"
 
 namespace eng::sdl {
 

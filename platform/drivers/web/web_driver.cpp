@@ -46,8 +46,6 @@
 
 #include "platform/drivers/web/web_input.h"
 #include "platform/window/driver.h"
-#include "platform/window/driver_guard.h"
-#include "platform/window/immortal.h"
 
 namespace eng::web {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window/input_state.h"
+#include "platform/window/driver.h"
 
 namespace eng::web {
 

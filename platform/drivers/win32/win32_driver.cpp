@@ -18,8 +18,6 @@
 
 #include "platform/drivers/win32/win32_window_thread.h"
 #include "platform/window/driver.h"
-#include "platform/window/driver_guard.h"
-#include "platform/window/immortal.h"
 
 namespace eng::win32 {
 

@@ -15,8 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/window/frame_placement.h"
-#include "platform/window/input_state.h"
+#include "platform/window/driver.h"
 
 namespace eng::win32 {
 

@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/window/frame_buffer.h"
-#include "platform/window/frame_placement.h"
+#include "platform/window/driver.h"
 
 namespace eng::win32 {
 

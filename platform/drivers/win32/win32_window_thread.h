@@ -18,7 +18,6 @@
 #include "platform/drivers/win32/win32_input.h"
 #include "platform/drivers/win32/win32_presenter.h"
 #include "platform/window/driver.h"
-#include "platform/window/request_channel.h"
 
 namespace eng::win32 {
 
