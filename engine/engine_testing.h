@@ -1,6 +1,6 @@
 // The engine's hooks for tests: the engine's own tests and the game-test support
-// (game_test/), which ships in engine::scripted. Not installed; games reach these only
-// through <engine/game_test.h>.
+// (platform/drivers/scripted/game_test.cpp), which ships in engine::scripted. Not
+// installed; games reach these only through <engine/game_test.h>.
 //
 // Thread rule: the engine's thread.
 #pragma once

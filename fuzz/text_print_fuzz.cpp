@@ -23,14 +23,14 @@
 #include <string_view>
 #include <vector>
 
+#include <engine/rt.h>
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
-#include "platform/text/glyphs_cp437.h"
-#include <engine/rt.h>
+#include "fuzz/text_window_fake.h"
 #include "platform/runtime/print_column.h"
+#include "platform/text/glyphs_cp437.h"
 #include "platform/text/text_decode.h"
 #include "platform/text/text_layer.h"
-#include "fuzz/text_window_fake.h"
 
 namespace eng {
 

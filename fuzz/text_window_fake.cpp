@@ -11,7 +11,6 @@ PixelRows rowsChanged;
 
 }  // namespace
 
-
 void attach(TextLayer* layer) {
   attached = layer;
   forget();

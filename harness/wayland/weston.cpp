@@ -105,8 +105,9 @@ Weston::Weston(WestonOptions options) : owner_(getpid()) {
       kStartTimeout);
   ready_ = ready_ && !ended;
   if (!ready_) {
-    error_ = std::string(ended ? "weston ended before it was ready" : "weston was not ready in time") +
-             "; it said: " + process_->standardError();
+    error_ =
+        std::string(ended ? "weston ended before it was ready" : "weston was not ready in time") +
+        "; it said: " + process_->standardError();
   }
 }
 

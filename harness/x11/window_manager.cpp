@@ -264,9 +264,9 @@ std::string WindowManager::startBus() {
   std::string text = kBusConfig;
   text.replace(text.find("@DIR@"), 5, settingsDirectory_);
   writeFile(config, text);
-  bus_.emplace("dbus-daemon",
-               ChildOptions{.pipeOutput = true,
-                            .arguments = {"--config-file=" + config, "--nofork", "--print-address"}});
+  bus_.emplace("dbus-daemon", ChildOptions{.pipeOutput = true,
+                                           .arguments = {"--config-file=" + config, "--nofork",
+                                                         "--print-address"}});
   if (!bus_->started()) {
     error_ = bus_->error() + " (is dbus-daemon installed? scripts/ensure-packages.sh)";
     return {};
@@ -275,8 +275,7 @@ std::string WindowManager::startBus() {
   std::string address;
   const int fd = bus_->outputPipe();
   const auto deadline = std::chrono::steady_clock::now() + kBusTimeout;
-  while (address.find('\n') == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
+  while (address.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     pollfd ready{fd, POLLIN, 0};
     if (poll(&ready, 1, 50) <= 0) {
       continue;
@@ -333,8 +332,7 @@ std::vector<std::string> WindowManager::commandLine() {
   switch (kind_) {
     case Manager::Openbox:
       writeFile(dir + "/rc.xml", kSettings);
-      command.insert(command.end(),
-                     {"openbox", "--sm-disable", "--config-file", dir + "/rc.xml"});
+      command.insert(command.end(), {"openbox", "--sm-disable", "--config-file", dir + "/rc.xml"});
       break;
     case Manager::Xfwm4: {
       const std::string address = startBus();
@@ -468,9 +466,10 @@ WindowManager::WindowManager(Manager kind) : kind_(kind), owner_(getpid()) {
     }
   }
   if (!ready_) {
-    error_ = std::string(managerName(kind_)) +
-             (ended ? " ended before it managed the screen" : " did not manage the screen in time") +
-             "; it said: " + process_->standardError();
+    error_ =
+        std::string(managerName(kind_)) +
+        (ended ? " ended before it managed the screen" : " did not manage the screen in time") +
+        "; it said: " + process_->standardError();
   }
 }
 

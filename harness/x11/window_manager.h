@@ -69,8 +69,8 @@ class WindowManager {
   bool startXfconf(const std::string& address);
 
   Manager kind_;
-  std::string settingsDirectory_;  // holds the settings files (and HOME) while it runs
-  pid_t owner_ = -1;               // the process that started the manager
+  std::string settingsDirectory_;         // holds the settings files (and HOME) while it runs
+  pid_t owner_ = -1;                      // the process that started the manager
   std::optional<ChildProcess> bus_;       // xfwm4's or kwin's D-Bus daemon; ended last
   std::optional<ChildProcess> settings_;  // xfwm4's settings or kwin's shortcut daemon
   std::optional<ChildProcess> process_;

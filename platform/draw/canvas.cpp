@@ -107,8 +107,8 @@ PixelRows rectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width, i
   return drawn;
 }
 
-PixelRows filledRectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width,
-                          int32_t height, uint32_t colour) {
+PixelRows filledRectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height,
+                          uint32_t colour) {
   if (!usable(canvas) || width <= 0 || height <= 0) return {};
   return fill(canvas, cut(x, width, canvas.width), cut(y, height, canvas.height), colour);
 }

@@ -11,7 +11,7 @@
 #include <engine/draw.h>
 #include <engine/image.h>
 
-#include "platform/text/text_layer.h"
+#include "platform/window/pixel_rows.h"
 
 namespace eng {
 
@@ -29,8 +29,8 @@ PixelRows line(const Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t
                uint32_t colour);
 PixelRows rectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height,
                     uint32_t colour);
-PixelRows filledRectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width,
-                          int32_t height, uint32_t colour);
+PixelRows filledRectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height,
+                          uint32_t colour);
 PixelRows image(const Canvas& canvas, const Image& image, int32_t sourceX, int32_t sourceY,
                 int32_t width, int32_t height, int32_t x, int32_t y, const BlitOptions& options);
 

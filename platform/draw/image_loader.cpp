@@ -110,8 +110,7 @@ const char* bmpDamage(const unsigned char* bytes, std::size_t size) {
     bits = littleEndian(bytes + kBmpBitsAt, 2);
   }
   if (width <= 0) return "damaged (a BMP of width 0 or less)";
-  if (width > kMaxImageSide || height == 0 || height < -kMaxImageSide ||
-      height > kMaxImageSide) {
+  if (width > kMaxImageSide || height == 0 || height < -kMaxImageSide || height > kMaxImageSide) {
     return nullptr;  // the decoder refuses these itself
   }
   // Rows are padded to whole 32-bit words.
@@ -178,9 +177,8 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
       int64_t{width} * std::abs(int64_t{height}) > maxPixels) {  // a top-down BMP is negative
     return overTheLimit(width, std::abs(height));
   }
-  stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
-                                           static_cast<int>(size), &width, &height, &channels,
-                                           kRgba);
+  stbi_uc* decoded = stbi_load_from_memory(
+      static_cast<const stbi_uc*>(data), static_cast<int>(size), &width, &height, &channels, kRgba);
   if (decoded == nullptr) {
     const std::string reason = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "?";
     const ImageError error = errorFor(reason);

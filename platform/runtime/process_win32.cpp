@@ -1,5 +1,6 @@
 // Process start and the error report on Windows.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <timeapi.h>
 
 #include <algorithm>
@@ -42,9 +43,9 @@ const char* const kPathSeparators = "/\\";
 void fillMissingStandardStreams() {
   for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     if (!missing(GetStdHandle(which))) continue;
-    const HANDLE null = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
+    const HANDLE null =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (!missing(null)) SetStdHandle(which, null);
   }
 }

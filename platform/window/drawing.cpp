@@ -6,13 +6,15 @@
 #include "platform/window/front_end_access.h"
 
 void drawClear(uint32_t colour) {
-  eng::window_services::paintFrame(
-      [&](const eng::Canvas& canvas, eng::TextLayer&) { return eng::canvas::clear(canvas, colour); });
+  eng::window_services::paintFrame([&](const eng::Canvas& canvas, eng::TextLayer&) {
+    return eng::canvas::clear(canvas, colour);
+  });
 }
 
 void drawPixel(int32_t x, int32_t y, uint32_t colour) {
-  eng::window_services::paintFrame(
-      [&](const eng::Canvas& canvas, eng::TextLayer&) { return eng::canvas::pixel(canvas, x, y, colour); });
+  eng::window_services::paintFrame([&](const eng::Canvas& canvas, eng::TextLayer&) {
+    return eng::canvas::pixel(canvas, x, y, colour);
+  });
 }
 
 void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {

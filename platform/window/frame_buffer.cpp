@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/text/text_layer.h"
+
 namespace eng {
 
 bool FrameBuffer::allocate(int32_t width, int32_t height) {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text/text_layer.h"
+#include "platform/window/pixel_rows.h"
 
 namespace eng {
 

@@ -30,8 +30,9 @@ void textClear() {
 }
 
 void textClearRows(int32_t first, int32_t last) {
-  eng::window_services::paintFrame(
-      [&](const eng::Canvas&, eng::TextLayer& text) { return text.clearRows(first - 1, last - 1); });
+  eng::window_services::paintFrame([&](const eng::Canvas&, eng::TextLayer& text) {
+    return text.clearRows(first - 1, last - 1);
+  });
 }
 
 int32_t textRowCount() {

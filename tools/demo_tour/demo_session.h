@@ -1,6 +1,7 @@
 // The built demo running on a private X server, ready to be driven: Xvfb started (with a
 // window manager when asked), the pointer parked where the demo will centre it, the demo
-// started and its window showing "main screen shown". Used by the demo's end-to-end test and by the headless tour.
+// started and its window showing "main screen shown". Used by the demo's end-to-end test and by the
+// headless tour.
 //
 //   DemoSession session(demoPath);
 //   if (!session.ready()) fail(session.error());

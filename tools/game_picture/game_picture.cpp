@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "harness/child_process/child_process.h"
-#include "tools/demo_tour/png_writer.h"
 #include "harness/x11/virtual_display.h"
 #include "harness/x11/window_text.h"
 #include "harness/x11/x_connection.h"
 #include "harness/x11/xtest_input.h"
+#include "tools/demo_tour/png_writer.h"
 
 namespace {
 

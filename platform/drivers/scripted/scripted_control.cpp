@@ -62,7 +62,7 @@ std::string textRow(int32_t row, uint32_t paper) {
     return {};
   }
   return eng::decodeTextRow(frame.pixels(), frame.width(), frame.height(), frame.width(), row,
-                       eng::kUnmatchedCell, paper);
+                            eng::kUnmatchedCell, paper);
 }
 
 std::vector<std::string> textRows(uint32_t paper) {
@@ -70,8 +70,8 @@ std::vector<std::string> textRows(uint32_t paper) {
   if (gfxWindowIsOpen() == 0) {
     return {};
   }
-  return eng::decodeText(frame.pixels(), frame.width(), frame.height(), frame.width(), eng::kUnmatchedCell,
-                    paper);
+  return eng::decodeText(frame.pixels(), frame.width(), frame.height(), frame.width(),
+                         eng::kUnmatchedCell, paper);
 }
 
 std::string windowTitle() {

@@ -6,9 +6,7 @@
 // Not possible without a display: a picture, real input, a window thread (wake does nothing).
 #include "platform/drivers/scripted/scripted_driver.h"
 
-#include "platform/window/driver_guard.h"
-#include "platform/window/front_end_access.h"
-#include "platform/window/immortal.h"
+#include "platform/window/driver.h"
 
 namespace eng {
 
@@ -40,7 +38,7 @@ std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host)
 
 void ScriptedDriver::setPointer(const PointerRequest& request) {
   if (request.move) {
-    window_services::host().input().pointerPlacedByEngine(request.x, request.y);
+    host_->input().pointerPlacedByEngine(request.x, request.y);
   }
 }
 

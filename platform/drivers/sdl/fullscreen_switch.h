@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/drivers/sdl/input_translation.h"
-#include "platform/window/frame_placement.h"
+#include "platform/drivers/sdl/sdl_input.h"
+#include "platform/window/driver.h"
 
 namespace eng::sdl {
 

@@ -260,8 +260,8 @@ void WindowChanges::leftFullscreenByItself() {
   const WindowBox own = windowBox(window_);
   const bool restored = own.x != bounds.x || own.y != bounds.y;
   // Until a manager has framed it, one may still be making it full screen.
-  const bool letGo = framedOnce_ && !framed_ &&
-                     place_ != WindowBox{bounds.x, bounds.y, bounds.w, bounds.h};
+  const bool letGo =
+      framedOnce_ && !framed_ && place_ != WindowBox{bounds.x, bounds.y, bounds.w, bounds.h};
   if (!restored && !letGo) {
     return;
   }

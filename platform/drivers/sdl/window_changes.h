@@ -22,8 +22,8 @@
 #include <utility>
 
 #include "platform/drivers/sdl/fullscreen_switch.h"
-#include "platform/drivers/sdl/input_translation.h"
 #include "platform/drivers/sdl/pointer_position.h"
+#include "platform/drivers/sdl/sdl_input.h"
 #include "platform/drivers/sdl/window_placement.h"
 
 namespace eng::sdl {

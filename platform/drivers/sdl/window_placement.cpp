@@ -48,8 +48,8 @@ WindowBox windowOnScreen(SDL_Window* window) {
     XWindowAttributes attributes{};
     ::Window child = 0;
     if (XGetWindowAttributes(x.display, x.window, &attributes) != 0 &&
-        XTranslateCoordinates(x.display, x.window, attributes.root, 0, 0, &box.x, &box.y,
-                              &child) != 0) {
+        XTranslateCoordinates(x.display, x.window, attributes.root, 0, 0, &box.x, &box.y, &child) !=
+            0) {
       box.width = attributes.width;
       box.height = attributes.height;
       return box;

@@ -8,7 +8,6 @@
 #include <engine/rt.h>
 
 #include "platform/drivers/sdl/standard_error_capture.h"
-#include "platform/runtime/process_end.h"
 #include "platform/window/driver.h"
 
 // Last: the X headers define names such as None that the engine's headers use.

@@ -45,10 +45,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/drivers/web/dom_input.h"
+#include "platform/drivers/web/web_input.h"
 #include "platform/window/driver.h"
-#include "platform/window/driver_guard.h"
-#include "platform/window/immortal.h"
 
 namespace eng::web {
 
@@ -277,7 +275,7 @@ EMSCRIPTEN_KEEPALIVE void engine_web_input(int record, int a, int b, int c, int 
 }
 
 EMSCRIPTEN_KEEPALIVE void engine_web_key(int record, const char* code, const char* key,
-                                       int modifiers) {
+                                         int modifiers) {
   eng::web::WebDriver::driver().key(record, code, key, modifiers);
 }
 

@@ -13,13 +13,11 @@
 // by the user shows no new rows until it is let go (the system's own move loop runs then).
 //
 // Everything here runs on the engine's thread; the window is served by its own thread
-// (window_thread.h).
+// (win32_window_thread.h).
 #include <windows.h>
 
-#include "platform/drivers/win32/window_thread.h"
+#include "platform/drivers/win32/win32_window_thread.h"
 #include "platform/window/driver.h"
-#include "platform/window/driver_guard.h"
-#include "platform/window/immortal.h"
 
 namespace eng::win32 {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/text/cp437_unicode.h"
+#include "platform/window/driver.h"
 
 namespace eng::win32 {
 

@@ -49,10 +49,12 @@ TEST_F(Drawing, EachCallMarksExactlyTheRowsItDrewOn) {
       {"image part", [&] { drawImagePart(image, 0, 1, 2, 1, 1, 1); }, 1, 1},
       {"clear", [] { drawClear(0x00102030); }, 0, 47},
       {"text rows cleared", [] { textClearRows(2, 3); }, 8, 23},
-      {"cursor and colours mark nothing", [] {
+      {"cursor and colours mark nothing",
+       [] {
          textSetCursor(4, 4);
          textSetColours(1, 2);
-       }, 0, -1},
+       },
+       0, -1},
   };
   for (const RowsCase& c : cases) {
     SCOPED_TRACE(c.name);

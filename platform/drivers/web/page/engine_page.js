@@ -12,7 +12,7 @@
 (function () {
   // Refresh period of the window, as on the desktop.
   const kBlitPeriodMs = 10;
-  // Raw input records; the numbers are the driver's (dom_input.h).
+  // Raw input records; the numbers are the driver's (web_input.h).
   const Record = {
     Move: 1, Enter: 2, Leave: 3, Focus: 4, Blur: 5, ButtonDown: 6, ButtonUp: 7,
     WheelDown: 8, WheelUp: 9, WheelRight: 10, WheelLeft: 11, Close: 12,
@@ -205,7 +205,7 @@
 
     // ---- Into the driver: every input record passes here ----
 
-    // One raw record (dom_input.h's kinds and fields).
+    // One raw record (web_input.h's kinds and fields).
     input(kind, a, b, c, d) { module._engine_web_input(kind, a, b, c, d); },
     // One key: the record kind, the DOM code, the DOM key and the Ctrl and Alt bits.
     key(kind, code, key, modifiers) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <string>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <engine/gfx.h>
@@ -73,7 +73,8 @@ TEST(SdlOnWaylandTest, OpensAndDrawsThroughTheCompositor) {
               ? decodeTextRow(shown.data(), kWidth, kHeight, kWidth, kSpriteRows)
               : "";
     return row == "drawn on wayland";
-  })) << "the output shows \"" << row << "\"";
+  })) << "the output shows \""
+      << row << "\"";
 
   EXPECT_TRUE(gfxWindowIsOpen());
 }
