@@ -3,7 +3,7 @@
 #include <SDL_mouse.h>
 #include <SDL_syswm.h>
 
-#include "platform/drivers/sdl/x11_window.h"
+#include "platform/drivers/sdl/x11/x11_window.h"
 
 namespace eng::sdl {
 

@@ -18,7 +18,7 @@
 #include "platform/drivers/sdl/window_changes.h"
 #include "platform/drivers/sdl/window_manager_presence.h"
 #include "platform/drivers/sdl/window_placement.h"
-#include "platform/drivers/sdl/x11_errors.h"
+#include "platform/drivers/sdl/x11/x11_errors.h"
 
 namespace eng::sdl {
 

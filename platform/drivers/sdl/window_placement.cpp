@@ -3,7 +3,7 @@
 #include <SDL_syswm.h>
 #include <SDL_video.h>
 
-#include "platform/drivers/sdl/x11_window.h"
+#include "platform/drivers/sdl/x11/x11_window.h"
 
 namespace eng::sdl {
 

@@ -1,4 +1,4 @@
-#include "platform/drivers/sdl/x11_errors.h"
+#include "platform/drivers/sdl/x11/x11_errors.h"
 
 #if defined(ENGINE_SDL_WITH_XLIB)
 #include <atomic>

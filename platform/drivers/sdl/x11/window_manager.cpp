@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/drivers/sdl/x11_window.h"
+#include "platform/drivers/sdl/x11/x11_window.h"
 
 #if defined(ENGINE_SDL_WITH_XLIB)
 #include <X11/Xatom.h>
