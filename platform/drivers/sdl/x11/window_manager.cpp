@@ -1,17 +1,15 @@
-#include "platform/drivers/sdl/window_manager_presence.h"
-
-#include <SDL_syswm.h>
+// The window manager as the X server shows it (xlib.h): whether one runs, whether it frames
+// the window and has told the frame's size, and where the window's inside is.
 #include <SDL_video.h>
-
-#include <cstring>
-
-#include "platform/drivers/sdl/x11/x11_window.h"
-
-#if defined(ENGINE_SDL_WITH_XLIB)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
+
+#include "platform/drivers/sdl/x11/x11_window.h"
+#include "platform/drivers/sdl/x11/xlib.h"
+
+namespace eng::sdl::xlib {
 
 namespace {
 
@@ -80,19 +78,11 @@ int ignoreErrors(Display*, XErrorEvent*) {
 }
 
 }  // namespace
-#endif
 
-namespace eng::sdl {
-
-bool windowManagerPresent() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "x11") != 0) {
-    return true;
-  }
-#if defined(ENGINE_SDL_WITH_XLIB)
+std::optional<bool> managerPresent() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
-    return true;  // as if managed: the driver then leaves the window to SDL
+    return std::nullopt;
   }
   const ::Window named = supportingCheck(display, DefaultRootWindow(display));
   bool present = false;
@@ -104,50 +94,39 @@ bool windowManagerPresent() {
   }
   XCloseDisplay(display);
   return present;
-#else
-  return true;
-#endif
 }
 
-bool windowFramed(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(ENGINE_SDL_WITH_XLIB)
-  if (const X11Window x = x11Window(window); x.display != nullptr) {
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(x.display, x.window, &root, &parent, &children, &count) != 0) {
-      if (children != nullptr) {
-        XFree(children);
-      }
-      return parent != root;
-    }
-  }
-#else
-  (void)window;
-#endif
-  return true;
-}
-
-bool frameSizePending(SDL_Window* window) {
-#if defined(ENGINE_SDL_WITH_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+std::optional<bool> framed(SDL_Window* window) {
   const X11Window x = x11Window(window);
   if (x.display == nullptr) {
-    return false;
+    return std::nullopt;
+  }
+  ::Window root = 0;
+  ::Window parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(x.display, x.window, &root, &parent, &children, &count) == 0) {
+    return std::nullopt;
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return parent != root;
+}
+
+std::optional<bool> frameSizePending(SDL_Window* window) {
+  const X11Window x = x11Window(window);
+  if (x.display == nullptr) {
+    return std::nullopt;
   }
   const Atom extents = XInternAtom(x.display, "_NET_FRAME_EXTENTS", False);
   return supported(x.display, extents) && !hasProperty(x.display, x.window, extents);
-#else
-  (void)window;
-  return false;
-#endif
 }
 
-bool insidePlacedAt(SDL_Window* window, int x, int y) {
-#if defined(ENGINE_SDL_WITH_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+std::optional<bool> insidePlacedAt(SDL_Window* window, int x, int y) {
   const X11Window on = x11Window(window);
   if (on.display == nullptr) {
-    return true;
+    return std::nullopt;
   }
   int atX = 0;
   int atY = 0;
@@ -155,12 +134,6 @@ bool insidePlacedAt(SDL_Window* window, int x, int y) {
   return XTranslateCoordinates(on.display, on.window, DefaultRootWindow(on.display), 0, 0, &atX,
                                &atY, &child) != 0 &&
          atX == x && atY == y;
-#else
-  (void)window;
-  (void)x;
-  (void)y;
-  return true;
-#endif
 }
 
-}  // namespace eng::sdl
+}  // namespace eng::sdl::xlib
