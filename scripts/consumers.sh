@@ -117,6 +117,30 @@ check_pages() {
   done
 }
 
+# engine_made <form>: the engine's part of the form's default build, by what it links (a
+# dry run of Ninja): only the archives of the drivers the games and their tests link, and
+# nothing of the engine's own (its programs, tools, tests, other drivers). Where the engine
+# is a subproject: add_subdirectory puts it in engine/, FetchContent in _deps/engine-build/.
+engine_made() {
+  local form=$1 engine made expected
+  case "$form" in
+    *subdirectory) engine=engine ;;
+    *fetch) engine=_deps/engine-build ;;
+    *) return 0 ;;
+  esac
+  expected="libengine_scripted.a libengine_sdl.a"
+  [[ "$form" == web-* ]] && expected="libengine_web.a"
+  made=$(cmake --build "$work/$form" -- -n |
+    sed -n 's/^\[[0-9]*\/[0-9]*\] Linking CXX [a-z ]* //p' | grep "^$engine/" |
+    xargs -r -n 1 basename | sort | xargs)
+  if [[ "$made" != "$expected" ]]; then
+    echo "consumers: $form: the game's default build makes of the engine \"$made\", not" \
+      "only \"$expected\"" >&2
+    return 1
+  fi
+  echo "$form: of the engine, the default build makes only $made"
+}
+
 # build_game <form> <cmake options...>: configures, builds and tests examples in $work/<form>;
 # a web- form checks the pages instead (its tests stay on the desktop).
 build_game() {
@@ -126,6 +150,7 @@ build_game() {
   [[ "$form" == web-* ]] && options=(--toolchain "$toolchain")
   cmake -S "$work/game" -B "$work/$form" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
     "${options[@]}" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" "$@" >"$work/$form.log"
+  [[ ${#generator[@]} -eq 0 ]] || engine_made "$form"
   cmake --build "$work/$form" -j "$jobs" >>"$work/$form.log" || { cat "$work/$form.log" >&2; return 1; }
   if [[ "$form" == web-* ]]; then
     check_pages "$work/$form"
@@ -211,7 +236,7 @@ hidden() {
   export work jobs cxx python toolchain node_modules games_text="${games[*]}"
   export top_row_text
   top_row_text=$(declare -p top_row web_end)
-  export -f build_game build_with_pkg_config build_web_with_pkg_config package_consumer \
+  export -f build_game engine_made build_with_pkg_config build_web_with_pkg_config package_consumer \
     web_package_consumer check_games check_pages web_check
   export generator_text="${generator[*]}"
   # An empty file system over the tree and the build, in a mount namespace of its own.
