@@ -7,10 +7,11 @@
 #                 (uncommitted changes are not in it)
 #   package       a Release build of the engine alone, cmake --install into a fresh prefix,
 #                 then, with this tree and that build hidden, find_package(engine CONFIG) and
-#                 pkg-config (engine-sdl, engine-scripted) against the prefix alone
+#                 pkg-config (engine-window, engine-sdl, engine-scripted) against the prefix alone
 #   web-subdirectory, web-fetch, web-package
-#                 the same three for the web, with Debian's emscripten: the games link
-#                 engine::web, and the package form's pkg-config build uses engine-web
+#                 the same three for the web, with Debian's emscripten: engine::window is
+#                 engine::web there, and the package form's pkg-config build uses
+#                 engine-window and engine-web
 # Each desktop form builds with -Wall -Wextra -Werror, runs the two-screen game's tests
 # (scripted driver) and runs each game once on a private X server with game_check: its top
 # row must show, then Esc must end it with exit status 1. Each web form runs each game's page
@@ -165,7 +166,7 @@ build_with_pkg_config() {
   local out="$work/pkg-config" flags=(-std=c++20 -Wall -Wextra -Werror -O2)
   mkdir -p "$out/hello"
   # shellcheck disable=SC2046
-  "$cxx" "${flags[@]}" "$work/game/hello/main.cpp" $(pkg-config --cflags --libs engine-sdl) \
+  "$cxx" "${flags[@]}" "$work/game/hello/main.cpp" $(pkg-config --cflags --libs engine-window) \
     -o "$out/hello/hello"
   "$cxx" "${flags[@]}" -I"$work/game/two_screens" "$work/game/two_screens/game.cpp" \
     "$work/game/two_screens/game_test.cpp" $(pkg-config --cflags --libs engine-scripted gtest_main) \
@@ -186,20 +187,21 @@ build_with_pkg_config() {
   "$work/game_check" "$out/own_names/own_names" "${top_row[own_names]}"
 }
 
-# The README's web game built with em++ and engine-web.pc alone, its page from the package;
-# own_names the same way.
+# The README's web game built with em++ and engine-window.pc alone, its page from the
+# package; own_names the same way, with engine-web.pc.
 build_web_with_pkg_config() {
   local game out page file sources
   local -A program=([hello]="main.cpp" [own_names]="main.cpp own_names.cpp")
-  page=$(pkg-config --variable=pagedir engine-web)
+  local -A module=([hello]=engine-window [own_names]=engine-web)
   for game in hello own_names; do
+    page=$(pkg-config --variable=pagedir "${module[$game]}")
     out="$work/web-pkg-config/$game"
     mkdir -p "$out"
     sources=()
     for file in ${program[$game]}; do sources+=("$work/game/$game/$file"); done
     # shellcheck disable=SC2046
     NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 "${sources[@]}" \
-      $(pkg-config --cflags --libs engine-web) -o "$out/$game.js"
+      $(pkg-config --cflags --libs "${module[$game]}") -o "$out/$game.js"
     sed "s/@ENGINE_PAGE_PROGRAM@/$game/g" "$page/index.html.in" >"$out/index.html"
     cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
     web_check "$out" "${top_row[$game]}" esc
