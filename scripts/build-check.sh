@@ -42,6 +42,14 @@ if [[ -n "$outside" ]]; then
   echo "build-check: a driver includes the front end beyond platform/window/driver.h" >&2
   exit 1
 fi
+# The SDL driver's Xlib calls stay in its x11/ folder, which builds only with Xlib.
+xlib=$(git ls-files -- 'platform/drivers/sdl/*.cpp' 'platform/drivers/sdl/*.h' |
+  grep -v '^platform/drivers/sdl/x11/' | xargs grep -H -e '#include <X11/' -e '<SDL_syswm\.h>' || true)
+if [[ -n "$xlib" ]]; then
+  echo "$xlib" >&2
+  echo "build-check: the SDL driver calls Xlib outside platform/drivers/sdl/x11/" >&2
+  exit 1
+fi
 
 # One preset per compiler and build type (CMakePresets.json): <type>-gcc, <type>-clang.
 declare -A family=([g++]=gcc [clang++]=clang)

@@ -7,10 +7,11 @@
 #                 (uncommitted changes are not in it)
 #   package       a Release build of the engine alone, cmake --install into a fresh prefix,
 #                 then, with this tree and that build hidden, find_package(engine CONFIG) and
-#                 pkg-config (engine-sdl, engine-scripted) against the prefix alone
+#                 pkg-config (engine-window, engine-sdl, engine-scripted) against the prefix alone
 #   web-subdirectory, web-fetch, web-package
-#                 the same three for the web, with Debian's emscripten: the games link
-#                 engine::web, and the package form's pkg-config build uses engine-web
+#                 the same three for the web, with Debian's emscripten: engine::window is
+#                 engine::web there, and the package form's pkg-config build uses
+#                 engine-window and engine-web
 # Each desktop form builds with -Wall -Wextra -Werror, runs the two-screen game's tests
 # (scripted driver) and runs each game once on a private X server with game_check: its top
 # row must show, then Esc must end it with exit status 1. Each web form runs each game's page
@@ -116,6 +117,30 @@ check_pages() {
   done
 }
 
+# engine_made <form>: the engine's part of the form's default build, by what it links (a
+# dry run of Ninja): only the archives of the drivers the games and their tests link, and
+# nothing of the engine's own (its programs, tools, tests, other drivers). Where the engine
+# is a subproject: add_subdirectory puts it in engine/, FetchContent in _deps/engine-build/.
+engine_made() {
+  local form=$1 engine made expected
+  case "$form" in
+    *subdirectory) engine=engine ;;
+    *fetch) engine=_deps/engine-build ;;
+    *) return 0 ;;
+  esac
+  expected="libengine_scripted.a libengine_sdl.a"
+  [[ "$form" == web-* ]] && expected="libengine_web.a"
+  made=$(cmake --build "$work/$form" -- -n |
+    sed -n 's/^\[[0-9]*\/[0-9]*\] Linking CXX [a-z ]* //p' | grep "^$engine/" |
+    xargs -r -n 1 basename | sort | xargs)
+  if [[ "$made" != "$expected" ]]; then
+    echo "consumers: $form: the game's default build makes of the engine \"$made\", not" \
+      "only \"$expected\"" >&2
+    return 1
+  fi
+  echo "$form: of the engine, the default build makes only $made"
+}
+
 # build_game <form> <cmake options...>: configures, builds and tests examples in $work/<form>;
 # a web- form checks the pages instead (its tests stay on the desktop).
 build_game() {
@@ -125,6 +150,7 @@ build_game() {
   [[ "$form" == web-* ]] && options=(--toolchain "$toolchain")
   cmake -S "$work/game" -B "$work/$form" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
     "${options[@]}" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" "$@" >"$work/$form.log"
+  [[ ${#generator[@]} -eq 0 ]] || engine_made "$form"
   cmake --build "$work/$form" -j "$jobs" >>"$work/$form.log" || { cat "$work/$form.log" >&2; return 1; }
   if [[ "$form" == web-* ]]; then
     check_pages "$work/$form"
@@ -139,7 +165,7 @@ build_with_pkg_config() {
   local out="$work/pkg-config" flags=(-std=c++20 -Wall -Wextra -Werror -O2)
   mkdir -p "$out/hello"
   # shellcheck disable=SC2046
-  "$cxx" "${flags[@]}" "$work/game/hello/main.cpp" $(pkg-config --cflags --libs engine-sdl) \
+  "$cxx" "${flags[@]}" "$work/game/hello/main.cpp" $(pkg-config --cflags --libs engine-window) \
     -o "$out/hello/hello"
   "$cxx" "${flags[@]}" -I"$work/game/two_screens" "$work/game/two_screens/game.cpp" \
     "$work/game/two_screens/game_test.cpp" $(pkg-config --cflags --libs engine-scripted gtest_main) \
@@ -160,20 +186,21 @@ build_with_pkg_config() {
   "$work/game_check" "$out/own_names/own_names" "${top_row[own_names]}"
 }
 
-# The README's web game built with em++ and engine-web.pc alone, its page from the package;
-# own_names the same way.
+# The README's web game built with em++ and engine-window.pc alone, its page from the
+# package; own_names the same way, with engine-web.pc.
 build_web_with_pkg_config() {
   local game out page file sources
   local -A program=([hello]="main.cpp" [own_names]="main.cpp own_names.cpp")
-  page=$(pkg-config --variable=pagedir engine-web)
+  local -A module=([hello]=engine-window [own_names]=engine-web)
   for game in hello own_names; do
+    page=$(pkg-config --variable=pagedir "${module[$game]}")
     out="$work/web-pkg-config/$game"
     mkdir -p "$out"
     sources=()
     for file in ${program[$game]}; do sources+=("$work/game/$game/$file"); done
     # shellcheck disable=SC2046
     NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 "${sources[@]}" \
-      $(pkg-config --cflags --libs engine-web) -o "$out/$game.js"
+      $(pkg-config --cflags --libs "${module[$game]}") -o "$out/$game.js"
     sed "s/@ENGINE_PAGE_PROGRAM@/$game/g" "$page/index.html.in" >"$out/index.html"
     cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
     web_check "$out" "${top_row[$game]}" esc
@@ -210,7 +237,7 @@ hidden() {
   export work jobs cxx python toolchain node_modules games_text="${games[*]}"
   export top_row_text
   top_row_text=$(declare -p top_row web_end)
-  export -f build_game build_with_pkg_config build_web_with_pkg_config package_consumer \
+  export -f build_game engine_made build_with_pkg_config build_web_with_pkg_config package_consumer \
     web_package_consumer check_games check_pages web_check
   export generator_text="${generator[*]}"
   # An empty file system over the tree and the build, in a mount namespace of its own.

@@ -48,7 +48,7 @@ cmake --build "$windows_build/examples-package" -j 6 >/dev/null
 mkdir -p "$windows_build/pkg-config"
 # shellcheck disable=SC2046
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror examples/hello/main.cpp \
-  $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs engine-win32) -static \
+  $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs engine-window) -static \
   -o "$windows_build/pkg-config/hello.exe"
 # shellcheck disable=SC2046
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror tests/build/own_names/main.cpp \

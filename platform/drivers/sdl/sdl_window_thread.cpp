@@ -18,7 +18,7 @@
 #include "platform/drivers/sdl/window_changes.h"
 #include "platform/drivers/sdl/window_manager_presence.h"
 #include "platform/drivers/sdl/window_placement.h"
-#include "platform/drivers/sdl/x11_errors.h"
+#include "platform/drivers/sdl/x11/xlib.h"
 
 namespace eng::sdl {
 
@@ -369,7 +369,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
                        std::promise<std::string> opened) {
   const ThreadMark mark(windowThread_);
   // A write to a display that went away must fail here, not kill the process with SIGPIPE:
-  // the X library then takes its I/O-error path (x11_errors.h), which ends the process. The
+  // the X library then takes its I/O-error path (x11/xlib.h), which ends the process. The
   // mask is this thread's (and that of threads SDL starts from it); the game's own SIGPIPE
   // disposition is untouched.
   sigset_t pipe;
@@ -378,7 +378,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
   const RequestsAbandoned abandoned(requests_);
-  handleX11Errors();
+  xlib::handleErrors();
   const SdlVideo video;
   if (!video.ok()) {
     opened.set_value(video.error());

@@ -34,9 +34,9 @@
 // - Keeping every key: Ctrl and Meta combinations, F5, F11 and F12 still work in the browser
 //   (the program sees the key as well); a key pressed with Ctrl, Alt or Meta types no
 //   character.
-// - Growing its memory: fixed when the program is linked, 64 MiB unless the engine is built
-//   with another ENGINE_WEB_MEMORY_BYTES (shared memory does not grow cheaply under threads),
-//   so at the default a window much larger than 2000 x 2000 pixels stops the program and the
+// - Growing its memory: it keeps what it was built with (ENGINE_WEB_MEMORY_BYTES, 64 MiB
+//   unless the build sets another size; shared memory does not grow cheaply under threads),
+//   so with 64 MiB a window much larger than 2000 x 2000 pixels stops the program and the
 //   page shows why.
 #include <emscripten.h>
 #include <emscripten/threading.h>

@@ -5,23 +5,29 @@
 #pragma once
 
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace eng::sdl {
 
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(ENGINE_SDL_WITH_XLIB)
 struct X11Window {
   Display* display = nullptr;  // null: not an X11 window
   ::Window window = 0;
 };
 
+// Null for a window of another video driver, and everywhere with an SDL built without its
+// X11 driver.
 inline X11Window x11Window(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
     return {};
   }
   return {info.info.x11.display, info.info.x11.window};
-}
+#else
+  (void)window;
+  return {};
 #endif
+}
 
 }  // namespace eng::sdl

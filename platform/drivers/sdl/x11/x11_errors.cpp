@@ -1,6 +1,4 @@
-#include "platform/drivers/sdl/x11_errors.h"
-
-#if defined(ENGINE_SDL_WITH_XLIB)
+// The X library's error handlers under SDL (xlib.h, handleErrors).
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -8,13 +6,14 @@
 #include <engine/rt.h>
 
 #include "platform/drivers/sdl/standard_error_capture.h"
+#include "platform/drivers/sdl/x11/xlib.h"
 #include "platform/window/driver.h"
 
 // Last: the X headers define names such as None that the engine's headers use.
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
-namespace eng::sdl {
+namespace eng::sdl::xlib {
 
 namespace {
 
@@ -73,7 +72,7 @@ int displayLost(Display* display) {
 
 }  // namespace
 
-void handleX11Errors() {
+void handleErrors() {
   static std::once_flag installed;
   std::call_once(installed, [] {
     previousHandler.store(XSetErrorHandler(dropMessagesToGoneWindows));
@@ -81,14 +80,4 @@ void handleX11Errors() {
   });
 }
 
-}  // namespace eng::sdl
-
-#else
-
-namespace eng::sdl {
-
-void handleX11Errors() {}
-
-}  // namespace eng::sdl
-
-#endif
+}  // namespace eng::sdl::xlib
