@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <engine/draw.h>
@@ -190,6 +191,63 @@ TEST_F(Drawing, ExtremeArgumentsDrawExactlyWhatFallsInsideTheFrame) {
       EXPECT_EQ(rows.first, c.first);
       EXPECT_EQ(rows.last, c.last);
     }
+  }
+}
+
+// Where the next printed byte lands, as (row, column) from 1; (0, 0) when it is nowhere.
+std::pair<int32_t, int32_t> printedAt() {
+  rtPrintText(0, "@", 0);
+  const std::vector<std::string> rows = scripted::textRows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const size_t column = rows[row].find('@');
+    if (column != std::string::npos) {
+      return {static_cast<int32_t>(row + 1), static_cast<int32_t>(column + 1)};
+    }
+  }
+  return {0, 0};
+}
+
+struct CursorCase {
+  int32_t row, column;
+  int32_t atRow, atColumn;  // where it lands in the 8 x 6 grid
+};
+
+struct ClearCase {
+  int32_t first, last;
+  const char* cleared;  // per text row 1 to 6: 'x' cleared, '.' kept
+};
+
+// Positions from 1 are taken down to the layer's from 0 without overflowing: int32's lowest
+// value clamps as the one above it does.
+TEST_F(Drawing, ExtremeTextPositionsClampIntoTheGrid) {
+  const CursorCase cursors[] = {
+      {kMin, kMin, 1, 1},     {kMin + 1, kMin + 1, 1, 1}, {0, -1, 1, 1},
+      {kMax, kMax, 6, 8},     {-1, kMax, 1, 8},           {kMin, 3, 1, 3},
+      {kMax - 1, kMin, 6, 1},
+  };
+  for (const CursorCase& c : cursors) {
+    SCOPED_TRACE(testing::Message() << "cursor " << c.row << ", " << c.column);
+    textClear();
+    textSetCursor(c.row, c.column);
+    EXPECT_EQ(printedAt(), std::make_pair(c.atRow, c.atColumn));
+  }
+
+  const ClearCase clears[] = {
+      {kMin, 1, "x....."},     {kMin + 1, 1, "x....."},  {kMin, kMax, "xxxxxx"},
+      {kMax, kMin, "......"},  {0, 0, "......"},         {6, kMax, ".....x"},
+      {7, 7, "......"},        {kMax, kMax, "......"},   {kMin, kMin, "......"},
+      {-1, 2, "xx...."},
+  };
+  for (const ClearCase& c : clears) {
+    SCOPED_TRACE(testing::Message() << "rows " << c.first << " to " << c.last);
+    for (int32_t row = 1; row <= 6; ++row) {
+      textSetCursor(row, 1);
+      rtPrintText(0, "AAAAAAA", 0);
+    }
+    textClearRows(c.first, c.last);
+    std::string cleared;
+    for (int32_t row = 0; row < 6; ++row) cleared += scripted::textRow(row).empty() ? 'x' : '.';
+    EXPECT_EQ(cleared, c.cleared);
   }
 }
 
