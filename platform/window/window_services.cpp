@@ -8,6 +8,7 @@
 #include "platform/window/front_end_access.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -176,6 +177,19 @@ void reportOpenFailure(const std::string& reason) {
                reason.c_str());
 }
 
+// "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync)".
+std::string unknownFlagsText(int32_t flags) {
+  constexpr std::size_t kCapacity = 96;  // the text below with the widest hexadecimal value
+  std::array<char, kCapacity> text{};
+  std::snprintf(text.data(), text.size(),
+                "unknown flags 0x%X (known: 0x%X Fullscreen, 0x%X NoSwitch, 0x%X VSync)",
+                static_cast<unsigned>(flags & ~kKnownWindowFlags),
+                static_cast<unsigned>(WindowFlags::Fullscreen),
+                static_cast<unsigned>(WindowFlags::NoSwitch),
+                static_cast<unsigned>(WindowFlags::VSync));
+  return text.data();
+}
+
 // Marks what text changed and releases a lock that text output took for itself.
 void releaseAfterText(FrontEnd& f, PixelRows changed, bool tookLock) {
   if (!tookLock) {
@@ -247,6 +261,10 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   }
   if (!validRequest(width, height, depth, pages)) {
     return GfxResult::BadArgument;
+  }
+  if ((flags & ~kKnownWindowFlags) != 0) {
+    reportOpenFailure(unknownFlagsText(flags));
+    return GfxResult::UnknownFlags;
   }
   if (f.open) {
     return GfxResult::AlreadyOpen;
