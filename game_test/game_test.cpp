@@ -20,6 +20,7 @@
 #include "engine/engine_testing.h"
 #include "platform/drivers/scripted/scripted_driver.h"
 #include "platform/runtime/print_column.h"
+#include "platform/runtime/process_end.h"
 #include "platform/runtime/rt_testing.h"
 
 namespace game_test {
@@ -109,9 +110,21 @@ std::string failureText(const BoundedRun& run) {
   return {};
 }
 
+// A call from a handler (some list of the engine's is running) or from inside a run (the poll
+// hook, a game that started the engine itself) would destroy or take over what the running
+// game still uses: it ends the process as a handler's re-entry into its own list does.
+void refuseInsideRun(const char* call, int32_t line) {
+  if (currentRun == nullptr && !engineListRunning()) return;
+  rtWriteStandardError(std::string(call) +
+                       ": called from a handler or inside a run, where it would destroy what "
+                       "the running game uses; call it from the test between runs\n");
+  rtRaiseError(kRtErrorIllegalCall, line, "game_test");
+}
+
 }  // namespace
 
 void reset() {
+  refuseInsideRun("game_test::reset", kResetInsideRunLine);
   // As at process exit: the window first, then the engine, then the runtime.
   scripted::reset();
   engineReset();
@@ -123,6 +136,7 @@ void reset() {
 
 RunResult runBounded(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags,
                      const RunLimits& limits) {
+  refuseInsideRun("game_test::runBounded", kRunInsideRunLine);
   BoundedRun run{limits};
   RunResult result;
   {

@@ -11,20 +11,27 @@
 
 namespace game_test {
 
+// Source lines named by the report that ends a test which calls reset (the first) or
+// runBounded (the second) from a handler, the poll hook or anything else inside a run or a
+// list's invocation: runtime error 1 (illegal function call) of module game_test, after one
+// line on standard error, as a handler's re-entry into its own list is refused. Either
+// would destroy or take over what the running game still uses.
+inline constexpr int32_t kResetInsideRunLine = 301;
+inline constexpr int32_t kRunInsideRunLine = 302;
+
 // Returns everything a game case can change to its state at process start: the engine (the
 // global lists emptied, every screen destroyed, initialized, currentScreen, screenCount and
 // the loop flags at their start values), the scripted driver (scripted::reset: window
 // closed, events, records and hooks forgotten) and the runtime (print column, random
 // generator, allocation failures disarmed, the wall clock). The handlers that the game
 // registered are gone too: register them again after each reset, as the game's main does.
+// Not from a handler or inside a run (kResetInsideRunLine).
 void reset();
 
 // Long past any scripted case; a game that never quits fails here instead of at the test
 // runner's time-out.
 inline constexpr double kDefaultRunSeconds = 10.0;
-
 // Bounds of one run (0 turns a bound off) and what makes it the same every time.
-//
 // passSeconds > 0: the clock that the engine reads (rtTimer) stands still within a pass and
 // moves on by exactly passSeconds between passes, so every onUpdate gets that elapsed time
 // (as a float) and a test counts passes instead of waiting: {.passes = 121, .passSeconds =
@@ -55,7 +62,8 @@ struct RunResult {
 // engineStart(width, height, fullscreen, extraFlags) with its main loop bounded by limits.
 // The pass that starts when a limit has been reached is the last one (the loop ends as after
 // an accepted quit, with no onQuit), so control comes back to the test. Counts a pass per
-// gfxPollEvent, which the loop calls once a pass.
+// gfxPollEvent, which the loop calls once a pass. Not from a handler or inside a run
+// (kRunInsideRunLine).
 RunResult runBounded(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags,
                      const RunLimits& limits);
 

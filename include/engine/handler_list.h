@@ -105,6 +105,15 @@ class HandlerList {
     return *this;
   }
 
+  // Whether an operation holds the list at this moment: one of its handlers is running (or
+  // another thread's operation is under way). For checks before the list is destroyed,
+  // which must not happen while it runs. Any thread; takes nothing it does not give back.
+  bool busy() const {
+    if (rtMutexTryLock(lock_) == 0) return true;
+    rtMutexUnlock(lock_);
+    return false;
+  }
+
   // Unlocked reads for tests and diagnostics, on the engine's thread.
   int32_t count() const { return count_; }
   int32_t capacity() const { return capacity_; }

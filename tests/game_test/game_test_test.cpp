@@ -2,10 +2,14 @@
 // runs as one process, so each case also starts from whatever the one before it left.
 #include <gtest/gtest-spi.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <engine/testing.h>
+
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 
@@ -184,6 +188,88 @@ TEST_F(GameTestTest, RunReportsAReachedLimitAsATestFailure) {
   EXPECT_EQ(updates, 6);
 }
 
+// A reset or a run from inside a run (a handler, the poll hook) would destroy or take over
+// what the running game uses: it ends the process with its report, as a handler's re-entry
+// into its own list does.
+struct InsideRunCase {
+  const char* name;
+  std::function<void()> setUp;  // registers what calls it, then the test runs the game
+  const char* call;
+  int32_t line;
+};
+
+void callReset() {
+  game_test::reset();
+}
+void callRun() {
+  static_cast<void>(game_test::runBounded(640, 480, 0, 0, {.passes = 1}));
+}
+void showCallingFromOnShow(void (*call)()) {
+  static void (*shownCall)() = nullptr;
+  shownCall = call;
+  const int32_t screen = addScreen();
+  screens[screen].onShow += [] { shownCall(); };
+}
+
+std::string insideRunReport(const char* call, int32_t line) {
+  return std::string(call) +
+         ": called from a handler or inside a run, where it would destroy what the running "
+         "game uses; call it from the test between runs\n" +
+         asDeathTestReads("\r\nAborting due to runtime error 1 (illegal function call) at line " +
+                          std::to_string(line) + " of game_test()\r\n\r\n");
+}
+
+TEST(GameTestDeathTest, ResetOrRunFromInsideARunEndsTheProcessWithItsReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const InsideRunCase cases[] = {
+      {"reset from onInit", [] { onInit += callReset; }, "game_test::reset",
+       game_test::kResetInsideRunLine},
+      {"reset from onUpdate",
+       [] {
+         onInit += [] {
+           const int32_t screen = addScreen();
+           screens[screen].onUpdate += [](float, int32_t, InputEvent*) { callReset(); };
+           showScreen(screen);
+         };
+       },
+       "game_test::reset", game_test::kResetInsideRunLine},
+      {"reset from the poll hook",
+       [] {
+         onInit += busyInit;
+         scripted::setPollHook([](int32_t) { callReset(); });
+       },
+       "game_test::reset", game_test::kResetInsideRunLine},
+      {"run from onInit", [] { onInit += callRun; }, "game_test::runBounded",
+       game_test::kRunInsideRunLine},
+      {"run from the poll hook",
+       [] {
+         onInit += busyInit;
+         scripted::setPollHook([](int32_t) { callRun(); });
+       },
+       "game_test::runBounded", game_test::kRunInsideRunLine},
+  };
+  for (const InsideRunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          armHangWatchdog();
+          game_test::reset();
+          c.setUp();
+          static_cast<void>(game_test::runBounded(640, 480, 0, 0, {.passes = 5}));
+        },
+        ::testing::ExitedWithCode(1), ::testing::Eq(insideRunReport(c.call, c.line)));
+  }
+  // Outside any run, a handler that the test itself sets off is inside a list's invocation.
+  EXPECT_EXIT(
+      {
+        armHangWatchdog();
+        game_test::reset();
+        showCallingFromOnShow(callReset);
+        showScreen(0);
+      },
+      ::testing::ExitedWithCode(1),
+      ::testing::Eq(insideRunReport("game_test::reset", game_test::kResetInsideRunLine)));
+}
 
 // What a fixed-step run hands the game: every pass's elapsed time, and draws from the seed.
 struct FixedRun {
