@@ -105,7 +105,32 @@ std::string failureText(const BoundedRun& run) {
       return "the game did not quit within its time limit of " + secondsText(run.limits.seconds) +
              " s (" + std::to_string(run.passes) + " passes); the run was stopped there";
     case RunEnd::Returned:
+    case RunEnd::Refused:
       break;
+  }
+  return {};
+}
+
+// Why the limits cannot bound a run; empty when they can. Written with NaN in mind: every
+// comparison with it is false, so a NaN limit lands here.
+std::string refusalOf(const RunLimits& limits) {
+  const std::string refused = "the run's limits were refused: ";
+  if (limits.passes < 0) {
+    return refused + "passes is " + std::to_string(limits.passes) +
+           "; it must be 0 (no pass limit) or more";
+  }
+  if (!(limits.seconds >= 0 && limits.seconds <= kMaxRunSeconds)) {
+    return refused + "seconds is " + secondsText(limits.seconds) +
+           "; it must be 0 (no time limit) or more, up to " + secondsText(kMaxRunSeconds);
+  }
+  if (!(limits.passSeconds >= 0 && limits.passSeconds <= kMaxPassSeconds)) {
+    return refused + "passSeconds is " + secondsText(limits.passSeconds) +
+           "; it must be 0 (the wall clock) or more, up to " + secondsText(kMaxPassSeconds);
+  }
+  if (limits.passes == 0 && limits.seconds == 0) {
+    return refused +
+           "passes and seconds are both 0, so nothing would end a game that never quits; "
+           "give a pass limit, a time limit or both";
   }
   return {};
 }
@@ -137,8 +162,13 @@ void reset() {
 RunResult runBounded(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags,
                      const RunLimits& limits) {
   refuseInsideRun("game_test::runBounded", kRunInsideRunLine);
-  BoundedRun run{limits};
   RunResult result;
+  result.failure = refusalOf(limits);
+  if (!result.failure.empty()) {
+    result.end = RunEnd::Refused;
+    return result;
+  }
+  BoundedRun run{limits};
   {
     const GuardedScope guarded(run);
     result.started = engineStart(width, height, fullscreen, extraFlags);
