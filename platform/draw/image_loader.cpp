@@ -11,7 +11,9 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
@@ -83,43 +85,48 @@ constexpr int32_t kBmpRle8 = 1;
 constexpr int32_t kBmpRle4 = 2;
 constexpr int32_t kBmpFirstForeign = 4;
 
-// What is damaged in a BMP that the decoder would read anyway, as the failure's message, or
-// null. The decoder reads pixels cut short as if the rest were zeros (so raw rows must all be
-// there) and takes a negative width for a huge one.
-const char* bmpDamage(const unsigned char* bytes, std::size_t size) {
-  constexpr const char* kCutShort = "damaged or cut short (BMP pixels past the data's end)";
-  if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
-  if (size < kBmpInfoSizeAt + 4) return kCutShort;
+ImageLoad overTheLimit(int64_t width, int64_t height) {
+  return failed(ImageError::TooLarge, "too large (" + std::to_string(width) + " x " +
+                                          std::to_string(height) + " pixels)");
+}
+
+// A BMP the decoder must not be given, as the failure to report, or nothing. The decoder
+// reads pixels cut short as if the rest were zeros (so raw rows must all be there), takes a
+// negative width for a huge one, and negates a negative (top-down) height unchecked, which
+// int32's lowest value cannot survive: sides beyond kMaxImageSide are refused here first.
+std::optional<ImageLoad> bmpRefusal(const unsigned char* bytes, std::size_t size) {
+  const ImageLoad cutShort =
+      failed(ImageError::Corrupt, "damaged or cut short (BMP pixels past the data's end)");
+  if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+  if (size < kBmpInfoSizeAt + 4) return cutShort;
   int64_t width = 0;
   int64_t height = 0;
   int64_t bits = 0;
+  bool rawRows = true;
   if (littleEndian(bytes + kBmpInfoSizeAt, 4) == kBmpOldInfoSize) {
-    if (size < kBmpOldBitsAt + 2) return kCutShort;
+    if (size < kBmpOldBitsAt + 2) return cutShort;
     width = littleEndian(bytes + kBmpWidthAt, 2);
     height = littleEndian(bytes + kBmpOldHeightAt, 2);
     bits = littleEndian(bytes + kBmpOldBitsAt, 2);
   } else {
-    if (size < kBmpHeaderBytes) return kCutShort;
-    // Signed, as the decoder reads it: a negative value means raw rows to it, like 0 and 3.
-    const auto compression = static_cast<int32_t>(littleEndian(bytes + kBmpCompressionAt, 4));
-    if (compression == kBmpRle8 || compression == kBmpRle4 || compression >= kBmpFirstForeign) {
-      return nullptr;  // refused by the decoder
-    }
+    if (size < kBmpHeaderBytes) return cutShort;
     width = static_cast<int32_t>(littleEndian(bytes + kBmpWidthAt, 4));
     height = static_cast<int32_t>(littleEndian(bytes + kBmpHeightAt, 4));
     bits = littleEndian(bytes + kBmpBitsAt, 2);
+    // Signed, as the decoder reads it: a negative value means raw rows to it, like 0 and 3.
+    const auto compression = static_cast<int32_t>(littleEndian(bytes + kBmpCompressionAt, 4));
+    rawRows = compression != kBmpRle8 && compression != kBmpRle4 && compression < kBmpFirstForeign;
   }
-  if (width <= 0) return "damaged (a BMP of width 0 or less)";
-  if (width > kMaxImageSide || height == 0 || height < -kMaxImageSide ||
-      height > kMaxImageSide) {
-    return nullptr;  // the decoder refuses these itself
-  }
+  if (width <= 0) return failed(ImageError::Corrupt, "damaged (a BMP of width 0 or less)");
+  const int64_t rows = height < 0 ? -height : height;  // int64: int32's lowest has a twin here
+  if (width > kMaxImageSide || rows > kMaxImageSide) return overTheLimit(width, rows);
+  // Height 0 and the compressions the decoder refuses are its own to report.
+  if (height == 0 || !rawRows) return std::nullopt;
   // Rows are padded to whole 32-bit words.
   const int64_t rowBytes = (width * bits + 31) / 32 * 4;
   const int64_t offset = littleEndian(bytes + kBmpPixelOffsetAt, 4);
-  const bool cutShort =
-      offset + rowBytes * (height < 0 ? -height : height) > static_cast<int64_t>(size);
-  return cutShort ? kCutShort : nullptr;
+  if (offset + rowBytes * rows > static_cast<int64_t>(size)) return cutShort;
+  return std::nullopt;
 }
 
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -149,11 +156,6 @@ bool pngChunkPastTheEnd(const unsigned char* bytes, std::size_t size) {
   return false;  // cut before a chunk's type: the decoder says so itself, allocating nothing
 }
 
-ImageLoad overTheLimit(int64_t width, int64_t height) {
-  return failed(ImageError::TooLarge, "too large (" + std::to_string(width) + " x " +
-                                          std::to_string(height) + " pixels)");
-}
-
 }  // namespace
 
 ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels) {
@@ -163,8 +165,9 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
   if (size > kMostBytes) {
     return failed(ImageError::TooLarge, "image data larger than 2 GiB");
   }
-  if (const char* damage = bmpDamage(static_cast<const unsigned char*>(data), size)) {
-    return failed(ImageError::Corrupt, damage);
+  if (std::optional<ImageLoad> refused =
+          bmpRefusal(static_cast<const unsigned char*>(data), size)) {
+    return std::move(*refused);
   }
   if (pngChunkPastTheEnd(static_cast<const unsigned char*>(data), size)) {
     return failed(ImageError::Corrupt, "damaged or cut short (a PNG chunk past the data's end)");
@@ -176,7 +179,7 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
   if (stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
                             &height, &channels) != 0 &&
       int64_t{width} * std::abs(int64_t{height}) > maxPixels) {  // a top-down BMP is negative
-    return overTheLimit(width, std::abs(height));
+    return overTheLimit(width, std::abs(int64_t{height}));
   }
   stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
                                            static_cast<int>(size), &width, &height, &channels,

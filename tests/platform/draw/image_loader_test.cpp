@@ -4,14 +4,26 @@
 // crashes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <engine/image.h>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -155,6 +167,11 @@ TEST(ImageLoader, DamagedAndForeignDataFailsWithItsErrorAndReadsNothingPastIt) {
       {"BMP negative width", word(goodBmp, 18, 0xFFFFFFFDu), ImageError::Corrupt},
       {"BMP of height 0", word(goodBmp, 22, 0), ImageError::Corrupt},
       {"BMP huge height", word(goodBmp, 22, 0x00100000u), ImageError::TooLarge},
+      {"BMP of height int32's lowest", word(goodBmp, 22, 0x80000000u), ImageError::TooLarge},
+      {"BMP of height int32's highest", word(goodBmp, 22, 0x7FFFFFFFu), ImageError::TooLarge},
+      {"BMP of width int32's lowest", word(goodBmp, 18, 0x80000000u), ImageError::Corrupt},
+      {"BMP run-length coded, of height int32's lowest",
+       word(word(goodBmp, 30, 1), 22, 0x80000000u), ImageError::TooLarge},
       {"BMP 5 bits per pixel", poked(goodBmp, 28, 5), ImageError::Corrupt},
       {"BMP pixels offset past the end", word(goodBmp, 10, 0x7FFFFFF0u), ImageError::Corrupt},
       // The decoder reads a negative compression value as raw rows.
@@ -183,6 +200,9 @@ TEST(ImageLoader, ImagesOverThePixelLimitAreRefusedBeforeDecoding) {
   const Bytes topDown = word(bmp(), 22, static_cast<uint32_t>(-2));
   EXPECT_TRUE(loadImageMemory(topDown.data(), topDown.size(), 6).ok());
   EXPECT_EQ(loadImageMemory(topDown.data(), topDown.size(), 5).message, "too large (3 x 2 pixels)");
+  // Sides past the limit are said as the file claims them, int32's lowest height included.
+  EXPECT_EQ(loadExact(word(bmp(), 22, 0x80000000u)).message, "too large (3 x 2147483648 pixels)");
+  EXPECT_EQ(loadExact(word(bmp(), 18, 16385)).message, "too large (16385 x 2 pixels)");
   // A header claiming 16384 x 16384 with no data behind it allocates nothing of that size.
   const ImageLoad claimed = loadExact(bigWord(bigWord(bytes, 16, 16384), 20, 16384));
   EXPECT_EQ(claimed.error, ImageError::TooLarge);
