@@ -102,7 +102,7 @@ std::string textRow(int32_t row, uint32_t paper = 0);
 std::vector<std::string> textRows(uint32_t paper = 0);
 
 // The window's title as the platform would show it (the program's name, or the last
-// windowSetTitle); empty when no window is open.
+// windowSetTitle); empty when no window is open. Safe while other threads set the title.
 std::string windowTitle();
 
 // The frame pixel at (x, y), 0x00RRGGBB; 0 outside the frame or without a window. Reading it
