@@ -51,8 +51,9 @@ class HandlerList {
   HandlerList(const HandlerList&) = delete;
   HandlerList& operator=(const HandlerList&) = delete;
 
-  // Appends routine; duplicates and null are not checked. Grows two slots at a time. Out of
-  // memory releases the lock, then ends the process with runtime error 4.
+  // Appends routine, which must be a routine (not null): duplicates and null are not checked,
+  // and invoke calls every entry. Grows two slots at a time. Out of memory releases the
+  // lock, then ends the process with runtime error 4.
   // Any thread; waits while another thread holds the list (re-entry: see the lock rule).
   void add(Routine routine) {
     RtMutexGuard guard = hold();
