@@ -254,10 +254,14 @@ TEST_F(GameTestTest, LimitsThatCannotBoundARunAreRefusedAndSaySo) {
     EXPECT_EQ(initialized, 0) << "the engine was started";
     EXPECT_EQ(updates, 0);
   }
-  // As a test step, the refusal is a failure at the caller's line.
+  // As a test step, the refusal is a failure at the caller's line; with no file and an
+  // impossible line given for it, a failure at an unknown place.
   game_test::reset();
   EXPECT_NONFATAL_FAILURE(EXPECT_EQ(game_test::run(640, 480, 0, 0, {.passes = 0, .seconds = 0}), 0),
                           bothOff);
+  EXPECT_NONFATAL_FAILURE(
+      EXPECT_EQ(game_test::run(640, 480, 0, 0, {.passes = -1}, nullptr, INT32_MIN), 0),
+      "passes is -1");
 }
 
 // The edges of what is allowed run as any other limits do.
