@@ -297,13 +297,15 @@ TEST(ImageLoader, FilesAreReadOnlyWhenRegularAndWithinTheLimit) {
   EXPECT_EQ(endless.message,
             device + ": not a regular file (a folder, a device or a pipe), not read");
 
-  // A claimed size past the limit: a sparse file, so that reading it would take long.
   const std::string path = writeFile("image_loader_sparse.png", png(4));
+#if !defined(_WIN32)
+  // A claimed size past the limit: a sparse file of 64 GiB, which would take long to read.
   std::filesystem::resize_file(path, std::uintmax_t{1} << 36);
   const ImageLoad huge = loadImageFile(path);
   EXPECT_EQ(huge.error, ImageError::TooLarge);
   EXPECT_EQ(huge.message,
             path + ": larger than an image of 67108864 pixels can be (672137216 bytes)");
+#endif
   // The limit follows the pixel limit: 10 bytes a pixel and 1 MiB.
   std::filesystem::resize_file(path, 10 * 100 + (1 << 20) + 1);
   EXPECT_EQ(loadImageFile(path, 100).message,
