@@ -64,6 +64,8 @@ class Runner {
   // Whether gamepad.h's queries can be asked here (the runner shares the game's process):
   // then each step also checks that they agree with the events so far.
   virtual bool asksQueries() const { return true; }
+  // Whether the platform names pads as the runner made them (kPadNames); XInput names none.
+  virtual bool namesPads() const { return true; }
 };
 
 // Runs every row, checking each step (GoogleTest expectations).

@@ -44,12 +44,14 @@ struct Model {
     }
   }
 
-  void check() const {
+  void check(bool named) const {
     for (int32_t n = 0; n < kMaxPads; ++n) {
       SCOPED_TRACE("pad " + std::to_string(n));
       const Pad& pad = pads[n];
       EXPECT_EQ(gamepadConnected(n), pad.connected);
-      EXPECT_EQ(gamepadName(n), pad.connected ? kPadNames[pad.physical] : "");
+      if (named || !pad.connected) {
+        EXPECT_EQ(gamepadName(n), pad.connected ? kPadNames[pad.physical] : "");
+      }
       EXPECT_EQ(gamepadButtonsHeld(n), pad.buttons);
       for (int32_t axis = 0; axis < kPadAxes; ++axis) {
         EXPECT_EQ(gamepadAxis(n, axis), pad.axes[axis]) << "axis " << axis;
@@ -71,7 +73,7 @@ void runRows(Runner& runner) {
       const std::vector<InputEvent> got = runner.events(step.expected.size());
       EXPECT_EQ(got, step.expected);
       for (const InputEvent& e : step.expected) model.take(step.action, e);
-      if (runner.asksQueries()) model.check();
+      if (runner.asksQueries()) model.check(runner.namesPads());
     }
   }
 }
