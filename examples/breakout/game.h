@@ -8,6 +8,7 @@
 
 #include <engine/draw.h>
 #include <engine/engine.h>
+#include <engine/gamepad.h>
 #include <engine/image.h>
 #include <engine/input.h>
 #include <engine/text.h>

@@ -18,13 +18,14 @@
 ///
 /// @code
 ///   static void update(float, int32_t, InputEvent* event) {
-///     if (event->kind == EventKind::PadButtonDown && event->padButton() == PadButton::A) jump();
+///     if (gamepadEventTaken(event) && event->kind == EventKind::PadButtonDown &&
+///         event->padButton() == PadButton::A) jump();
+///     if (gamepadAxis(0, PadAxis::LeftX) > 0) walkRight();  // or the state, every pass
 ///   }
-///   ... or, every pass: if (gamepadAxis(0, PadAxis::LeftX) > 0) walkRight();
 /// @endcode
 ///
-/// (The record keeps the last event taken through passes that take none: a game that acts on
-/// event->kind alone looks at the kind argument too, -1 with an event, to tell a new one.)
+/// (The loop's record keeps the last event taken through passes that take none, and those
+/// passes have the kind argument -1 too: gamepadEventTaken tells a pad event of this pass.)
 ///
 /// Values: stick axes from -32768 (left, up) to 32767 (right, down), triggers from 0 (let go)
 /// to 32767 (pressed in), the same on every driver (the web's floats are scaled to them). A
@@ -105,6 +106,11 @@ inline constexpr int32_t kPadAxisMax = 32767;
 inline constexpr int32_t kPadStickDeadZone = 8000;
 /// A trigger up to kPadTriggerDeadZone reads 0: XInput's threshold of 30 in 255, scaled.
 inline constexpr int32_t kPadTriggerDeadZone = 3855;
+
+/// Whether *event is a pad event that the main loop took in this pass: the last gfxPollEvent
+/// took an event, into *event, and it is of a pad kind (PadConnected to PadAxisMotion). For
+/// onUpdate handlers, whose kind argument is -1 for a pad event and for a pass without one.
+bool gamepadEventTaken(const InputEvent* event);
 
 /// Whether pad number pad (0 to kMaxPads - 1) is connected now.
 bool gamepadConnected(int32_t pad);

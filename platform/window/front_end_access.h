@@ -36,6 +36,9 @@ const TextLayer* textLayer();
 // opens with. Any thread: calls take turns, and the last one made is what the window shows.
 void setTitle(std::string_view title);
 
+// Whether the last gfxPollEvent took an event into *event.
+bool tookIntoLastPoll(const InputEvent* event);
+
 // gamepadRumble: the driver's rumble for pad number pad, strengths clamped to 0 to
 // kPadAxisMax and the time to 0 or more; false without a window or that pad.
 bool rumble(int32_t pad, int32_t lowFrequency, int32_t highFrequency, int32_t milliseconds);

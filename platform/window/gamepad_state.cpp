@@ -11,6 +11,11 @@ const eng::InputSnapshot& held() {
 
 }  // namespace
 
+bool gamepadEventTaken(const InputEvent* event) {
+  return eng::window_services::tookIntoLastPoll(event) && event->kind >= EventKind::PadConnected &&
+         event->kind <= EventKind::PadAxisMotion;
+}
+
 bool gamepadConnected(int32_t pad) {
   return held().padConnected(pad);
 }

@@ -73,6 +73,8 @@ struct FrontEnd {
   bool titleShown = false;           // a window is open and shows title
   std::vector<int32_t> listedModes;  // the list gfxListModes walks, encoded
   size_t nextListedMode = 0;
+  // The record the last gfxPollEvent took an event into; null when it took none.
+  const InputEvent* lastTaken = nullptr;
 };
 
 // Never destroyed (immortal.h): gfx* calls from static destructors after the exit step
@@ -288,6 +290,10 @@ void setTitle(std::string_view title) {
   }
 }
 
+bool tookIntoLastPoll(const InputEvent* event) {
+  return event != nullptr && frontEnd().lastTaken == event;
+}
+
 bool rumble(int32_t pad, int32_t lowFrequency, int32_t highFrequency, int32_t milliseconds) {
   FrontEnd& f = frontEnd();
   if (!f.open) {
@@ -424,11 +430,13 @@ int32_t gfxPollEvent(InputEvent* event) {
   if (f.observer != nullptr) {
     f.observer->pollStarting();
   }
+  f.lastTaken = nullptr;
   if (!f.open || event == nullptr) {
     return 0;
   }
   stopIfEndingElsewhere(f);
   const bool took = f.events.poll(event);
+  if (took) f.lastTaken = event;
   termination_signals::polled(took && event->kind == EventKind::CloseRequest);
   return took ? -1 : 0;
 }
