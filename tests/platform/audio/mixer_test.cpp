@@ -1,5 +1,5 @@
 // The mixer with no device: what mix() makes from the calls before it, heard as a test
-// hears a capture (tests/support/sound_measure.h): frequency, length, loudness and side as
+// hears a capture (engine/sound_measure.h): frequency, length, loudness and side as
 // ratios, the voice pool's policy, stale voices, loops and loop points, overlapping, the
 // queue and the master volume.
 #include <gtest/gtest.h>
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include <engine/audio.h>
+#include <engine/sound_measure.h>
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/music_stream.h"
-#include "tests/support/sound_measure.h"
 
 namespace {
 

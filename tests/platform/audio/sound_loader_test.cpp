@@ -12,8 +12,8 @@
 #include <vector>
 
 #include <engine/audio.h>
+#include <engine/sound_measure.h>
 
-#include "tests/support/sound_measure.h"
 
 namespace {
 

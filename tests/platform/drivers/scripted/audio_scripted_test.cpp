@@ -7,12 +7,12 @@
 #include <vector>
 
 #include <engine/audio.h>
+#include <engine/sound_measure.h>
 #include <engine/engine.h>
 #include <engine/game_test.h>
 #include <engine/scripted.h>
 #include <engine/scripted_audio.h>
 
-#include "tests/support/sound_measure.h"
 
 namespace {
 

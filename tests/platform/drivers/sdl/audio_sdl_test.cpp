@@ -20,10 +20,10 @@
 #include <vector>
 
 #include <engine/audio.h>
+#include <engine/sound_measure.h>
 #include <engine/gfx.h>
 
 #include "platform/window/front_end_access.h"
-#include "tests/support/sound_measure.h"
 
 namespace {
 

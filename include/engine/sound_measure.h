@@ -1,11 +1,15 @@
 // What a test hears in captured samples (stereo, interleaved floats, as the mixer makes
-// them and the capture paths give them back): where sound starts and ends, its frequency
-// by zero crossings, loudness per side, and gaps inside it.
+// them and scripted::audioCapture gives them back): where sound starts and ends, its
+// frequency by zero crossings, loudness per side, and gaps inside it. For games' tests of
+// their own sound, as for the engine's; not part of the game API.
+//
+// Thread rule: none; plain functions of the samples given.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace sound_measure {
@@ -88,7 +92,7 @@ inline std::vector<float> tone(double hertz, int64_t frames, int32_t channels, i
   std::vector<float> samples(static_cast<size_t>(frames * channels));
   for (int64_t i = 0; i < frames; ++i) {
     const auto value =
-        static_cast<float>(amplitude * std::sin(2 * M_PI * hertz * static_cast<double>(i) / rate));
+        static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(i) / rate));
     for (int32_t c = 0; c < channels; ++c) samples[static_cast<size_t>(i * channels + c)] = value;
   }
   return samples;
