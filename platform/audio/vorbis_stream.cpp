@@ -12,7 +12,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 // Two channels at most: the decoder refuses more, and sizes its tables for no more.
 #define STB_VORBIS_MAX_CHANNELS 2
@@ -75,6 +78,63 @@ std::string reasonFor(int code) {
   }
 }
 
+// An Ogg page: "OggS", version, flags, 8 bytes of position, serial, sequence, checksum,
+// then the count of its segments and their sizes; a packet ends at a segment shorter
+// than 255 bytes.
+constexpr std::size_t kPageHeader = 27;
+constexpr std::size_t kSegmentCountAt = 26;
+constexpr std::size_t kLongestSegment = 255;
+// The comment packet: its type and "vorbis", then the vendor's length.
+constexpr std::size_t kCommentSignature = 7;
+
+uint32_t little32(const unsigned char* bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
+}
+
+// The second packet of the stream (the comment header), as far as the data holds it.
+std::vector<unsigned char> commentPacket(const unsigned char* bytes, std::size_t size) {
+  std::vector<unsigned char> packet;
+  int32_t packets = 0;  // ended so far
+  std::size_t at = 0;
+  while (at + kPageHeader <= size && std::memcmp(bytes + at, "OggS", 4) == 0) {
+    const std::size_t segments = bytes[at + kSegmentCountAt];
+    if (at + kPageHeader + segments > size) break;
+    const unsigned char* table = bytes + at + kPageHeader;
+    std::size_t body = at + kPageHeader + segments;
+    for (std::size_t i = 0; i < segments; ++i) {
+      const std::size_t length = std::min<std::size_t>(table[i], size - std::min(body, size));
+      if (packets == 1) packet.insert(packet.end(), bytes + body, bytes + body + length);
+      body += table[i];
+      if (table[i] < kLongestSegment && ++packets == 2) return packet;
+    }
+    at = body;
+  }
+  return packet;
+}
+
+// Whether the comment header's lengths and count fit in its packet. The decoder believes
+// them: it allocates and fills as many as they say, and a count that its size arithmetic
+// overflows, or a failed allocation, makes it write or read outside what it allocated.
+bool commentsFit(const unsigned char* bytes, std::size_t size) {
+  const std::vector<unsigned char> packet = commentPacket(bytes, size);
+  std::size_t at = kCommentSignature;
+  const auto take = [&](std::size_t count) {
+    if (count > packet.size() - std::min(at, packet.size())) return false;
+    at += count;
+    return true;
+  };
+  if (!take(4)) return false;
+  if (!take(little32(packet.data() + at - 4))) return false;  // the vendor
+  if (!take(4)) return false;
+  const uint32_t comments = little32(packet.data() + at - 4);
+  if (comments > (packet.size() - at) / 4) return false;
+  for (uint32_t i = 0; i < comments; ++i) {
+    if (!take(4) || !take(little32(packet.data() + at - 4))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool looksLikeOgg(const unsigned char* bytes, std::size_t size) {
@@ -91,8 +151,20 @@ bool VorbisStream::open(const unsigned char* bytes, std::size_t size) {
     message_ = "Ogg Vorbis data larger than 2 GiB";
     return false;
   }
+  if (!commentsFit(bytes, size)) {
+    error_ = AudioError::Corrupt;
+    message_ = "damaged or cut short (an Ogg Vorbis comment header longer than its data)";
+    return false;
+  }
+  memory_.reset(new (std::nothrow) char[kVorbisDecoderBytes]);
+  if (memory_ == nullptr) {
+    error_ = AudioError::TooLarge;
+    message_ = reasonFor(stb::VORBIS_outofmem);
+    return false;
+  }
+  const stb::stb_vorbis_alloc memory{memory_.get(), kVorbisDecoderBytes};
   int code = 0;
-  decoder_ = stb::stb_vorbis_open_memory(bytes, static_cast<int>(size), &code, nullptr);
+  decoder_ = stb::stb_vorbis_open_memory(bytes, static_cast<int>(size), &code, &memory);
   if (decoder_ == nullptr) {
     error_ = errorFor(code);
     message_ = reasonFor(code);

@@ -7,11 +7,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <engine/audio.h>
 
 namespace eng {
+
+// Memory a decoder may use, all of it taken at once: the tables a real file's setup header
+// asks for come to a few hundred KiB; a damaged one may ask for far more, and it gets an
+// out-of-memory error instead. (The decoder's own allocations, when it makes them, leak on
+// some damaged files; from this one block nothing can.)
+inline constexpr int32_t kVorbisDecoderBytes = 2 << 20;
 
 // Whether bytes start as an Ogg stream does.
 bool looksLikeOgg(const unsigned char* bytes, std::size_t size);
@@ -41,6 +48,7 @@ class VorbisStream {
   bool seek(int64_t frame);
 
  private:
+  std::unique_ptr<char[]> memory_;  // the decoder's, kVorbisDecoderBytes
   void* decoder_ = nullptr;
   AudioError error_ = AudioError::None;
   std::string message_;

@@ -4,6 +4,7 @@
 // sits at the very end of its own allocation, for ASan), and never crashes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -193,6 +194,20 @@ constexpr size_t kFmt = 24;
 constexpr size_t kFmtBody = kFmt + 8;
 constexpr size_t kData = kFmtBody + 16;
 
+// The Ogg file with its comment header's count of comments replaced: the vendor's length
+// follows "\x03vorbis", the count follows the vendor.
+Bytes oggWithComments(const Bytes& ogg, uint32_t count) {
+  const unsigned char signature[] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+  const auto at = std::search(ogg.begin(), ogg.end(), std::begin(signature), std::end(signature));
+  if (at == ogg.end()) return {};
+  Bytes bytes = ogg;
+  const size_t vendor = static_cast<size_t>(at - ogg.begin()) + 7;
+  const uint32_t vendorLength = bytes[vendor] | bytes[vendor + 1] << 8 | bytes[vendor + 2] << 16;
+  const size_t countAt = vendor + 4 + vendorLength;
+  for (int i = 0; i < 4; ++i) bytes[countAt + i] = static_cast<unsigned char>(count >> (8 * i));
+  return bytes;
+}
+
 std::vector<DamageCase> damageCases() {
   const Bytes ogg = fileBytes("tone-mono.ogg");
   Bytes oggFlipped = ogg;
@@ -221,6 +236,9 @@ std::vector<DamageCase> damageCases() {
       {"OggHeaderOnly", cut(ogg, 40), AudioError::Corrupt},
       {"OggCutInHalf", cut(ogg, ogg.size() / 2), AudioError::Corrupt},
       {"OggSetupDamaged", oggFlipped, AudioError::Corrupt},
+      // The decoder would size the list in an int (8 bytes for 2^29 + 1) and fill it all.
+      {"OggCommentCountOverflowsTheDecoder", oggWithComments(ogg, 0x20000001), AudioError::Corrupt},
+      {"OggMoreCommentsThanBytes", oggWithComments(ogg, 100000), AudioError::Corrupt},
   };
 }
 
