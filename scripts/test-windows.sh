@@ -6,7 +6,7 @@
 #   scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh build demo test windows
+scripts/ensure-packages.sh build demo test sound windows
 source scripts/windows-env.sh
 
 windows_configure

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes Breakout's sound files, committed beside this script: three effects as WAV (mono,
 16-bit, 22050 frames a second) and the music as Ogg Vorbis (through Debian's oggenc,
-scripts/packages-sound.txt). Run it again after changing a sound:
+scripts/packages-sound-files.txt). Run it again after changing a sound:
 
     examples/breakout/sounds/make_sounds.py
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Ogg Vorbis files the sound tests read (committed beside this script): short
 # tones whose frequency, length and channels the tests know. Needs sox and oggenc
-# (scripts/packages-sound.txt).
+# (scripts/packages-sound-files.txt).
 #   tests/platform/audio/data/make_test_sounds.sh
 set -euo pipefail
 cd "$(dirname "$0")"
