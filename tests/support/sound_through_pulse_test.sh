@@ -20,7 +20,7 @@ grep -q '^opened ' "$work/tone.out" || { echo "no device: $(cat "$work/tone.out"
 
 PRIVATE_PULSE_LOSE=1 "$here/private_pulse.sh" "$work/lose.raw" "${run[@]}" 440 0.5 lose \
   >"$work/lose.out"
-said="$(tr '\n' ' ' <"$work/lose.out")"
+said="$(tr -d '\r' <"$work/lose.out" | tr '\n' ' ')"
 echo "the program said: $said"
 [[ "$said" == "opened "*" off on " ]] || { echo "expected opened, off, on" >&2; exit 1; }
 "$check" "$work/lose.raw" 48000 440 0
