@@ -32,10 +32,20 @@
 inline constexpr int32_t kMinAudioRate = 8000;
 inline constexpr int32_t kMaxAudioRate = 384000;
 
+// Frames the output asks the mixer for at a time, by default, and the range a game may ask
+// for. 512 (10.7 ms at 48 kHz) plays without a dropout on a machine busy with other work, a
+// sound heard about 24 ms after its call through PulseAudio; 256 halves the wait where the
+// machine is not that busy (docs/performance.md has the figures).
+inline constexpr int32_t kDefaultAudioBlockFrames = 512;
+inline constexpr int32_t kMinAudioBlockFrames = 64;
+inline constexpr int32_t kMaxAudioBlockFrames = 8192;
+
 // Opens the output at rate frames a second (0: the device's own rate; otherwise a value
-// from kMinAudioRate to kMaxAudioRate, which the platform converts if it must), stereo.
-// True when sound is on. Opening again while open changes nothing and says whether it is on.
-bool audioOpen(int32_t rate = 0);
+// from kMinAudioRate to kMaxAudioRate, which the platform converts if it must), stereo,
+// pulling blockFrames at a time (0: kDefaultAudioBlockFrames; WASAPI keeps the system's own
+// period). True when sound is on. Opening again while open changes nothing and says whether
+// it is on.
+bool audioOpen(int32_t rate = 0, int32_t blockFrames = 0);
 
 // Stops every sound and closes the output. Handles from before go stale.
 void audioClose();

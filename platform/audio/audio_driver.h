@@ -35,7 +35,8 @@ class AudioSource {
 };
 
 struct AudioRequest {
-  int32_t rate = 0;  // frames a second; 0: the device's own
+  int32_t rate = 0;         // frames a second; 0: the device's own
+  int32_t blockFrames = 0;  // frames of one pull, kMinAudioBlockFrames ... kMaxAudioBlockFrames
 };
 
 struct AudioOpened {

@@ -117,14 +117,16 @@ int32_t voicesPlaying() {
 
 }  // namespace eng::audio_services
 
-bool audioOpen(int32_t rate) {
+bool audioOpen(int32_t rate, int32_t blockFrames) {
   Services& s = services();
   if (s.mixer != nullptr) return audioOn();
   if (rate != 0 && (rate < kMinAudioRate || rate > kMaxAudioRate)) return false;
+  if (blockFrames == 0) blockFrames = kDefaultAudioBlockFrames;
+  if (blockFrames < kMinAudioBlockFrames || blockFrames > kMaxAudioBlockFrames) return false;
   static std::once_flag registered;
   std::call_once(registered, [] { std::atexit(closeAtExit); });
   eng::AudioOpened opened;
-  if (!eng::activeAudioDriver().open({rate}, s, opened)) return false;
+  if (!eng::activeAudioDriver().open({rate, blockFrames}, s, opened)) return false;
   auto mixer = std::make_unique<Mixer>(opened.rate);
   mixer->setMasterVolume(s.master);
   {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/audio/audio_driver.h"
 #include "platform/audio/audio_services.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-// Frames of one pull: as a real device asks them.
-constexpr int32_t kBlockFrames = 512;
-
 class ScriptedAudio final : public eng::AudioDriver {
  public:
   bool open(const eng::AudioRequest& request, eng::AudioSource& source,
@@ -26,8 +24,9 @@ class ScriptedAudio final : public eng::AudioDriver {
     if (!present) return false;
     source_ = &source;
     rate_ = request.rate != 0 ? request.rate : deviceRate;
+    blockFrames_ = request.blockFrames;
     opened.rate = rate_;
-    opened.blockFrames = kBlockFrames;
+    opened.blockFrames = request.blockFrames;
     opened.device = "scripted";
     openedAt_ = rtTimer();
     played_ = 0;
@@ -42,17 +41,17 @@ class ScriptedAudio final : public eng::AudioDriver {
   void advance(int64_t frames) {
     if (source_ == nullptr) return;
     played_ += frames;
-    float block[2 * kBlockFrames];
+    std::vector<float> block(2 * static_cast<size_t>(blockFrames_));
     while (frames > 0) {
-      const auto piece = static_cast<int32_t>(std::min<int64_t>(frames, kBlockFrames));
+      const auto piece = static_cast<int32_t>(std::min<int64_t>(frames, blockFrames_));
       if (lost) {
         source_->skip(piece);
       } else {
-        source_->pull(block, piece);
+        source_->pull(block.data(), piece);
         const auto room = scripted::kMaxCaptureFrames -
                           static_cast<int64_t>(capture.size() / 2);
         const auto kept = static_cast<size_t>(std::clamp<int64_t>(room, 0, piece));
-        capture.insert(capture.end(), block, block + 2 * kept);
+        capture.insert(capture.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(2 * kept));
       }
       frames -= piece;
     }
@@ -73,6 +72,7 @@ class ScriptedAudio final : public eng::AudioDriver {
  private:
   eng::AudioSource* source_ = nullptr;
   int32_t rate_ = 0;
+  int32_t blockFrames_ = kDefaultAudioBlockFrames;  // the game's, as a device would pull
   double openedAt_ = 0;
   int64_t played_ = 0;  // frames pulled or skipped since the open
 };

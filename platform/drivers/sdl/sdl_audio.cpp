@@ -1,6 +1,7 @@
 // The SDL driver's sound half: SDL's audio device, its callback pulling the mixer's blocks
-// (stereo float frames at the device's rate or the game's), with the smallest buffer that
-// plays without gaps, and the device watched (device_watch.h) so that a sound server that
+// (stereo float frames at the device's rate or the game's) in blocks of the game's size
+// (kDefaultAudioBlockFrames: SDL's buffer is one block, PulseAudio's another), and the
+// device watched (device_watch.h) so that a sound server that
 // goes away and comes back brings the sound back.
 //
 // Nothing of the platform's reaches standard error: what SDL's audio back ends and their
@@ -24,10 +25,6 @@
 
 namespace {
 
-// Frames of one callback: 5.3 ms at 48 kHz, 2 of them queued, which PulseAudio and ALSA
-// play without gaps on a loaded machine (docs/performance.md has the figures); half of it
-// drops out under load.
-constexpr Uint16 kBlockFrames = 256;
 // The rate of a device that does not say its own.
 constexpr int kFallbackRate = 48000;
 
@@ -46,6 +43,7 @@ class SdlAudio final : public eng::AudioDriver, eng::DeviceWatch::Device {
       }
       if (started_) {
         rate_ = request.rate != 0 ? request.rate : deviceRate();
+        blockFrames_ = static_cast<Uint16>(request.blockFrames);
         device_ = openDevice();
       }
       capture.end();
@@ -104,7 +102,7 @@ class SdlAudio final : public eng::AudioDriver, eng::DeviceWatch::Device {
     want.freq = rate_;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = kBlockFrames;
+    want.samples = blockFrames_;
     want.callback = &SdlAudio::callback;
     want.userdata = this;
     SDL_AudioSpec got{};
@@ -126,6 +124,7 @@ class SdlAudio final : public eng::AudioDriver, eng::DeviceWatch::Device {
   eng::AudioSource* source_ = nullptr;  // set before the device starts
   SDL_AudioDeviceID device_ = 0;
   int rate_ = 0;
+  Uint16 blockFrames_ = kDefaultAudioBlockFrames;
   int obtainedFrames_ = 0;
   bool started_ = false;
   eng::DeviceWatch watch_;

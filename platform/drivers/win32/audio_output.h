@@ -15,9 +15,10 @@ namespace eng {
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
-  // Opens the default output at rate (0: the device's own) and starts pulling from source.
-  // Returns the rate pulled at, 0 when there is no device (nothing left running then);
-  // blockFrames is set to the frames of one pull.
+  // Opens the default output at rate (0: the device's own) and starts pulling from source,
+  // blockFrames at a time where the system lets the program choose. Returns the rate pulled
+  // at, 0 when there is no device (nothing left running then); blockFrames is set to the
+  // frames of one pull.
   virtual int32_t start(int32_t rate, AudioSource& source, int32_t& blockFrames) = 0;
   // Stops pulling and gives the device back; returns once no pull runs.
   virtual void stop() = 0;

@@ -11,16 +11,17 @@
 #include <thread>
 #include <vector>
 
+#include <engine/audio.h>
+
 #include "platform/drivers/win32/audio_output.h"
 
 namespace eng {
 
 namespace {
 
-// Buffers in turn and the frames of each: 4 x 10.7 ms at 48 kHz. The system plays one
-// while the others wait; fewer drop out under Wine on a loaded machine.
+// Buffers in turn, each of the game's block size: the system plays one while the others
+// wait (4 x 10.7 ms at 48 kHz by default).
 constexpr int32_t kBuffers = 4;
-constexpr int32_t kBufferFrames = 512;
 // waveOut tells no rate of the device's: this one every device takes.
 constexpr int32_t kDefaultRate = 48000;
 constexpr int32_t kChannels = 2;
@@ -31,6 +32,7 @@ class WaveOutOutput final : public AudioOutput {
  public:
   int32_t start(int32_t rate, AudioSource& source, int32_t& blockFrames) override {
     stop();
+    frames_ = blockFrames;
     failed_.store(false);
     const int32_t want = rate != 0 ? rate : kDefaultRate;
     WAVEFORMATEX format{};
@@ -49,18 +51,17 @@ class WaveOutOutput final : public AudioOutput {
       closeEvents();
       return 0;
     }
-    samples_.assign(static_cast<size_t>(kBuffers) * kBufferFrames * kChannels, 0);
-    mixed_.assign(static_cast<size_t>(kBufferFrames) * kChannels, 0.0f);
+    samples_.assign(static_cast<size_t>(kBuffers) * frames_ * kChannels, 0);
+    mixed_.assign(static_cast<size_t>(frames_) * kChannels, 0.0f);
     for (int32_t i = 0; i < kBuffers; ++i) {
       WAVEHDR& header = headers_[i];
       header = WAVEHDR{};
-      header.lpData = reinterpret_cast<LPSTR>(samples_.data() + static_cast<size_t>(i) * kBufferFrames * kChannels);
-      header.dwBufferLength = kBufferFrames * format.nBlockAlign;
+      header.lpData = reinterpret_cast<LPSTR>(samples_.data() + static_cast<size_t>(i) * frames_ * kChannels);
+      header.dwBufferLength = frames_ * format.nBlockAlign;
       waveOutPrepareHeader(wave_, &header, sizeof header);
       header.dwFlags |= WHDR_DONE;  // free to fill
     }
     thread_ = std::thread([this, &source] { run(source); });
-    blockFrames = kBufferFrames;
     return want;
   }
 
@@ -95,7 +96,7 @@ class WaveOutOutput final : public AudioOutput {
   bool refill(AudioSource& source) {
     for (WAVEHDR& header : headers_) {
       if ((header.dwFlags & WHDR_DONE) == 0) continue;
-      source.pull(mixed_.data(), kBufferFrames);
+      source.pull(mixed_.data(), frames_);
       auto* out = reinterpret_cast<int16_t*>(header.lpData);
       for (size_t i = 0; i < mixed_.size(); ++i) {
         out[i] = static_cast<int16_t>(std::lround(std::clamp(mixed_[i], -1.0f, 1.0f) * 32767.0f));
@@ -118,6 +119,7 @@ class WaveOutOutput final : public AudioOutput {
   WAVEHDR headers_[kBuffers] = {};
   std::vector<int16_t> samples_;
   std::vector<float> mixed_;  // the thread's
+  int32_t frames_ = kDefaultAudioBlockFrames;  // of each buffer
   std::thread thread_;
   std::atomic<bool> failed_{false};
 };

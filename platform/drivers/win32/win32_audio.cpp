@@ -19,6 +19,7 @@ class Win32Audio final : public eng::AudioDriver, eng::DeviceWatch::Device {
   bool open(const eng::AudioRequest& request, eng::AudioSource& source,
             eng::AudioOpened& opened) override {
     source_ = &source;
+    blockFrames_ = request.blockFrames;
     rate_ = startAny(request.rate, opened);
     if (rate_ == 0) return false;
     opened.rate = rate_;
@@ -45,11 +46,12 @@ class Win32Audio final : public eng::AudioDriver, eng::DeviceWatch::Device {
  private:
   // WASAPI, else waveOut; the rate pulled at, 0 when neither has a device.
   int32_t startAny(int32_t rate, eng::AudioOpened& opened) {
-    int32_t block = 0;
+    int32_t block = blockFrames_;
     output_ = eng::makeWasapiOutput();
     int32_t got = output_->start(rate, *source_, block);
     opened.device = "WASAPI";
     if (got == 0) {
+      block = blockFrames_;
       output_ = eng::makeWaveOutOutput();
       got = output_->start(rate, *source_, block);
       opened.device = "waveOut";
@@ -62,6 +64,7 @@ class Win32Audio final : public eng::AudioDriver, eng::DeviceWatch::Device {
   eng::AudioSource* source_ = nullptr;
   std::unique_ptr<eng::AudioOutput> output_;
   int32_t rate_ = 0;
+  int32_t blockFrames_ = 0;
   eng::DeviceWatch watch_;
 };
 

@@ -58,6 +58,8 @@ TEST_F(ScriptedAudio, WithNoDeviceEveryCallDoesNothingAndSaysNothing) {
 TEST_F(ScriptedAudio, OpensAtTheDevicesRateOrTheOneAskedForOnce) {
   EXPECT_FALSE(audioOpen(100));
   EXPECT_FALSE(audioOpen(kMaxAudioRate + 1));
+  EXPECT_FALSE(audioOpen(0, kMinAudioBlockFrames - 1));
+  EXPECT_FALSE(audioOpen(0, kMaxAudioBlockFrames + 1));
   EXPECT_TRUE(audioOpen(44100));
   EXPECT_TRUE(audioOn());
   EXPECT_EQ(audioRate(), 44100);

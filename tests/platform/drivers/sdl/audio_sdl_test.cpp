@@ -100,7 +100,13 @@ TEST_F(SdlDiskAudio, PlaysOneSecondOf440HertzExactly) {
   // Played at 44.1 kHz: resampled on the way.
   const AudioVoice voice = audioPlay(tone(440, 1.0, 44100));
   EXPECT_NE(voice, AudioVoice{});
-  waitForFrames(72000);
+  // The device was writing silence as fast as it could before the play: the tone has been
+  // written once its voice is over.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (audioPlaying(voice) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(audioPlaying(voice));
   audioClose();
   const std::vector<float> heard = captured();
   const sound_measure::Span span = sound_measure::soundSpan(heard);
@@ -163,6 +169,10 @@ TEST(SdlAudio, AProgramThatNeverCallsItStartsNoAudio) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
   ASSERT_TRUE(audioOpen());
+  // The thread names itself once it runs.
+  for (int i = 0; i < 1000 && threadsNamed("SDLAudio") == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(threadsNamed("SDLAudio"), 1);
   audioClose();
   window_services::reset();
