@@ -32,6 +32,11 @@ bool DeviceWatch::waitFor(std::chrono::milliseconds time) {
 }
 
 void DeviceWatch::run() {
+  watch();
+  device_->watchEnding();
+}
+
+void DeviceWatch::watch() {
   using Clock = std::chrono::steady_clock;
   for (;;) {
     // Playing: look now and then.

@@ -31,6 +31,8 @@ class DeviceWatch {
     virtual void shut() = 0;
     // Opens it again at the same rate and starts pulling; false while it is not there.
     virtual bool reopen() = 0;
+    // The watch's thread is about to end: what the platform keeps for it goes.
+    virtual void watchEnding() {}
   };
 
   // How often a playing device is looked at: a device gone is noticed within this.
@@ -59,6 +61,7 @@ class DeviceWatch {
 
  private:
   void run();
+  void watch();
   // Waits up to for, or until stop; false when stopping.
   bool waitFor(std::chrono::milliseconds time);
 

@@ -78,6 +78,8 @@ class SdlAudio final : public eng::AudioDriver, eng::DeviceWatch::Device {
     capture.end();
     return device_ != 0;
   }
+  // Its SDL calls left an error text of SDL's for the thread.
+  void watchEnding() override { SDL_TLSCleanup(); }
 
  private:
   static void SDLCALL callback(void* self, Uint8* stream, int bytes) {

@@ -22,6 +22,9 @@ void setProcessHints() {
 void stop(Uint32 flags) {
   SDL_QuitSubSystem(flags);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  // SDL_Quit frees the calling thread's own SDL data (its error text); without it, or on
+  // another thread, it would be left behind when the thread ends.
+  SDL_TLSCleanup();
 }
 
 }  // namespace eng::sdl_subsystems

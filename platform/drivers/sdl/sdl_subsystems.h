@@ -19,7 +19,8 @@ std::unique_lock<std::mutex> hold();
 // process ends only through the engine), set once.
 void setProcessHints();
 
-// With hold() held: stops the subsystems of flags, and SDL itself when none is left.
+// With hold() held: stops the subsystems of flags, and SDL itself when none is left; frees
+// the calling thread's SDL data.
 void stop(Uint32 flags);
 
 }  // namespace eng::sdl_subsystems
