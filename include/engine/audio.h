@@ -160,7 +160,7 @@ struct Music {
   int32_t rate = 0;
   int32_t channels = 0;
   int64_t frames = 0;  // length
-  std::shared_ptr<const void> data;  // the decoder's state of the file (shared, never changed)
+  std::shared_ptr<const void> data;  // the file's bytes as read (shared, never changed)
 
   bool empty() const { return data == nullptr; }
   double seconds() const { return rate > 0 ? static_cast<double>(frames) / rate : 0.0; }

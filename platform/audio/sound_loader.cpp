@@ -187,18 +187,20 @@ Sound soundFromSamples(const float* samples, int64_t frames, int32_t channels, i
   return sound;
 }
 
-MusicLoad loadMusicMemory(const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  if (bytes == nullptr || size == 0) return failedMusic(AudioError::Unsupported, "no music data");
-  if (size > kMaxMusicBytes) return failedMusic(AudioError::TooLarge, "music data larger than 1 GiB");
-  const bool wav = eng::looksLikeWav(bytes, size);
-  if (!wav && !eng::looksLikeOgg(bytes, size)) return failedMusic(AudioError::Unsupported, kNotSound);
-  auto music = std::make_shared<MusicData>();
-  try {
-    music->bytes.assign(bytes, bytes + size);
-  } catch (const std::bad_alloc&) {
-    return failedMusic(AudioError::TooLarge, "out of memory for the music's bytes");
+namespace {
+
+// Music from the file's bytes, which it keeps.
+MusicLoad musicFromBytes(std::vector<unsigned char> bytes) {
+  if (bytes.empty()) return failedMusic(AudioError::Unsupported, "no music data");
+  if (bytes.size() > kMaxMusicBytes) {
+    return failedMusic(AudioError::TooLarge, "music data larger than 1 GiB");
   }
+  const bool wav = eng::looksLikeWav(bytes.data(), bytes.size());
+  if (!wav && !eng::looksLikeOgg(bytes.data(), bytes.size())) {
+    return failedMusic(AudioError::Unsupported, kNotSound);
+  }
+  auto music = std::make_shared<MusicData>();
+  music->bytes = std::move(bytes);
   MusicLoad load;
   if (wav) {
     const eng::WavParse parse = eng::parseWav(music->bytes.data(), music->bytes.size());
@@ -229,12 +231,27 @@ MusicLoad loadMusicMemory(const void* data, std::size_t size) {
   return load;
 }
 
+}  // namespace
+
+MusicLoad loadMusicMemory(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (bytes == nullptr || size == 0) return failedMusic(AudioError::Unsupported, "no music data");
+  if (size > kMaxMusicBytes) return failedMusic(AudioError::TooLarge, "music data larger than 1 GiB");
+  std::vector<unsigned char> copy;
+  try {
+    copy.assign(bytes, bytes + size);
+  } catch (const std::bad_alloc&) {
+    return failedMusic(AudioError::TooLarge, "out of memory for the music's bytes");
+  }
+  return musicFromBytes(std::move(copy));
+}
+
 MusicLoad loadMusicFile(const std::string& path) {
   std::vector<unsigned char> bytes;
   std::string message;
   const AudioError error = readFile(path, kMaxMusicBytes, bytes, message);
   if (error != AudioError::None) return failedMusic(error, message);
-  MusicLoad load = loadMusicMemory(bytes.data(), bytes.size());
+  MusicLoad load = musicFromBytes(std::move(bytes));
   if (!load.ok()) load.message = path + ": " + load.message;
   return load;
 }

@@ -2,7 +2,7 @@
 // under Wine), plays a sine tone and waits until it has been heard, for the tests that
 // capture a real sound server's output (tests/support/private_pulse.sh).
 //
-//   play_tone <hertz> <seconds> [lose]
+//   play_tone <hertz> <seconds> <block frames> [lose]
 //
 // Prints "opened <driver> <rate> <block frames>" (or "no device", exit status 3). With
 // "lose" the tone loops for 6 s and each change of audioOn() is printed ("off", "on") as
@@ -25,14 +25,15 @@ constexpr auto kDrain = std::chrono::milliseconds(500);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <hertz> <seconds> [lose]\n", argv[0]);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s <hertz> <seconds> <block frames> [lose]\n", argv[0]);
     return 2;
   }
   const double hertz = std::atof(argv[1]);
   const double seconds = std::atof(argv[2]);
-  const bool lose = argc > 3 && std::string(argv[3]) == "lose";
-  if (!audioOpen()) {
+  const int32_t blockFrames = std::atoi(argv[3]);
+  const bool lose = argc > 4 && std::string(argv[4]) == "lose";
+  if (!audioOpen(0, blockFrames)) {
     std::printf("no device\n");
     return 3;
   }

@@ -1,16 +1,16 @@
 // The SDL driver's sound half: SDL's audio device, its callback pulling the mixer's blocks
-// (stereo float frames at the device's rate or the game's) in blocks of the game's size
-// (kDefaultAudioBlockFrames: SDL's buffer is one block, PulseAudio's another), and the
-// device watched (device_watch.h) so that a sound server that
-// goes away and comes back brings the sound back.
+// (stereo float frames at the device's rate or the game's) of the game's size (by default
+// kDefaultAudioBlockFrames; SDL buffers one block, and asks PulseAudio to keep another), and
+// the device watched (device_watch.h), so that a sound server that goes away and comes back
+// brings the sound back.
 //
 // Nothing of the platform's reaches standard error: what SDL's audio back ends and their
 // libraries write while the device is sought (ALSA's missing cards among them) is held back
 // and dropped, as no device is not an error for the game.
 //
 // Threads: open and close on the engine's thread; SDL's audio thread calls the callback;
-// the watch's thread looks at the device and opens it again. SDL's audio calls never run
-// on two of them at once: the watch runs only between open and close.
+// the watch's thread looks at the device and opens it again. The engine's thread and the
+// watch's never make SDL audio calls at once: the watch runs only between open and close.
 #include <SDL.h>
 
 #include <string>
