@@ -42,8 +42,8 @@ inline constexpr int32_t kMaxAudioBlockFrames = 8192;
 
 // Opens the output at rate frames a second (0: the device's own rate; otherwise a value
 // from kMinAudioRate to kMaxAudioRate, which the platform converts if it must), stereo,
-// pulling blockFrames at a time (0: kDefaultAudioBlockFrames; WASAPI keeps the system's own
-// period). True when sound is on. Opening again while open changes nothing and says whether
+// pulling blockFrames at a time (0: kDefaultAudioBlockFrames; WASAPI takes two blocks as its
+// buffer and signals at the system's own period). True when sound is on. Opening again while open changes nothing and says whether
 // it is on.
 bool audioOpen(int32_t rate = 0, int32_t blockFrames = 0);
 

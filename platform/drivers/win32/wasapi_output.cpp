@@ -1,6 +1,6 @@
 // The Win32 driver's first way out: WASAPI in shared mode, event-driven, 32-bit float
-// stereo. The system signals each time its buffer has room; the thread fills that room
-// with the mixer's next frames. A device that goes away (its client invalidated), or that
+// stereo, a buffer of two of the game's blocks. The system signals each time its buffer has
+// room; the thread fills that room with the mixer's next frames. A device that goes away (its client invalidated), or that
 // stops signalling, is a failure the device watch acts on. XAudio2 is not used: under Wine
 // with no sound server it crashes where this fails cleanly.
 #include <windows.h>
@@ -27,6 +27,8 @@ constexpr DWORD kConvertAtDefaultQuality = 0x08000000;
 // asks every few milliseconds.
 constexpr DWORD kSilentDeviceMs = 2000;
 constexpr int32_t kChannels = 2;
+// WASAPI counts time in units of 100 ns.
+constexpr int64_t kHundredNsPerSecond = 10000000;
 
 template <typename T>
 void release(T*& object) {
@@ -43,8 +45,9 @@ class WasapiOutput final : public AudioOutput {
     if (stopEvent_ == nullptr) return 0;
     std::promise<int32_t> opened;
     std::future<int32_t> result = opened.get_future();
-    thread_ = std::thread([this, rate, &source, answer = std::move(opened)]() mutable {
-      run(rate, source, answer);
+    const int32_t block = blockFrames;
+    thread_ = std::thread([this, rate, block, &source, answer = std::move(opened)]() mutable {
+      run(rate, block, source, answer);
     });
     const int32_t got = result.get();
     if (got == 0) {
@@ -70,7 +73,7 @@ class WasapiOutput final : public AudioOutput {
  private:
   // The whole life of one open device, on its own thread: COM objects stay with the thread
   // that made them.
-  void run(int32_t rate, AudioSource& source, std::promise<int32_t>& opened) {
+  void run(int32_t rate, int32_t block, AudioSource& source, std::promise<int32_t>& opened) {
     const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     IMMDeviceEnumerator* enumerator = nullptr;
     IMMDevice* device = nullptr;
@@ -85,7 +88,7 @@ class WasapiOutput final : public AudioOutput {
         SUCCEEDED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device)) &&
         SUCCEEDED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
                                    reinterpret_cast<void**>(&client)))) {
-      playing = initialize(client, rate);
+      playing = initialize(client, rate, block);
     }
     if (playing != 0) {
       ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -124,9 +127,9 @@ class WasapiOutput final : public AudioOutput {
     if (com) CoUninitialize();
   }
 
-  // Shared mode at rate, float stereo; returns the rate, 0 when the device takes neither
-  // that nor its own.
-  static int32_t initialize(IAudioClient* client, int32_t rate) {
+  // Shared mode at rate, float stereo, a buffer of two blocks (the system makes it at least
+  // its own period); returns the rate, 0 when the device takes neither that nor its own.
+  static int32_t initialize(IAudioClient* client, int32_t rate, int32_t block) {
     WAVEFORMATEX* mix = nullptr;
     if (FAILED(client->GetMixFormat(&mix))) return 0;
     const auto own = static_cast<int32_t>(mix->nSamplesPerSec);
@@ -139,14 +142,15 @@ class WasapiOutput final : public AudioOutput {
     format.wBitsPerSample = 32;
     format.nBlockAlign = kChannels * 4;
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    const auto buffer = static_cast<REFERENCE_TIME>(2 * int64_t{block} * kHundredNsPerSecond / want);
     // The system converts the rate (and a device's other channel count) for us.
     const DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK | kAutoConvertPcm | kConvertAtDefaultQuality;
-    if (SUCCEEDED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, 0, 0, &format, nullptr))) {
+    if (SUCCEEDED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, buffer, 0, &format, nullptr))) {
       return want;
     }
     // A system that converts nothing still takes its own rate in stereo.
     if (want == own && SUCCEEDED(client->Initialize(AUDCLNT_SHAREMODE_SHARED,
-                                                    AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 0, 0,
+                                                    AUDCLNT_STREAMFLAGS_EVENTCALLBACK, buffer, 0,
                                                     &format, nullptr))) {
       return want;
     }
