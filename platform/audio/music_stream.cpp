@@ -12,7 +12,7 @@ std::unique_ptr<MusicStream> MusicStream::open(std::shared_ptr<const void> data,
   stream->keep_ = std::move(data);
   const MusicData& music = *stream->data_;
   if (music.kind == MusicKind::Vorbis) {
-    if (!stream->vorbis_.open(music.bytes.data(), music.bytes.size())) return nullptr;
+    if (!stream->vorbis_.open(music.data(), music.bytes.size())) return nullptr;
     stream->channels_ = stream->vorbis_.channels();
     stream->rate_ = stream->vorbis_.rate();
     stream->frames_ = stream->vorbis_.frames();

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <string>
 
 #include <engine/audio.h>
 
@@ -23,8 +23,10 @@ enum class MusicKind : int32_t { Wav, Vorbis };
 // What Music::data points to.
 struct MusicData {
   MusicKind kind = MusicKind::Wav;
-  std::vector<unsigned char> bytes;
+  std::string bytes;
   WavInfo wav;  // Wav: the samples inside bytes
+
+  const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(bytes.data()); }
 };
 
 class MusicStream final : public FrameStream {

@@ -2,7 +2,6 @@
 // raw samples), Ogg Vorbis through the decoder of Debian's libstb-dev (vorbis_stream.h).
 // Both read from memory; files are read here, so a missing file has its own error.
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -13,14 +12,15 @@
 #include "platform/audio/music_stream.h"
 #include "platform/audio/vorbis_stream.h"
 #include "platform/audio/wav_reader.h"
+#include "platform/runtime/file_bytes.h"
 
 namespace {
 
 using eng::MusicData;
 using eng::MusicKind;
 
-// Files are read in pieces of this size: small enough for any stack.
-constexpr std::size_t kReadPiece = 16384;
+// Room in a sound file for what is not samples (headers, comments, a cover picture).
+constexpr int64_t kSoundFileOverheadBytes = int64_t{1} << 20;
 // Frames decoded at a time while a Vorbis sound is read whole.
 constexpr int32_t kDecodePiece = 4096;
 
@@ -44,41 +44,34 @@ std::string tooLong(int64_t samples) {
   return "too large (" + std::to_string(samples) + " samples)";
 }
 
-// A file's bytes, read in pieces to the end (the size a file claims may change, and a
-// folder has none). Fails with NotFound or TooLarge and a message naming the path.
-AudioError readFile(const std::string& path, std::size_t most, std::vector<unsigned char>& bytes,
+// A file's bytes: a regular file's, at most limit of them. Fails with NotFound or TooLarge
+// and a message naming the path.
+AudioError readFile(const std::string& path, int64_t limit, std::string& bytes,
                     std::string& message) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    message = path + ": cannot be opened";
+  // A C path ends at its first NUL: the rest would name another file.
+  if (path.find('\0') != std::string::npos) {
+    message = "a path with a NUL byte names no file";
     return AudioError::NotFound;
   }
-  std::array<unsigned char, kReadPiece> piece{};
-  AudioError error = AudioError::None;
-  for (;;) {
-    const std::size_t got = std::fread(piece.data(), 1, piece.size(), file);
-    if (bytes.size() + got > most) {
-      error = AudioError::TooLarge;
-      message = path + ": larger than " + std::to_string(most >> 20) + " MiB";
+  eng::FileBytes file = eng::readRegularFile(path, limit);
+  switch (file.outcome) {
+    case eng::FileBytes::Read:
+      bytes = std::move(file.bytes);
+      return AudioError::None;
+    case eng::FileBytes::NotOpened:
+      message = path + ": cannot be opened";
+      return AudioError::NotFound;
+    case eng::FileBytes::NotRegular:
+      message = path + ": not a regular file (a folder, a device or a pipe), not read";
+      return AudioError::NotFound;
+    case eng::FileBytes::NotRead:
+      message = path + ": cannot be read";
+      return AudioError::NotFound;
+    case eng::FileBytes::OverTheLimit:
       break;
-    }
-    try {
-      bytes.insert(bytes.end(), piece.data(), piece.data() + got);
-    } catch (const std::bad_alloc&) {
-      error = AudioError::TooLarge;
-      message = path + ": out of memory for the file";
-      break;
-    }
-    if (got < piece.size()) {
-      if (std::ferror(file) != 0) {
-        error = AudioError::NotFound;
-        message = path + ": cannot be read";
-      }
-      break;
-    }
   }
-  std::fclose(file);
-  return error;
+  message = path + ": larger than " + std::to_string(limit) + " bytes";
+  return AudioError::TooLarge;
 }
 
 // Allocates a sound's samples; false when memory does not allow.
@@ -156,11 +149,12 @@ SoundLoad loadSoundMemory(const void* data, std::size_t size, int64_t maxSamples
 }
 
 SoundLoad loadSoundFile(const std::string& path, int64_t maxSamples) {
-  std::vector<unsigned char> bytes;
+  std::string bytes;
   std::string message;
-  // A file of encoded samples is smaller than its samples: any file larger than four bytes
-  // a sample (float WAV) would be over the limit anyway.
-  const auto most = static_cast<std::size_t>(std::max<int64_t>(maxSamples, 0)) * 4 + 4096;
+  // A file of encoded samples is no larger than its samples at four bytes each (float or
+  // 32-bit WAV) and its other chunks: a larger one would be over the limit anyway.
+  const int64_t most = std::min<int64_t>(std::max<int64_t>(maxSamples, 0), kMaxMusicBytes / 4) * 4 +
+                       kSoundFileOverheadBytes;
   const AudioError error = readFile(path, most, bytes, message);
   if (error != AudioError::None) return failedSound(error, message);
   SoundLoad load = loadSoundMemory(bytes.data(), bytes.size(), maxSamples);
@@ -190,20 +184,21 @@ Sound soundFromSamples(const float* samples, int64_t frames, int32_t channels, i
 namespace {
 
 // Music from the file's bytes, which it keeps.
-MusicLoad musicFromBytes(std::vector<unsigned char> bytes) {
+MusicLoad musicFromBytes(std::string bytes) {
   if (bytes.empty()) return failedMusic(AudioError::Unsupported, "no music data");
   if (bytes.size() > kMaxMusicBytes) {
     return failedMusic(AudioError::TooLarge, "music data larger than 1 GiB");
   }
-  const bool wav = eng::looksLikeWav(bytes.data(), bytes.size());
-  if (!wav && !eng::looksLikeOgg(bytes.data(), bytes.size())) {
+  const auto* start = reinterpret_cast<const unsigned char*>(bytes.data());
+  const bool wav = eng::looksLikeWav(start, bytes.size());
+  if (!wav && !eng::looksLikeOgg(start, bytes.size())) {
     return failedMusic(AudioError::Unsupported, kNotSound);
   }
   auto music = std::make_shared<MusicData>();
   music->bytes = std::move(bytes);
   MusicLoad load;
   if (wav) {
-    const eng::WavParse parse = eng::parseWav(music->bytes.data(), music->bytes.size());
+    const eng::WavParse parse = eng::parseWav(music->data(), music->bytes.size());
     if (parse.error != AudioError::None) return failedMusic(parse.error, parse.message);
     if (parse.info.frames == 0) return failedMusic(AudioError::Corrupt, "damaged (a WAV of no samples)");
     music->kind = MusicKind::Wav;
@@ -213,7 +208,7 @@ MusicLoad musicFromBytes(std::vector<unsigned char> bytes) {
     load.music.frames = parse.info.frames;
   } else {
     eng::VorbisStream stream;
-    if (!stream.open(music->bytes.data(), music->bytes.size())) {
+    if (!stream.open(music->data(), music->bytes.size())) {
       return failedMusic(stream.error(), stream.message());
     }
     // The first samples must decode: a stream whose setup reads but whose audio does not
@@ -237,9 +232,9 @@ MusicLoad loadMusicMemory(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   if (bytes == nullptr || size == 0) return failedMusic(AudioError::Unsupported, "no music data");
   if (size > kMaxMusicBytes) return failedMusic(AudioError::TooLarge, "music data larger than 1 GiB");
-  std::vector<unsigned char> copy;
+  std::string copy;
   try {
-    copy.assign(bytes, bytes + size);
+    copy.assign(reinterpret_cast<const char*>(bytes), size);
   } catch (const std::bad_alloc&) {
     return failedMusic(AudioError::TooLarge, "out of memory for the music's bytes");
   }
@@ -247,9 +242,9 @@ MusicLoad loadMusicMemory(const void* data, std::size_t size) {
 }
 
 MusicLoad loadMusicFile(const std::string& path) {
-  std::vector<unsigned char> bytes;
+  std::string bytes;
   std::string message;
-  const AudioError error = readFile(path, kMaxMusicBytes, bytes, message);
+  const AudioError error = readFile(path, static_cast<int64_t>(kMaxMusicBytes), bytes, message);
   if (error != AudioError::None) return failedMusic(error, message);
   MusicLoad load = musicFromBytes(std::move(bytes));
   if (!load.ok()) load.message = path + ": " + load.message;

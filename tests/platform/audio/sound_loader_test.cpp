@@ -277,6 +277,12 @@ TEST(SoundLoader, FilesSayWhereTheyFailed) {
   const SoundLoad folder = loadSoundFile(TEST_SOUNDS);
   EXPECT_NE(folder.error, AudioError::None);
   EXPECT_EQ(folder.message.rfind(TEST_SOUNDS, 0), 0u) << folder.message;
+#if !defined(_WIN32)
+  // An endless device is not read at all.
+  EXPECT_EQ(loadMusicFile("/dev/zero").error, AudioError::NotFound);
+  EXPECT_EQ(loadSoundFile("/dev/zero").error, AudioError::NotFound);
+#endif
+  EXPECT_EQ(loadSoundFile(std::string("a\0b", 3)).error, AudioError::NotFound);
 }
 
 TEST(SoundLoader, GeneratedSamplesMakeASoundWithinTheLimits) {
