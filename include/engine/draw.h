@@ -38,7 +38,7 @@ enum class Transparency : int32_t {
 
 struct BlitOptions {
   Transparency transparency = Transparency::None;
-  uint32_t key = 0;             // ColourKey: the colour left out, 0x00RRGGBB
+  uint32_t key = 0;               // ColourKey: the colour left out, 0x00RRGGBB
   uint32_t alphaThreshold = 128;  // AlphaTest: lowest alpha drawn, 0 to 255
 };
 

@@ -2,8 +2,10 @@
 // it, a queue of input events, pointer control and the list of full-screen display sizes.
 //
 // One front end implements every operation here over a driver chosen on the link line:
-// engine::sdl (a real window with a thread of its own), engine::scripted (no display; see
-// scripted.h) or engine::web (a browser canvas). Every driver gives the same answers.
+// engine::sdl (a real window with a thread of its own, on Linux), engine::win32 (the same on
+// Windows), engine::web (a browser canvas) or engine::scripted (no display; see scripted.h).
+// engine::window is whichever of the first three the platform has. Every driver gives the
+// same answers.
 //
 // Thread rule: every operation is called from the engine's thread (the one that opened the
 // window). The driver's window side only refreshes the window and posts events.

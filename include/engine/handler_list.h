@@ -17,11 +17,12 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
-namespace handler_list_detail {
+// Not game API: the engine's own namespace.
+namespace eng::handler_list_detail {
 // Called as the destruction of every list begins (defined by the engine core, which can
 // watch the teardown order at process exit). Any thread.
 void teardownBegins(const void* list) noexcept;
-}  // namespace handler_list_detail
+}  // namespace eng::handler_list_detail
 
 template <int32_t ErrorLine, typename... Args>
 class HandlerList {
@@ -40,7 +41,7 @@ class HandlerList {
   // a runtime error): the invocation's frame will never resume, so the held lock is not
   // waited for.
   ~HandlerList() {
-    handler_list_detail::teardownBegins(this);
+    eng::handler_list_detail::teardownBegins(this);
     const bool taken = rtMutexTryLock(lock_) != 0;
     if (capacity_ > 0) rtFree(routines_);
     if (taken) rtMutexUnlock(lock_);

@@ -43,9 +43,9 @@ inline constexpr int32_t kMaxImageSide = 16384;
 inline constexpr int64_t kMaxImagePixels = int64_t{1} << 26;
 
 struct ImageLoad {
-  Image image;              // empty unless error is None
+  Image image;  // empty unless error is None
   ImageError error = ImageError::None;
-  std::string message;      // empty on success, else one line saying what went wrong
+  std::string message;  // empty on success, else one line saying what went wrong
   bool ok() const { return error == ImageError::None; }
 };
 
@@ -61,5 +61,4 @@ ImageLoad loadImageFile(const std::string& path, int64_t maxPixels = kMaxImagePi
 
 // The same from bytes in memory (a file embedded in the program, or fetched by a web page).
 // Reads nothing beyond size bytes.
-ImageLoad loadImageMemory(const void* data, std::size_t size,
-                          int64_t maxPixels = kMaxImagePixels);
+ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels = kMaxImagePixels);

@@ -1,5 +1,5 @@
 // The scripted driver: the engine's window services without a display, for the engine's tests
-// and for games that test their own screens. Link engine::scripted instead of engine::sdl.
+// and for games that test their own screens. Link engine::scripted instead of engine::window.
 //
 // The front end is the same as with a window: the same checks and results, the same text
 // layer, the same event queue and posting policy. Events come only from postEvent (or the

@@ -89,7 +89,7 @@ class Services final : public eng::AudioSource {
 
 // Never destroyed (immortal.h): audio* calls from static destructors find it closed.
 Services& services() {
-  static Immortal<Services> instance;
+  static eng::Immortal<Services> instance;
   return instance.get();
 }
 

@@ -194,9 +194,8 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
       int64_t{width} * std::abs(int64_t{height}) > maxPixels) {  // a top-down BMP is negative
     return overTheLimit(width, std::abs(int64_t{height}));
   }
-  stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
-                                           static_cast<int>(size), &width, &height, &channels,
-                                           kRgba);
+  stbi_uc* decoded = stbi_load_from_memory(
+      static_cast<const stbi_uc*>(data), static_cast<int>(size), &width, &height, &channels, kRgba);
   if (decoded == nullptr) {
     const std::string reason = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "?";
     const ImageError error = errorFor(reason);

@@ -78,7 +78,7 @@ class ScriptedAudio final : public eng::AudioDriver {
 };
 
 ScriptedAudio& scriptedAudio() {
-  static Immortal<ScriptedAudio> instance;
+  static eng::Immortal<ScriptedAudio> instance;
   return instance.get();
 }
 

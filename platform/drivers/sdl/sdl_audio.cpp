@@ -25,6 +25,8 @@
 
 namespace {
 
+using eng::sdl::StandardErrorCapture;
+
 // The rate of a device that does not say its own.
 constexpr int kFallbackRate = 48000;
 
@@ -135,6 +137,6 @@ class SdlAudio final : public eng::AudioDriver, eng::DeviceWatch::Device {
 }  // namespace
 
 eng::AudioDriver& eng::activeAudioDriver() {
-  static Immortal<SdlAudio> instance;
+  static eng::Immortal<SdlAudio> instance;
   return instance.get();
 }

@@ -7,6 +7,8 @@
 
 #include "platform/drivers/sdl/sdl_subsystems.h"
 
+namespace eng::sdl {
+
 namespace {
 
 // Drivers that succeed without any display ("evdev" is the dummy display with evdev input).
@@ -108,3 +110,5 @@ SdlVideo::~SdlVideo() {
   // SDL as a whole goes only when the sound has let go of it too.
   eng::sdl_subsystems::stop(SDL_INIT_VIDEO);
 }
+
+}  // namespace eng::sdl

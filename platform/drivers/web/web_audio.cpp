@@ -4,6 +4,6 @@
 #include "platform/window/immortal.h"
 
 eng::AudioDriver& eng::activeAudioDriver() {
-  static Immortal<NoAudioDriver> instance;
+  static eng::Immortal<NoAudioDriver> instance;
   return instance.get();
 }

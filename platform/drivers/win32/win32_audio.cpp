@@ -71,6 +71,6 @@ class Win32Audio final : public eng::AudioDriver, eng::DeviceWatch::Device {
 }  // namespace
 
 eng::AudioDriver& eng::activeAudioDriver() {
-  static Immortal<Win32Audio> instance;
+  static eng::Immortal<Win32Audio> instance;
   return instance.get();
 }

@@ -44,7 +44,7 @@ class SdlDiskAudio : public testing::Test {
   }
   void TearDown() override {
     audioClose();
-    window_services::reset();
+    eng::window_services::reset();
     std::remove(file_.c_str());
   }
 
@@ -126,7 +126,7 @@ TEST_F(SdlDiskAudio, TheSoundOutlivesTheWindowAndTheWindowTheSound) {
   const AudioVoice voice = audioPlay(tone(440, 0.4, 48000));
   waitForFrames(4800);
   // The window's end stops SDL's video, not its audio.
-  window_services::reset();
+  eng::window_services::reset();
   EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   EXPECT_TRUE(audioPlaying(voice));
   waitForFrames(24000);
@@ -175,7 +175,7 @@ TEST(SdlAudio, AProgramThatNeverCallsItStartsNoAudio) {
   }
   EXPECT_EQ(threadsNamed("SDLAudio"), 1);
   audioClose();
-  window_services::reset();
+  eng::window_services::reset();
 }
 
 }  // namespace
