@@ -88,12 +88,16 @@ class Capture {
     int64_t hi = frames();
     while (lo < hi) {
       const int64_t mid = (lo + hi) / 2;
-      if (timeOf(mid, start) < t) lo = mid + 1; else hi = mid;
+      if (timeOf(mid, start) < t)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     return lo;
   }
   bool audible(int64_t frame) const {
-    return std::fabs(samples_[2 * frame]) > kSilence || std::fabs(samples_[2 * frame + 1]) > kSilence;
+    return std::fabs(samples_[2 * frame]) > kSilence ||
+           std::fabs(samples_[2 * frame + 1]) > kSilence;
   }
   int64_t frames() const { return static_cast<int64_t>(samples_.size() / 2); }
 
@@ -151,15 +155,15 @@ RunResult runOnce(const std::vector<std::string>& player) {
   mkfifo(fifo.c_str(), 0600);
   const int capture = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   const int devNull = open("/dev/null", O_RDWR);
-  const pid_t pulse = spawn(
-      {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-       "--disable-shm=yes", "--log-target=stderr", "--log-level=error",
-       "-L", "module-native-protocol-unix socket=" + dir + "/native auth-anonymous=1",
-       "-L", "module-pipe-sink file=" + fifo +
+  const pid_t pulse =
+      spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+             "--disable-shm=yes", "--log-target=stderr", "--log-level=error", "-L",
+             "module-native-protocol-unix socket=" + dir + "/native auth-anonymous=1", "-L",
+             "module-pipe-sink file=" + fifo +
                  " sink_name=capture format=float32le rate=48000 channels=2"
                  " use_system_clock_for_timing=yes"},
-      {"XDG_RUNTIME_DIR=" + dir, "HOME=" + dir}, devNull, devNull, devNull);
-  struct stat socketStat{};
+            {"XDG_RUNTIME_DIR=" + dir, "HOME=" + dir}, devNull, devNull, devNull);
+  struct stat socketStat {};
   for (int i = 0; i < 200 && stat((dir + "/native").c_str(), &socketStat) != 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
@@ -178,13 +182,14 @@ RunResult runOnce(const std::vector<std::string>& player) {
   int toPlayer[2];
   int fromPlayer[2];
   if (pipe(toPlayer) != 0 || pipe(fromPlayer) != 0) return result;
-  const pid_t playerPid = spawn(player, {"PULSE_SERVER=unix:" + dir + "/native"}, toPlayer[0],
-                                fromPlayer[1], devNull);
+  const pid_t playerPid =
+      spawn(player, {"PULSE_SERVER=unix:" + dir + "/native"}, toPlayer[0], fromPlayer[1], devNull);
   close(toPlayer[0]);
   close(fromPlayer[1]);
   char said[64] = {};
   pollfd ready{fromPlayer[0], POLLIN, 0};
-  const bool opened = poll(&ready, 1, 20000) > 0 && read(fromPlayer[0], said, sizeof said - 1) > 0 &&
+  const bool opened = poll(&ready, 1, 20000) > 0 &&
+                      read(fromPlayer[0], said, sizeof said - 1) > 0 &&
                       std::strncmp(said, "ready", 5) == 0;
   std::vector<double> calls;
   double toneCall = 0;
@@ -211,7 +216,8 @@ RunResult runOnce(const std::vector<std::string>& player) {
     }
     busy.store(false);
     for (std::thread& t : load) t.join();
-    if (write(toPlayer[1], "q\n", 2) != 2) {}
+    if (write(toPlayer[1], "q\n", 2) != 2) {
+    }
   } else {
     std::fprintf(stderr, "player said \"%s\"\n", said);
   }
@@ -269,10 +275,10 @@ Figures measure(const char* name, const std::vector<std::string>& player) {
   Figures figures;
   for (int run = 0; run < kRuns; ++run) {
     const RunResult r = runOnce(player);
-    std::printf("%s run %d: latency median %.1f ms, worst %.1f ms; tone %.4f s with every core "
-                "busy, %lld dropouts\n",
-                name, run + 1, r.medianMs, r.worstMs, r.toneSeconds,
-                static_cast<long long>(r.dropouts));
+    std::printf(
+        "%s run %d: latency median %.1f ms, worst %.1f ms; tone %.4f s with every core "
+        "busy, %lld dropouts\n",
+        name, run + 1, r.medianMs, r.worstMs, r.toneSeconds, static_cast<long long>(r.dropouts));
     std::fflush(stdout);
     figures.medians.push_back(r.medianMs);
     figures.dropouts += std::max<int64_t>(r.dropouts, 0);
@@ -283,7 +289,8 @@ Figures measure(const char* name, const std::vector<std::string>& player) {
 }
 
 std::string spread(const std::vector<double>& values) {
-  return bench::format("%.1f / %.1f / %.1f", values.front(), values[values.size() / 2], values.back());
+  return bench::format("%.1f / %.1f / %.1f", values.front(), values[values.size() / 2],
+                       values.back());
 }
 
 // Both players at one block size, and their two rows.
@@ -303,10 +310,11 @@ void compare(const std::vector<std::string>& launcher, const char* enginePlayer,
                    spread(engine.medians), bareName, spread(bare.medians),
                    bench::format("%.2f", ratio), "<= 15 ms",
                    engine.medians[kRuns / 2] <= 15 ? bench::Verdict::Met : bench::Verdict::Missed});
-  bench::printRow({bench::format("sound: dropouts in 3 x 3 s of tone, cores busy at nice 10 (%s)", where),
-                   bench::format("%lld", static_cast<long long>(engine.dropouts)), bareName,
-                   bench::format("%lld", static_cast<long long>(bare.dropouts)), "-", "0",
-                   engine.dropouts == 0 ? bench::Verdict::Met : bench::Verdict::Missed});
+  bench::printRow(
+      {bench::format("sound: dropouts in 3 x 3 s of tone, cores busy at nice 10 (%s)", where),
+       bench::format("%lld", static_cast<long long>(engine.dropouts)), bareName,
+       bench::format("%lld", static_cast<long long>(bare.dropouts)), "-", "0",
+       engine.dropouts == 0 ? bench::Verdict::Met : bench::Verdict::Missed});
 }
 
 }  // namespace

@@ -71,8 +71,12 @@ bool open(int blockFrames) {
   SDL_PauseAudioDevice(device, 0);
   return true;
 }
-void playClick() { asked.store(&click); }
-void playTone() { asked.store(&tone); }
+void playClick() {
+  asked.store(&click);
+}
+void playTone() {
+  asked.store(&tone);
+}
 #else
 Sound click;
 Sound tone;
@@ -85,8 +89,12 @@ bool open(int blockFrames) {
   tone = soundFromSamples(t.data(), kToneFrames, 1, kRate);
   return true;
 }
-void playClick() { audioPlay(click); }
-void playTone() { audioPlay(tone); }
+void playClick() {
+  audioPlay(click);
+}
+void playTone() {
+  audioPlay(tone);
+}
 #endif
 
 }  // namespace

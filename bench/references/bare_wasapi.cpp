@@ -44,7 +44,8 @@ int main(int, char**) {  // the block frames are the system's here
   const HANDLE ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   UINT32 frames = 0;
   if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                              __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&enumerator))) ||
+                              __uuidof(IMMDeviceEnumerator),
+                              reinterpret_cast<void**>(&enumerator))) ||
       FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device)) ||
       FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
                               reinterpret_cast<void**>(&client))) ||

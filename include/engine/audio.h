@@ -43,8 +43,8 @@ inline constexpr int32_t kMaxAudioBlockFrames = 8192;
 // Opens the output at rate frames a second (0: the device's own rate; otherwise a value
 // from kMinAudioRate to kMaxAudioRate, which the platform converts if it must), stereo,
 // pulling blockFrames at a time (0: kDefaultAudioBlockFrames; WASAPI takes two blocks as its
-// buffer and signals at the system's own period). True when sound is on. Opening again while open changes nothing and says whether
-// it is on.
+// buffer and signals at the system's own period). True when sound is on. Opening again while open
+// changes nothing and says whether it is on.
 bool audioOpen(int32_t rate = 0, int32_t blockFrames = 0);
 
 // Stops every sound and closes the output. Handles from before go stale.
@@ -159,7 +159,7 @@ bool audioPlaying(AudioVoice voice);
 struct Music {
   int32_t rate = 0;
   int32_t channels = 0;
-  int64_t frames = 0;  // length
+  int64_t frames = 0;                // length
   std::shared_ptr<const void> data;  // the file's bytes as read (shared, never changed)
 
   bool empty() const { return data == nullptr; }

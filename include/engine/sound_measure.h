@@ -91,8 +91,8 @@ inline std::vector<float> tone(double hertz, int64_t frames, int32_t channels, i
                                float amplitude = 0.5f) {
   std::vector<float> samples(static_cast<size_t>(frames * channels));
   for (int64_t i = 0; i < frames; ++i) {
-    const auto value =
-        static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(i) / rate));
+    const auto value = static_cast<float>(
+        amplitude * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(i) / rate));
     for (int32_t c = 0; c < channels; ++c) samples[static_cast<size_t>(i * channels + c)] = value;
   }
   return samples;

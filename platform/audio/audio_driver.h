@@ -40,9 +40,9 @@ struct AudioRequest {
 };
 
 struct AudioOpened {
-  int32_t rate = 0;          // the rate pulled at
-  int32_t blockFrames = 0;   // the frames of one pull, as the platform asks them (for reports)
-  std::string device;        // the platform's name for it, when it has one
+  int32_t rate = 0;         // the rate pulled at
+  int32_t blockFrames = 0;  // the frames of one pull, as the platform asks them (for reports)
+  std::string device;       // the platform's name for it, when it has one
 };
 
 class AudioDriver {

@@ -80,7 +80,7 @@ class Services final : public eng::AudioSource {
   }
 
   std::mutex lock;
-  std::unique_ptr<Mixer> mixer;  // while open with a device; guarded by lock
+  std::unique_ptr<Mixer> mixer;        // while open with a device; guarded by lock
   float scratch[2 * kSkipPiece] = {};  // the output side's, under lock
   // The engine's thread's own.
   eng::AudioOpened opened;
@@ -205,8 +205,8 @@ bool audioMusicPlaying() {
 }
 
 int32_t audioQueueSamples(const float* samples, int32_t frames, int32_t channels, int32_t rate) {
-  return services().withMixer(
-      [&](Mixer& m) { return m.queue(samples, frames, channels, rate); }, 0);
+  return services().withMixer([&](Mixer& m) { return m.queue(samples, frames, channels, rate); },
+                              0);
 }
 
 int32_t audioQueuedFrames() {

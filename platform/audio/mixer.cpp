@@ -215,7 +215,8 @@ void Mixer::QueueStream::reset(int32_t newChannels, int32_t newRate) {
   rate = newRate;
   first_ = 0;
   count_ = 0;
-  ring_.assign(static_cast<size_t>(kMaxQueuedFrames) * static_cast<size_t>(std::max(channels, 1)), 0.0f);
+  ring_.assign(static_cast<size_t>(kMaxQueuedFrames) * static_cast<size_t>(std::max(channels, 1)),
+               0.0f);
 }
 
 int32_t Mixer::QueueStream::push(const float* samples, int32_t frames) {
@@ -224,7 +225,8 @@ int32_t Mixer::QueueStream::push(const float* samples, int32_t frames) {
     const int32_t at = (first_ + count_ + i) % kMaxQueuedFrames;
     for (int32_t c = 0; c < channels; ++c) {
       const float value = samples[static_cast<size_t>(i) * channels + c];
-      ring_[static_cast<size_t>(at) * channels + c] = value == value ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+      ring_[static_cast<size_t>(at) * channels + c] =
+          value == value ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
     }
   }
   count_ += taken;
@@ -235,8 +237,8 @@ int32_t Mixer::QueueStream::read(float* out, int32_t frames) {
   const int32_t got = std::min(frames, count_);
   for (int32_t i = 0; i < got; ++i) {
     const int32_t at = (first_ + i) % kMaxQueuedFrames;
-    std::memcpy(out + static_cast<size_t>(i) * channels, ring_.data() + static_cast<size_t>(at) * channels,
-                sizeof(float) * channels);
+    std::memcpy(out + static_cast<size_t>(i) * channels,
+                ring_.data() + static_cast<size_t>(at) * channels, sizeof(float) * channels);
   }
   first_ = (first_ + got) % kMaxQueuedFrames;
   count_ -= got;

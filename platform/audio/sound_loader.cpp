@@ -118,15 +118,18 @@ SoundLoad soundFromVorbis(const unsigned char* bytes, std::size_t size, int64_t 
       if (got <= 0) break;
       const int64_t total = static_cast<int64_t>(samples.size()) + int64_t{got} * channels;
       if (total > maxSamples) return failedSound(AudioError::TooLarge, tooLong(total));
-      samples.insert(samples.end(), piece.data(), piece.data() + static_cast<std::size_t>(got) * channels);
+      samples.insert(samples.end(), piece.data(),
+                     piece.data() + static_cast<std::size_t>(got) * channels);
     }
   } catch (const std::bad_alloc&) {
     return failedSound(AudioError::TooLarge, "out of memory for the sound's samples");
   }
   if (stream.damaged()) {
-    return failedSound(AudioError::Corrupt, "damaged (an Ogg Vorbis stream the decoder could not read on)");
+    return failedSound(AudioError::Corrupt,
+                       "damaged (an Ogg Vorbis stream the decoder could not read on)");
   }
-  if (samples.empty()) return failedSound(AudioError::Corrupt, "damaged (an Ogg Vorbis stream of no samples)");
+  if (samples.empty())
+    return failedSound(AudioError::Corrupt, "damaged (an Ogg Vorbis stream of no samples)");
   SoundLoad load;
   if (!allocate(load.sound, static_cast<int64_t>(samples.size()))) {
     return failedSound(AudioError::TooLarge, "out of memory for the sound's samples");
@@ -200,7 +203,8 @@ MusicLoad musicFromBytes(std::string bytes) {
   if (wav) {
     const eng::WavParse parse = eng::parseWav(music->data(), music->bytes.size());
     if (parse.error != AudioError::None) return failedMusic(parse.error, parse.message);
-    if (parse.info.frames == 0) return failedMusic(AudioError::Corrupt, "damaged (a WAV of no samples)");
+    if (parse.info.frames == 0)
+      return failedMusic(AudioError::Corrupt, "damaged (a WAV of no samples)");
     music->kind = MusicKind::Wav;
     music->wav = parse.info;
     load.music.rate = parse.info.rate;
@@ -231,7 +235,8 @@ MusicLoad musicFromBytes(std::string bytes) {
 MusicLoad loadMusicMemory(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   if (bytes == nullptr || size == 0) return failedMusic(AudioError::Unsupported, "no music data");
-  if (size > kMaxMusicBytes) return failedMusic(AudioError::TooLarge, "music data larger than 1 GiB");
+  if (size > kMaxMusicBytes)
+    return failedMusic(AudioError::TooLarge, "music data larger than 1 GiB");
   std::string copy;
   try {
     copy.assign(reinterpret_cast<const char*>(bytes), size);

@@ -42,8 +42,8 @@ bool StreamResampler::fill(uint64_t index, bool needNext, FrameStream& stream) {
     index -= static_cast<uint64_t>(drop);
   }
   while (count_ < kBufferFrames) {
-    const int32_t got =
-        stream.read(buffer_.data() + static_cast<size_t>(count_) * channels_, kBufferFrames - count_);
+    const int32_t got = stream.read(buffer_.data() + static_cast<size_t>(count_) * channels_,
+                                    kBufferFrames - count_);
     if (got <= 0) break;
     count_ += got;
   }

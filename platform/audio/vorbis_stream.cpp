@@ -74,7 +74,8 @@ std::string reasonFor(int code) {
     case stb::VORBIS_unexpected_eof:
       return "damaged or cut short (an Ogg Vorbis stream cut short)";
     default:
-      return "damaged (an Ogg Vorbis stream the decoder refused, code " + std::to_string(code) + ")";
+      return "damaged (an Ogg Vorbis stream the decoder refused, code " + std::to_string(code) +
+             ")";
   }
 }
 

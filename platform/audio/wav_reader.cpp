@@ -52,12 +52,14 @@ WavParse parseWav(const unsigned char* bytes, std::size_t size) {
     const std::size_t left = size - at - kChunkHeader;
     const bool isData = std::memcmp(chunk, "data", 4) == 0;
     if (length > left) {
-      return failed(AudioError::Corrupt, isData ? "damaged or cut short (WAV samples past the data's end)"
-                                                : "damaged or cut short (a WAV chunk past the data's end)");
+      return failed(AudioError::Corrupt,
+                    isData ? "damaged or cut short (WAV samples past the data's end)"
+                           : "damaged or cut short (a WAV chunk past the data's end)");
     }
     const unsigned char* body = chunk + kChunkHeader;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (length < kFormatBytes) return failed(AudioError::Corrupt, "damaged (a WAV format chunk too short)");
+      if (length < kFormatBytes)
+        return failed(AudioError::Corrupt, "damaged (a WAV format chunk too short)");
       uint32_t tag = little(body, 2);
       if (tag == kTagExtensible) {
         if (length < kExtensibleBytes) {
@@ -69,7 +71,8 @@ WavParse parseWav(const unsigned char* bytes, std::size_t size) {
       const uint32_t rate = little(body + 4, 4);
       const uint32_t align = little(body + 12, 2);
       info.bits = static_cast<int32_t>(little(body + 14, 2));
-      if (tag == kTagPcm && (info.bits == 8 || info.bits == 16 || info.bits == 24 || info.bits == 32)) {
+      if (tag == kTagPcm &&
+          (info.bits == 8 || info.bits == 16 || info.bits == 24 || info.bits == 32)) {
         info.encoding = WavEncoding::Pcm;
       } else if (tag == kTagFloat && info.bits == 32) {
         info.encoding = WavEncoding::Float;
@@ -80,19 +83,23 @@ WavParse parseWav(const unsigned char* bytes, std::size_t size) {
       }
       if (info.channels < 1) return failed(AudioError::Corrupt, "damaged (a WAV of no channels)");
       if (info.channels > kMaxSoundChannels) {
-        return failed(AudioError::Unsupported,
-                      "a WAV of " + std::to_string(info.channels) + " channels (mono and stereo are read)");
+        return failed(AudioError::Unsupported, "a WAV of " + std::to_string(info.channels) +
+                                                   " channels (mono and stereo are read)");
       }
-      if (rate < static_cast<uint32_t>(kMinAudioRate) || rate > static_cast<uint32_t>(kMaxAudioRate)) {
-        return failed(AudioError::Corrupt, "damaged (a WAV at " + std::to_string(rate) + " frames a second)");
+      if (rate < static_cast<uint32_t>(kMinAudioRate) ||
+          rate > static_cast<uint32_t>(kMaxAudioRate)) {
+        return failed(AudioError::Corrupt,
+                      "damaged (a WAV at " + std::to_string(rate) + " frames a second)");
       }
       info.rate = static_cast<int32_t>(rate);
       if (align != static_cast<uint32_t>(info.channels * info.bits / 8)) {
-        return failed(AudioError::Corrupt, "damaged (a WAV whose frame size does not match its samples)");
+        return failed(AudioError::Corrupt,
+                      "damaged (a WAV whose frame size does not match its samples)");
       }
       haveFormat = true;
     } else if (isData) {
-      if (!haveFormat) return failed(AudioError::Corrupt, "damaged (WAV samples before their format)");
+      if (!haveFormat)
+        return failed(AudioError::Corrupt, "damaged (WAV samples before their format)");
       const std::size_t frameBytes = static_cast<std::size_t>(info.channels * info.bits / 8);
       info.frames = static_cast<int64_t>(length / frameBytes);
       info.samples = body;
@@ -128,7 +135,8 @@ void wavToFloat(const WavInfo& info, int64_t first, int64_t frames, float* out) 
           const uint32_t word = little(in, 4);
           std::memcpy(&value, &word, sizeof value);
           // Not-a-number and infinities would poison every mix they reach.
-          if (!(value >= -1.0f && value <= 1.0f)) value = value > 1.0f ? 1.0f : (value < -1.0f ? -1.0f : 0.0f);
+          if (!(value >= -1.0f && value <= 1.0f))
+            value = value > 1.0f ? 1.0f : (value < -1.0f ? -1.0f : 0.0f);
         } else {
           value = static_cast<float>(static_cast<int32_t>(little(in, 4))) / 2147483648.0f;
         }

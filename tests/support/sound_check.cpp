@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
   std::vector<float> heard(bytes.size() / sizeof(float) / 2 * 2);
   std::memcpy(heard.data(), bytes.data(), heard.size() * sizeof(float));
   const int rate = std::atoi(argv[2]);
@@ -67,16 +68,18 @@ int main(int argc, char** argv) {
     run = sound_measure::audible(heard, i) ? 0 : run + 1;
     if (run == gap && gap > 0) gapEnd = i;
   }
-  std::printf("captured %.3f s; tone from %.3f s for %.4f s, %.2f Hz left, %.2f Hz right, "
-              "longest gap %lld frames (ending at %.3f s)\n",
-              static_cast<double>(sound_measure::frameCount(heard)) / rate,
-              static_cast<double>(span.first) / rate, length, left, right,
-              static_cast<long long>(gap), static_cast<double>(gapEnd) / rate);
+  std::printf(
+      "captured %.3f s; tone from %.3f s for %.4f s, %.2f Hz left, %.2f Hz right, "
+      "longest gap %lld frames (ending at %.3f s)\n",
+      static_cast<double>(sound_measure::frameCount(heard)) / rate,
+      static_cast<double>(span.first) / rate, length, left, right, static_cast<long long>(gap),
+      static_cast<double>(gapEnd) / rate);
   // A frame either way at each end; a tone's zero crossing may read as a frame of silence.
   // The median period is exact to a fraction of a frame: within 1 % then, else 0.1 %.
   const double tolerance = hertz * (gapsAllowed ? 0.01 : 0.001);
-  const bool ok = (seconds == 0 ? length > 0.1 : std::fabs(length - seconds) <= 2.0 / rate + 1e-9) &&
-                  std::fabs(left - hertz) < tolerance && std::fabs(right - hertz) < tolerance &&
-                  (gapsAllowed || gap <= 2);
+  const bool ok =
+      (seconds == 0 ? length > 0.1 : std::fabs(length - seconds) <= 2.0 / rate + 1e-9) &&
+      std::fabs(left - hertz) < tolerance && std::fabs(right - hertz) < tolerance &&
+      (gapsAllowed || gap <= 2);
   return ok ? 0 : 1;
 }

@@ -48,10 +48,10 @@ class ScriptedAudio final : public eng::AudioDriver {
         source_->skip(piece);
       } else {
         source_->pull(block.data(), piece);
-        const auto room = scripted::kMaxCaptureFrames -
-                          static_cast<int64_t>(capture.size() / 2);
+        const auto room = scripted::kMaxCaptureFrames - static_cast<int64_t>(capture.size() / 2);
         const auto kept = static_cast<size_t>(std::clamp<int64_t>(room, 0, piece));
-        capture.insert(capture.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(2 * kept));
+        capture.insert(capture.end(), block.begin(),
+                       block.begin() + static_cast<std::ptrdiff_t>(2 * kept));
       }
       frames -= piece;
     }

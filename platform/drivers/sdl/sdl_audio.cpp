@@ -85,8 +85,8 @@ class SdlAudio final : public eng::AudioDriver, eng::DeviceWatch::Device {
 
  private:
   static void SDLCALL callback(void* self, Uint8* stream, int bytes) {
-    static_cast<SdlAudio*>(self)->source_->pull(
-        reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+    static_cast<SdlAudio*>(self)->source_->pull(reinterpret_cast<float*>(stream),
+                                                bytes / static_cast<int>(2 * sizeof(float)));
   }
 
   // The default device's own rate, where SDL tells it.

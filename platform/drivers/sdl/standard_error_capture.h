@@ -43,7 +43,7 @@ class StandardErrorCapture {
   // The caller holds activeMutex_.
   std::string endHeld();
 
-  static std::mutex activeMutex_;  // guards active_ and the descriptors of every capture
+  static std::mutex activeMutex_;         // guards active_ and the descriptors of every capture
   static std::condition_variable ended_;  // active_ went back to null
   static StandardErrorCapture* active_;
 

@@ -1,8 +1,8 @@
 // The Win32 driver's first way out: WASAPI in shared mode, event-driven, 32-bit float
 // stereo, a buffer of two of the game's blocks. The system signals each time its buffer has
-// room; the thread fills that room with the mixer's next frames. A device that goes away (its client invalidated), or that
-// stops signalling, is a failure the device watch acts on. XAudio2 is not used: under Wine
-// with no sound server it crashes where this fails cleanly.
+// room; the thread fills that room with the mixer's next frames. A device that goes away (its
+// client invalidated), or that stops signalling, is a failure the device watch acts on. XAudio2 is
+// not used: under Wine with no sound server it crashes where this fails cleanly.
 #include <windows.h>
 
 #include <audioclient.h>
@@ -142,16 +142,19 @@ class WasapiOutput final : public AudioOutput {
     format.wBitsPerSample = 32;
     format.nBlockAlign = kChannels * 4;
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-    const auto buffer = static_cast<REFERENCE_TIME>(2 * int64_t{block} * kHundredNsPerSecond / want);
+    const auto buffer =
+        static_cast<REFERENCE_TIME>(2 * int64_t{block} * kHundredNsPerSecond / want);
     // The system converts the rate (and a device's other channel count) for us.
-    const DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK | kAutoConvertPcm | kConvertAtDefaultQuality;
-    if (SUCCEEDED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, buffer, 0, &format, nullptr))) {
+    const DWORD flags =
+        AUDCLNT_STREAMFLAGS_EVENTCALLBACK | kAutoConvertPcm | kConvertAtDefaultQuality;
+    if (SUCCEEDED(
+            client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, buffer, 0, &format, nullptr))) {
       return want;
     }
     // A system that converts nothing still takes its own rate in stereo.
-    if (want == own && SUCCEEDED(client->Initialize(AUDCLNT_SHAREMODE_SHARED,
-                                                    AUDCLNT_STREAMFLAGS_EVENTCALLBACK, buffer, 0,
-                                                    &format, nullptr))) {
+    if (want == own &&
+        SUCCEEDED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
+                                     buffer, 0, &format, nullptr))) {
       return want;
     }
     return 0;

@@ -56,7 +56,8 @@ class WaveOutOutput final : public AudioOutput {
     for (int32_t i = 0; i < kBuffers; ++i) {
       WAVEHDR& header = headers_[i];
       header = WAVEHDR{};
-      header.lpData = reinterpret_cast<LPSTR>(samples_.data() + static_cast<size_t>(i) * frames_ * kChannels);
+      header.lpData =
+          reinterpret_cast<LPSTR>(samples_.data() + static_cast<size_t>(i) * frames_ * kChannels);
       header.dwBufferLength = frames_ * format.nBlockAlign;
       waveOutPrepareHeader(wave_, &header, sizeof header);
       header.dwFlags |= WHDR_DONE;  // free to fill
@@ -118,7 +119,7 @@ class WaveOutOutput final : public AudioOutput {
   HANDLE stopEvent_ = nullptr;
   WAVEHDR headers_[kBuffers] = {};
   std::vector<int16_t> samples_;
-  std::vector<float> mixed_;  // the thread's
+  std::vector<float> mixed_;                   // the thread's
   int32_t frames_ = kDefaultAudioBlockFrames;  // of each buffer
   std::thread thread_;
   std::atomic<bool> failed_{false};

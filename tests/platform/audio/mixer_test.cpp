@@ -44,13 +44,13 @@ Sound levelSound(float level, int64_t frames, int32_t rate = 48000) {
 
 struct ToneCase {
   std::string name;
-  int32_t rate;      // the sound's
+  int32_t rate;  // the sound's
   int32_t channels;
   double hertz;
   float volume;
   float pan;
   int32_t outputRate;
-  double left;   // expected loudness of each side, as a ratio of the tone's own
+  double left;  // expected loudness of each side, as a ratio of the tone's own
   double right;
 };
 
@@ -84,15 +84,15 @@ TEST_P(MixerToneTest, PlaysAtItsFrequencyLengthLoudnessAndSide) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tones, MixerToneTest,
-    ::testing::Values(
-        ToneCase{"SameRateMonoCentre", 48000, 1, 440, 1.0f, 0.0f, 48000, 1.0, 1.0},
-        ToneCase{"UpsampledFrom22050", 22050, 1, 440, 1.0f, 0.0f, 48000, 1.0, 1.0},
-        ToneCase{"DownsampledFrom96000", 96000, 1, 1000, 1.0f, 0.0f, 48000, 1.0, 1.0},
-        ToneCase{"ToA44100Output", 48000, 2, 660, 1.0f, 0.0f, 44100, 1.0, 1.0},
-        ToneCase{"HalfVolume", 48000, 1, 440, 0.5f, 0.0f, 48000, 0.5, 0.5},
-        ToneCase{"PannedHalfRight", 44100, 1, 440, 1.0f, 0.5f, 48000, 0.5, 1.0},
-        ToneCase{"PannedFullLeft", 48000, 2, 440, 1.0f, -1.0f, 48000, 1.0, 0.0},
-        ToneCase{"QuarterVolumePannedLeft", 48000, 1, 300, 0.25f, -0.25f, 48000, 0.25, 0.1875}),
+    ::testing::Values(ToneCase{"SameRateMonoCentre", 48000, 1, 440, 1.0f, 0.0f, 48000, 1.0, 1.0},
+                      ToneCase{"UpsampledFrom22050", 22050, 1, 440, 1.0f, 0.0f, 48000, 1.0, 1.0},
+                      ToneCase{"DownsampledFrom96000", 96000, 1, 1000, 1.0f, 0.0f, 48000, 1.0, 1.0},
+                      ToneCase{"ToA44100Output", 48000, 2, 660, 1.0f, 0.0f, 44100, 1.0, 1.0},
+                      ToneCase{"HalfVolume", 48000, 1, 440, 0.5f, 0.0f, 48000, 0.5, 0.5},
+                      ToneCase{"PannedHalfRight", 44100, 1, 440, 1.0f, 0.5f, 48000, 0.5, 1.0},
+                      ToneCase{"PannedFullLeft", 48000, 2, 440, 1.0f, -1.0f, 48000, 1.0, 0.0},
+                      ToneCase{"QuarterVolumePannedLeft", 48000, 1, 300, 0.25f, -0.25f, 48000, 0.25,
+                               0.1875}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Mixer, StereoSidesStayApart) {
@@ -133,9 +133,9 @@ TEST(Mixer, TheSameSoundOverlapsItself) {
   EXPECT_NE(first, second);
   const std::vector<float> more = mixFrames(mixer, 1100);
   out.insert(out.end(), more.begin(), more.end());
-  EXPECT_FLOAT_EQ(out[2 * 250], 0.25f);    // the first alone
-  EXPECT_FLOAT_EQ(out[2 * 750], 0.5f);     // both
-  EXPECT_FLOAT_EQ(out[2 * 1250], 0.25f);   // the second alone
+  EXPECT_FLOAT_EQ(out[2 * 250], 0.25f);   // the first alone
+  EXPECT_FLOAT_EQ(out[2 * 750], 0.5f);    // both
+  EXPECT_FLOAT_EQ(out[2 * 1250], 0.25f);  // the second alone
   EXPECT_FLOAT_EQ(out[2 * 1499], 0.25f);
   EXPECT_EQ(out[2 * 1500], 0.0f);
 }

@@ -15,7 +15,6 @@
 #include <engine/audio.h>
 #include <engine/sound_measure.h>
 
-
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -70,7 +69,8 @@ SoundLoad soundOf(const Bytes& bytes, int64_t maxSamples = kMaxSoundSamples) {
   });
 }
 MusicLoad musicOf(const Bytes& bytes) {
-  return loadExact(bytes, [](const void* data, std::size_t size) { return loadMusicMemory(data, size); });
+  return loadExact(bytes,
+                   [](const void* data, std::size_t size) { return loadMusicMemory(data, size); });
 }
 
 Bytes fileBytes(const std::string& name) {
@@ -82,8 +82,8 @@ struct KindCase {
   std::string name;
   uint32_t tag;
   uint32_t bits;
-  Bytes samples;               // two frames of stereo
-  std::vector<float> values;   // what they read as
+  Bytes samples;              // two frames of stereo
+  std::vector<float> values;  // what they read as
   bool extensible = false;
 };
 
@@ -113,23 +113,39 @@ TEST_P(WavKindTest, ReadsEverySampleKindExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, WavKindTest,
-    ::testing::Values(
-        KindCase{"Pcm8", 1, 8, {0, 255, 128, 192}, {-1.0f, 127.0f / 128, 0.0f, 0.5f}},
-        KindCase{"Pcm16", 1, 16, {0, 0x80, 0xFF, 0x7F, 0, 0, 0, 0x40},
-                 {-1.0f, 32767.0f / 32768, 0.0f, 0.5f}},
-        KindCase{"Pcm24", 1, 24, {0, 0, 0x80, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0xC0},
-                 {-1.0f, 8388607.0f / 8388608, 0.0f, -0.5f}},
-        KindCase{"Pcm32", 1, 32,
-                 {0, 0, 0, 0x80, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0xC0},
-                 {-1.0f, 0.5f, 0.0f, -0.5f}},
-        KindCase{"Float32", 3, 32,
-                 {0, 0, 0x80, 0x3F, 0, 0, 0, 0xBF, 0, 0, 0xC0, 0x7F, 0, 0, 0, 0x40},
-                 {1.0f, -0.5f, 0.0f, 1.0f}},  // not-a-number silent, 2.0 held at 1
-        KindCase{"Extensible24", 1, 24, {0, 0, 0x80, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0x40},
-                 {-1.0f, 8388607.0f / 8388608, 0.0f, 0.5f}, true},
-        KindCase{"ExtensibleFloat", 3, 32,
-                 {0, 0, 0x80, 0x3E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xBE},
-                 {0.25f, 0.0f, 0.0f, -0.25f}, true}),
+    ::testing::Values(KindCase{"Pcm8", 1, 8, {0, 255, 128, 192}, {-1.0f, 127.0f / 128, 0.0f, 0.5f}},
+                      KindCase{"Pcm16",
+                               1,
+                               16,
+                               {0, 0x80, 0xFF, 0x7F, 0, 0, 0, 0x40},
+                               {-1.0f, 32767.0f / 32768, 0.0f, 0.5f}},
+                      KindCase{"Pcm24",
+                               1,
+                               24,
+                               {0, 0, 0x80, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0xC0},
+                               {-1.0f, 8388607.0f / 8388608, 0.0f, -0.5f}},
+                      KindCase{"Pcm32",
+                               1,
+                               32,
+                               {0, 0, 0, 0x80, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0xC0},
+                               {-1.0f, 0.5f, 0.0f, -0.5f}},
+                      KindCase{"Float32",
+                               3,
+                               32,
+                               {0, 0, 0x80, 0x3F, 0, 0, 0, 0xBF, 0, 0, 0xC0, 0x7F, 0, 0, 0, 0x40},
+                               {1.0f, -0.5f, 0.0f, 1.0f}},  // not-a-number silent, 2.0 held at 1
+                      KindCase{"Extensible24",
+                               1,
+                               24,
+                               {0, 0, 0x80, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0x40},
+                               {-1.0f, 8388607.0f / 8388608, 0.0f, 0.5f},
+                               true},
+                      KindCase{"ExtensibleFloat",
+                               3,
+                               32,
+                               {0, 0, 0x80, 0x3E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xBE},
+                               {0.25f, 0.0f, 0.0f, -0.25f},
+                               true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SoundLoader, ReadsTheOggVorbisTonesAtTheirRateChannelsLengthAndFrequency) {
@@ -140,8 +156,8 @@ TEST(SoundLoader, ReadsTheOggVorbisTonesAtTheirRateChannelsLengthAndFrequency) {
     double left;
     double right;
   };
-  for (const Case& c : {Case{"tone-mono.ogg", 22050, 1, 440, 440},
-                        Case{"tone-stereo.ogg", 44100, 2, 440, 660}}) {
+  for (const Case& c :
+       {Case{"tone-mono.ogg", 22050, 1, 440, 440}, Case{"tone-stereo.ogg", 44100, 2, 440, 660}}) {
     SCOPED_TRACE(c.file);
     const Bytes bytes = fileBytes(c.file);
     ASSERT_FALSE(bytes.empty());
@@ -212,7 +228,8 @@ std::vector<DamageCase> damageCases() {
   const Bytes ogg = fileBytes("tone-mono.ogg");
   Bytes oggFlipped = ogg;
   // Inside the setup header's codebooks.
-  for (size_t i = ogg.size() / 8; i < ogg.size() / 8 + 64 && i < ogg.size(); ++i) oggFlipped[i] ^= 0x5A;
+  for (size_t i = ogg.size() / 8; i < ogg.size() / 8 + 64 && i < ogg.size(); ++i)
+    oggFlipped[i] ^= 0x5A;
   return {
       {"Empty", {}, AudioError::Unsupported},
       {"NotASound", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, AudioError::Unsupported},
@@ -230,7 +247,8 @@ std::vector<DamageCase> damageCases() {
       {"SamplesBeforeTheFormat", patched(plainWav(), kFmt, {'f', 'm', 'x'}), AudioError::Corrupt},
       {"NoSamplesChunk", patched(plainWav(), kData, {'d', 'a', 't', 'x'}), AudioError::Corrupt},
       {"NoSamples", wav(1, 1, 8000, 16, {}), AudioError::Corrupt},
-      {"ChunkLengthHuge", patched(plainWav(), 12 + 4, {0xFF, 0xFF, 0xFF, 0xFF}), AudioError::Corrupt},
+      {"ChunkLengthHuge", patched(plainWav(), 12 + 4, {0xFF, 0xFF, 0xFF, 0xFF}),
+       AudioError::Corrupt},
       {"ExtensibleTooShort", patched(wav(1, 1, 8000, 16, Bytes(4, 0), true), kFmt + 4, {16}),
        AudioError::Corrupt},
       {"OggHeaderOnly", cut(ogg, 40), AudioError::Corrupt},

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include <engine/audio.h>
-#include <engine/sound_measure.h>
 #include <engine/engine.h>
 #include <engine/game_test.h>
 #include <engine/scripted.h>
 #include <engine/scripted_audio.h>
-
+#include <engine/sound_measure.h>
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <SDL.h>
 
+#include <dirent.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include <engine/audio.h>
-#include <engine/sound_measure.h>
 #include <engine/gfx.h>
+#include <engine/sound_measure.h>
 
 #include "platform/window/front_end_access.h"
 
@@ -50,7 +50,8 @@ class SdlDiskAudio : public testing::Test {
 
   std::vector<float> captured() const {
     std::ifstream in(file_, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;
