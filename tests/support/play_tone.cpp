@@ -22,6 +22,10 @@ namespace {
 constexpr int32_t kToneRate = 44100;
 // What a device may hold before it plays, and a sound server's own buffering after it.
 constexpr auto kDrain = std::chrono::milliseconds(500);
+// The tone starts this long after the output opened: Wine's winepulse was seen to drop 5 ms
+// in the first moments of a stream (once in about 40 runs); what is heard is the path's
+// steady state.
+constexpr auto kSettle = std::chrono::milliseconds(250);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,6 +46,7 @@ int main(int argc, char** argv) {
   const auto frames = static_cast<int64_t>(seconds * kToneRate);
   const std::vector<float> samples = sound_measure::tone(hertz, frames, 1, kToneRate);
   const Sound tone = soundFromSamples(samples.data(), frames, 1, kToneRate);
+  std::this_thread::sleep_for(kSettle);
   if (!lose) {
     audioPlay(tone);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds) + kDrain);
