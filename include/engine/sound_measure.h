@@ -1,9 +1,10 @@
-// What a test hears in captured samples (stereo, interleaved floats, as the mixer makes
-// them and scripted::audioCapture gives them back): where sound starts and ends, its
-// frequency by zero crossings, loudness per side, and gaps inside it. For games' tests of
-// their own sound, as for the engine's; not part of the game API.
-//
-// Thread rule: none; plain functions of the samples given.
+/// @file
+/// What a test hears in captured samples (stereo, interleaved floats, as the mixer makes
+/// them and scripted::audioCapture gives them back): where sound starts and ends, its
+/// frequency by zero crossings, loudness per side, and gaps inside it. For games' tests of
+/// their own sound, as for the engine's; not part of the game API.
+///
+/// Thread rule: none; plain functions of the samples given.
 #pragma once
 
 #include <cmath>
@@ -14,24 +15,28 @@
 
 namespace sound_measure {
 
-// Below this a sample counts as silence: far under any tone a test plays, far over what
-// resampling or a sound server's dithering leaves.
+/// Below this a sample counts as silence: far under any tone a test plays, far over what
+/// resampling or a sound server's dithering leaves.
 inline constexpr float kSilence = 1.0f / 1024;
 
+/// Stereo frames in the samples.
 inline int64_t frameCount(const std::vector<float>& stereo) {
   return static_cast<int64_t>(stereo.size() / 2);
 }
 
+/// Whether the frame has sound on either side.
 inline bool audible(const std::vector<float>& stereo, int64_t frame) {
   return std::fabs(stereo[2 * frame]) > kSilence || std::fabs(stereo[2 * frame + 1]) > kSilence;
 }
 
-// First and one past the last frame with sound on either side; first == end when silent.
+/// First and one past the last frame with sound on either side; first == end when silent.
 struct Span {
-  int64_t first = 0;
-  int64_t end = 0;
+  int64_t first = 0;  ///< the first frame with sound
+  int64_t end = 0;    ///< one past the last
+  /// Frames from first to end.
   int64_t frames() const { return end - first; }
 };
+/// Where sound is, from frame from on.
 inline Span soundSpan(const std::vector<float>& stereo, int64_t from = 0) {
   Span span{frameCount(stereo), frameCount(stereo)};
   for (int64_t i = from; i < frameCount(stereo); ++i) {
@@ -44,8 +49,8 @@ inline Span soundSpan(const std::vector<float>& stereo, int64_t from = 0) {
   return span;
 }
 
-// Frequency of one side (0 left, 1 right) over span, from the rising zero crossings: exact
-// to a fraction of a percent for a tone of a few hundred periods.
+/// Frequency of one side (0 left, 1 right) over span, from the rising zero crossings: exact
+/// to a fraction of a percent for a tone of a few hundred periods.
 inline double frequency(const std::vector<float>& stereo, int side, Span span, int32_t rate) {
   double firstCrossing = -1;
   double lastCrossing = -1;
@@ -64,7 +69,7 @@ inline double frequency(const std::vector<float>& stereo, int side, Span span, i
   return static_cast<double>(crossings - 1) * rate / (lastCrossing - firstCrossing);
 }
 
-// Root mean square of one side over span.
+/// Root mean square of one side over span.
 inline double rms(const std::vector<float>& stereo, int side, Span span) {
   double sum = 0;
   for (int64_t i = span.first; i < span.end; ++i) {
@@ -74,8 +79,8 @@ inline double rms(const std::vector<float>& stereo, int side, Span span) {
   return span.frames() > 0 ? std::sqrt(sum / static_cast<double>(span.frames())) : 0.0;
 }
 
-// The longest run of silent frames inside span (a tone's zero crossings are single frames;
-// a dropout is many).
+/// The longest run of silent frames inside span (a tone's zero crossings are single frames;
+/// a dropout is many).
 inline int64_t longestGap(const std::vector<float>& stereo, Span span) {
   int64_t longest = 0;
   int64_t run = 0;
@@ -86,7 +91,7 @@ inline int64_t longestGap(const std::vector<float>& stereo, Span span) {
   return longest;
 }
 
-// A sine tone: frames x channels interleaved, every channel the same.
+/// A sine tone: frames x channels interleaved, every channel the same.
 inline std::vector<float> tone(double hertz, int64_t frames, int32_t channels, int32_t rate,
                                float amplitude = 0.5f) {
   std::vector<float> samples(static_cast<size_t>(frames * channels));

@@ -7,7 +7,7 @@
 # machine at four times its cores' load, 5 to 25 ms were seen twice in 50 runs, before the
 # server went and after it came back). The program plays in blocks of 2048 frames (43 ms):
 # what is tested is the whole path, not how short a buffer holds on a busy machine
-# (bench/audio_bench.cpp measures that).
+# (bench/drivers/audio_bench.cpp measures that).
 #   sound_through_pulse_test.sh <sound_check> <launcher or ""> <play_tone> [environment]...
 set -euo pipefail
 check="$1" launcher="$2" program="$3"
