@@ -6,7 +6,7 @@
 #   scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh build demo test windows
+scripts/ensure-packages.sh build demo test sound windows
 source scripts/windows-env.sh
 
 windows_configure
@@ -23,10 +23,12 @@ ctest --test-dir "$windows_build" --output-on-failure -L '^window$' -j 1
 [[ -f build/CMakeCache.txt ]] || cmake --preset demo >/dev/null
 cmake -S . -B build -DENGINE_BUILD_TESTS=ON \
   -DENGINE_WINDOWS_DEMO="$PWD/$windows_build/demo/demo.exe" \
+  -DENGINE_WINDOWS_PLAY_TONE="$PWD/$windows_build/tests/support/play_tone.exe" \
   -DENGINE_WINDOWS_LAUNCHER="$PWD/$windows_build/wine-run" >/dev/null
-cmake --build build -j 6 --target demo_e2e_wine_test engine_game_check
-# Labels wine and wine-wm (under openbox), one at a time: every Wine program shares the one
-# session of the prefix, whose pointer is on one X server at a time.
+cmake --build build -j 6 --target demo_e2e_wine_test engine_game_check engine_sound_check
+# Labels wine, wine-wm (under openbox) and wine-sound (through a private PulseAudio), one at a
+# time: every Wine program shares the one session of the prefix, whose pointer is on one X
+# server at a time.
 ctest --test-dir build --output-on-failure -j 1 -L '^wine'
 
 # The examples (and tests/build/own_names beside them: scripts/consumer-games.sh) as a game's
