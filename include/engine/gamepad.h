@@ -98,8 +98,10 @@ inline constexpr int32_t kPadAxes = 6;
 
 /// Stick axis values run from kPadAxisMin to kPadAxisMax, trigger values from 0 to
 /// kPadAxisMax: the range of a signed 16-bit value, as SDL and XInput give their sticks.
+///@{
 inline constexpr int32_t kPadAxisMin = -32768;
 inline constexpr int32_t kPadAxisMax = 32767;
+///@}
 
 /// A stick axis from -kPadStickDeadZone to kPadStickDeadZone reads 0: about a quarter of the
 /// half range, where XInput's own guidance puts the rest of a worn stick (7849 and 8689).
