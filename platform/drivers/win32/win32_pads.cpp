@@ -75,6 +75,7 @@ XInputPads::~XInputPads() {
 }
 
 bool XInputPads::start() {
+  if (running()) return true;  // loaded for an earlier window
   for (const wchar_t* name : {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"}) {
     library_ = LoadLibraryW(name);
     if (library_ != nullptr) break;
