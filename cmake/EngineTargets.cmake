@@ -69,6 +69,33 @@ function(engine_add_driver)
     PKG_CONFIG_REQUIRES "${D_PKG_CONFIG_REQUIRES}" PKG_CONFIG_LIBS "${D_PKG_CONFIG_LIBS}")
 endfunction()
 
+# engine_add_window(): engine::window, the platform's window driver: engine::win32 on
+# Windows, engine::web under emscripten, engine::sdl elsewhere. A game that links it builds on
+# every platform without naming the driver. It is that driver's target and nothing more, so
+# the one-driver rule sees through it: engine::window and engine::sdl together are one
+# driver, engine::window and engine::scripted two. Installed as the package's component
+# window, with engine-window.pc, wherever that driver is built; a build without the driver
+# has no engine::window, and configuring says so. Call it once, after every driver was added.
+function(engine_add_window)
+  if(WIN32)
+    set(driver win32)
+  elseif(EMSCRIPTEN)
+    set(driver web)
+  else()
+    set(driver sdl)
+  endif()
+  if(NOT TARGET engine_${driver})
+    message(STATUS "engine: no engine::window in this build: its driver, engine::${driver}, is "
+      "not built (ENGINE_DRIVER_SDL is OFF); a game links engine::scripted instead")
+    return()
+  endif()
+  add_library(engine_platform_window INTERFACE)
+  add_library(engine::window ALIAS engine_platform_window)
+  target_link_libraries(engine_platform_window INTERFACE engine_${driver}_whole)
+  set_target_properties(engine_platform_window PROPERTIES EXPORT_NAME window)
+  engine_install_window(DRIVER ${driver})
+endfunction()
+
 # engine_test(NAME name LABEL unit|window|e2e|... [TIMEOUT seconds] [ONE_PROCESS] [SERIAL]
 #             SOURCES ... [LIBS ...] [SPLIT_LABEL label SPLIT_CASES gtest-filter]
 #             [CASE_PREFIX prefix])

@@ -4,7 +4,13 @@
 # threads need (run it there; it serves its own folder). It also lets the target's link find
 # the node modules of emscripten's optimiser (acorn) where Debian installs them.
 # Used from the engine's source tree and from an installed package alike; ENGINE_WEB_PAGE_DIR
-# names the folder with the page files.
+# names the folder with the page files. Outside a web build a program has no page, and
+# engine_web_page does nothing: a game's CMake may call it on every platform.
+if(NOT EMSCRIPTEN)
+  function(engine_web_page target)
+  endfunction()
+  return()
+endif()
 
 # Emscripten's optimiser loads acorn, which Debian's node-acorn puts in /usr/share/nodejs; a
 # node that does not look there itself (one not from Debian) finds it through NODE_PATH.

@@ -3,7 +3,7 @@
 # Each figure stands beside its reference, measured in the same run, and their ratio: the
 # machine is shared, so absolute times drift from run to run. The window figures run under
 # a private Xvfb that the benchmark starts and ends itself; the web figures in headless
-# Chromium, against a bare page (bench/web/bare_page.html).
+# Chromium, against a bare page (bench/references/bare_page.html).
 #   scripts/bench.sh            everything (about 3 minutes)
 #   scripts/bench.sh latency    only the named figures (latency flood idle startup close web
 #                               desktop drawing); desktop: full screen on a desktop with
@@ -87,7 +87,7 @@ if (( web )); then
   scripts/ensure-packages.sh web
   cmake --preset web >/dev/null
   cmake --build --preset web --target engine_demo >/dev/null
-  run "$(scripts/python.sh build-web)" bench/web/web_bench.py build-web/demo
+  run "$(scripts/python.sh build-web)" bench/drivers/web_bench.py build-web/demo
 fi
 
 echo

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs examples/ the ways a game outside this tree gets the engine, each in a
-# fresh folder outside the tree, from a copy of examples/:
+# fresh folder outside the tree, from a copy of examples/ with tests/build/own_names beside
+# them (scripts/consumer-games.sh):
 #   subdirectory  add_subdirectory of this source tree
 #   fetch         FetchContent, cloning this repository's current commit from its local path
 #                 (uncommitted changes are not in it)
 #   package       a Release build of the engine alone, cmake --install into a fresh prefix,
 #                 then, with this tree and that build hidden, find_package(engine CONFIG) and
-#                 pkg-config (engine-sdl, engine-scripted) against the prefix alone
+#                 pkg-config (engine-window, engine-sdl, engine-scripted) against the prefix alone
 #   web-subdirectory, web-fetch, web-package
-#                 the same three for the web, with Debian's emscripten: the games link
-#                 engine::web, and the package form's pkg-config build uses engine-web
+#                 the same three for the web, with Debian's emscripten: engine::window is
+#                 engine::web there, and the package form's pkg-config build uses
+#                 engine-window and engine-web
 # Each desktop form builds with -Wall -Wextra -Werror, runs the two-screen game's tests
 # (scripted driver) and runs each game once on a private X server with game_check: its top
 # row must show, then Esc must end it with exit status 1. Each web form runs each game's page
@@ -18,7 +20,7 @@
 # status 1, shown on the page.
 #   scripts/consumers.sh <game_check> <frame_text> [form...]     every form by default
 # The suite runs each form as a CTest test labelled build (tests/examples); game_check is
-# build/tools/game_check/game_check, frame_text build/tools/web_harness/frame_text. Needs
+# build/harness/game_check/game_check, frame_text build/harness/web/frame_text. Needs
 # what scripts/test.sh installs; PYTHON is the harness's interpreter (scripts/python.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -45,11 +47,13 @@ toolchain="$(em-config EMSCRIPTEN_ROOT 2>/dev/null || echo /usr/share/emscripten
 node_modules=/usr/share/nodejs
 
 # Each example's top row, which its first screen prints: the proof that the game's own code
-# ran. Every folder of examples/ with a CMakeLists.txt is a game and needs its row here.
+# ran. Every folder of examples/ with a CMakeLists.txt is a game and needs its row here;
+# own_names shows its row only when its names and the engine's were kept apart.
 declare -A top_row=(
   [hello]="hello: press Esc to quit"
   [two_screens]="two screens: Enter plays, Esc quits"
   [breakout]="BREAKOUT: Enter plays, Esc quits"
+  [own_names]="own names: the game's and the engine's apart"
 )
 # How a web check ends each game: the page's Close button, or Esc; the two ways between them.
 declare -A web_end=([hello]=close)
@@ -60,17 +64,18 @@ for dir in "$root"/examples/*/; do
   [[ -n "${top_row[$game]:-}" ]] || { echo "consumers: no top row for examples/$game" >&2; exit 1; }
   games+=("$game")
 done
+games+=(own_names)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/engine-consumers.XXXXXX")
 # Kept when something failed, to look into.
 trap 'status=$?; if (( status == 0 )); then rm -rf "$work"; else echo "consumers: kept $work" >&2; fi' EXIT
 cp "$game_check" "$work/game_check"
 [[ "$frame_text" == none ]] || cp "$frame_text" "$work/frame_text"
-cp -r "$root/tools/web_harness" "$root/platform/drivers/web/page/engine-web-serve" "$work/"
 # The harness finds the server beside its own folder, as in the tree.
-mkdir -p "$work/platform/drivers/web/page" && mv "$work/engine-web-serve" "$work/platform/drivers/web/page/"
-mkdir -p "$work/tools" && mv "$work/web_harness" "$work/tools/"
-cp -r "$root/examples" "$work/game"
+mkdir -p "$work/harness" "$work/platform/drivers/web/page"
+cp -r "$root/harness/web" "$work/harness/"
+cp "$root/platform/drivers/web/page/engine-web-serve" "$work/platform/drivers/web/page/"
+"$root/scripts/consumer-games.sh" "$work/game"
 
 # The README's game is the one built here: its C++ block after "The game every form below
 # builds" is examples/hello/main.cpp from its first #include on.
@@ -96,7 +101,7 @@ check_games() {
 web_check() {
   local pids=() failed=0
   for browser in chromium firefox; do
-    "$python" "$work/tools/web_harness/web_game_check.py" --frame-text "$work/frame_text" \
+    "$python" "$work/harness/web/web_game_check.py" --frame-text "$work/frame_text" \
       --browser "$browser" "$@" &
     pids+=($!)
   done
@@ -113,6 +118,30 @@ check_pages() {
   done
 }
 
+# engine_made <form>: the engine's part of the form's default build, by what it links (a
+# dry run of Ninja): only the archives of the drivers the games and their tests link, and
+# nothing of the engine's own (its programs, tools, tests, other drivers). Where the engine
+# is a subproject: add_subdirectory puts it in engine/, FetchContent in _deps/engine-build/.
+engine_made() {
+  local form=$1 engine made expected
+  case "$form" in
+    *subdirectory) engine=engine ;;
+    *fetch) engine=_deps/engine-build ;;
+    *) return 0 ;;
+  esac
+  expected="libengine_scripted.a libengine_sdl.a"
+  [[ "$form" == web-* ]] && expected="libengine_web.a"
+  made=$(cmake --build "$work/$form" -- -n |
+    sed -n 's/^\[[0-9]*\/[0-9]*\] Linking CXX [a-z ]* //p' | grep "^$engine/" |
+    xargs -r -n 1 basename | sort | xargs)
+  if [[ "$made" != "$expected" ]]; then
+    echo "consumers: $form: the game's default build makes of the engine \"$made\", not" \
+      "only \"$expected\"" >&2
+    return 1
+  fi
+  echo "$form: of the engine, the default build makes only $made"
+}
+
 # build_game <form> <cmake options...>: configures, builds and tests examples in $work/<form>;
 # a web- form checks the pages instead (its tests stay on the desktop).
 build_game() {
@@ -122,6 +151,7 @@ build_game() {
   [[ "$form" == web-* ]] && options=(--toolchain "$toolchain")
   cmake -S "$work/game" -B "$work/$form" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
     "${options[@]}" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" "$@" >"$work/$form.log"
+  [[ ${#generator[@]} -eq 0 ]] || engine_made "$form"
   cmake --build "$work/$form" -j "$jobs" >>"$work/$form.log" || { cat "$work/$form.log" >&2; return 1; }
   if [[ "$form" == web-* ]]; then
     check_pages "$work/$form"
@@ -136,7 +166,7 @@ build_with_pkg_config() {
   local out="$work/pkg-config" flags=(-std=c++20 -Wall -Wextra -Werror -O2)
   mkdir -p "$out/hello"
   # shellcheck disable=SC2046
-  "$cxx" "${flags[@]}" "$work/game/hello/main.cpp" $(pkg-config --cflags --libs engine-sdl) \
+  "$cxx" "${flags[@]}" "$work/game/hello/main.cpp" $(pkg-config --cflags --libs engine-window) \
     -o "$out/hello/hello"
   "$cxx" "${flags[@]}" -I"$work/game/two_screens" "$work/game/two_screens/game.cpp" \
     "$work/game/two_screens/game_test.cpp" $(pkg-config --cflags --libs engine-scripted gtest_main) \
@@ -144,19 +174,38 @@ build_with_pkg_config() {
   "$out/two_screens_test" >"$out/test.log" || { cat "$out/test.log" >&2; return 1; }
   echo "pkg-config: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$out/test.log")"
   "$work/game_check" "$out/hello/hello" "${top_row[hello]}"
+  # The libraries as named, not whole: the linker takes the engine's objects the game needs.
+  local own="$work/game/own_names"
+  mkdir -p "$out/own_names"
+  # shellcheck disable=SC2046
+  "$cxx" "${flags[@]}" "$own/main.cpp" "$own/own_names.cpp" $(pkg-config --cflags --libs engine-sdl) \
+    -o "$out/own_names/own_names"
+  # shellcheck disable=SC2046
+  "$cxx" "${flags[@]}" "$own/scripted_main.cpp" "$own/own_names.cpp" \
+    $(pkg-config --cflags --libs engine-scripted) -o "$out/own_names_scripted"
+  "$out/own_names_scripted"
+  "$work/game_check" "$out/own_names/own_names" "${top_row[own_names]}"
 }
 
-# The README's web game built with em++ and engine-web.pc alone, its page from the package.
+# The README's web game built with em++ and engine-window.pc alone, its page from the
+# package; own_names the same way, with engine-web.pc.
 build_web_with_pkg_config() {
-  local out="$work/web-pkg-config/hello" page
-  mkdir -p "$out"
-  page=$(pkg-config --variable=pagedir engine-web)
-  # shellcheck disable=SC2046
-  NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 "$work/game/hello/main.cpp" \
-    $(pkg-config --cflags --libs engine-web) -o "$out/hello.js"
-  sed 's/@ENGINE_PAGE_PROGRAM@/hello/g' "$page/index.html.in" >"$out/index.html"
-  cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
-  web_check "$out" "${top_row[hello]}" esc
+  local game out page file sources
+  local -A program=([hello]="main.cpp" [own_names]="main.cpp own_names.cpp")
+  local -A module=([hello]=engine-window [own_names]=engine-web)
+  for game in hello own_names; do
+    page=$(pkg-config --variable=pagedir "${module[$game]}")
+    out="$work/web-pkg-config/$game"
+    mkdir -p "$out"
+    sources=()
+    for file in ${program[$game]}; do sources+=("$work/game/$game/$file"); done
+    # shellcheck disable=SC2046
+    NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 "${sources[@]}" \
+      $(pkg-config --cflags --libs "${module[$game]}") -o "$out/$game.js"
+    sed "s/@ENGINE_PAGE_PROGRAM@/$game/g" "$page/index.html.in" >"$out/index.html"
+    cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
+    web_check "$out" "${top_row[$game]}" esc
+  done
 }
 
 # The package forms, run where this tree and the engine's build cannot be read.
@@ -189,7 +238,7 @@ hidden() {
   export work jobs cxx python toolchain node_modules games_text="${games[*]}"
   export top_row_text
   top_row_text=$(declare -p top_row web_end)
-  export -f build_game build_with_pkg_config build_web_with_pkg_config package_consumer \
+  export -f build_game engine_made build_with_pkg_config build_web_with_pkg_config package_consumer \
     web_package_consumer check_games check_pages web_check
   export generator_text="${generator[*]}"
   # An empty file system over the tree and the build, in a mount namespace of its own.

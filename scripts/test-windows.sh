@@ -29,8 +29,11 @@ cmake --build build -j 6 --target demo_e2e_wine_test engine_game_check
 # session of the prefix, whose pointer is on one X server at a time.
 ctest --test-dir build --output-on-failure -j 1 -L '^wine'
 
-# The examples as a game's own build makes them: add_subdirectory of this tree.
-cmake -S examples -B "$windows_build/examples" -G Ninja \
+# The examples (and tests/build/own_names beside them: scripts/consumer-games.sh) as a game's
+# own build makes them: add_subdirectory of this tree.
+games="$windows_build/games"
+scripts/consumer-games.sh "$games"
+cmake -S "$games" -B "$windows_build/examples" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DENGINE_FROM=subdirectory -DENGINE_SOURCE_DIR="$PWD" >/dev/null
 cmake --build "$windows_build/examples" -j 6 >/dev/null
@@ -38,23 +41,29 @@ cmake --build "$windows_build/examples" -j 6 >/dev/null
 prefix="$PWD/$windows_build/package-prefix"
 rm -rf "$prefix"
 cmake --install "$windows_build" --prefix "$prefix" >/dev/null
-cmake -S examples -B "$windows_build/examples-package" -G Ninja \
+cmake -S "$games" -B "$windows_build/examples-package" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DENGINE_FROM=package >/dev/null
 cmake --build "$windows_build/examples-package" -j 6 >/dev/null
 mkdir -p "$windows_build/pkg-config"
 # shellcheck disable=SC2046
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror examples/hello/main.cpp \
-  $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs engine-win32) -static \
+  $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs engine-window) -static \
   -o "$windows_build/pkg-config/hello.exe"
+# shellcheck disable=SC2046
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror tests/build/own_names/main.cpp \
+  tests/build/own_names/own_names.cpp \
+  $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs engine-win32) -static \
+  -o "$windows_build/pkg-config/own_names.exe"
 # Each example's top row, as scripts/consumers.sh knows them.
 declare -A top_row=(
   [hello]="hello: press Esc to quit"
   [two_screens]="two screens: Enter plays, Esc quits"
   [breakout]="BREAKOUT: Enter plays, Esc quits"
+  [own_names]="own names: the game's and the engine's apart"
 )
 check() {
-  ENGINE_GAME_LAUNCHER="$PWD/$windows_build/wine-run" build/tools/game_check/game_check \
+  ENGINE_GAME_LAUNCHER="$PWD/$windows_build/wine-run" build/harness/game_check/game_check \
     "$windows_build/$1" "$2"
 }
 for form in examples examples-package; do
@@ -63,4 +72,5 @@ for form in examples examples-package; do
   done
 done
 check pkg-config/hello.exe "${top_row[hello]}"
+check pkg-config/own_names.exe "${top_row[own_names]}"
 echo "Windows build: tests and games passed under Wine"

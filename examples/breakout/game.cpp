@@ -56,8 +56,9 @@ void drawHud() {
   textSetColours(kHudInk, kHudPaper);
   textClearRows(1, 1);
   textSetCursor(1, 1);
-  rtPrintText(0, "SCORE " + rtIntToText(state.score) + "   BALLS " +
-                     rtIntToText(state.ballsLeft) + "   LEVEL " + rtIntToText(state.level),
+  rtPrintText(0,
+              "SCORE " + rtIntToText(state.score) + "   BALLS " + rtIntToText(state.ballsLeft) +
+                  "   LEVEL " + rtIntToText(state.level),
               0);
   textSetColours(kDefaultTextInk, kDefaultTextPaper);
 }
@@ -100,9 +101,8 @@ bool overlaps(float x, float y, int32_t left, int32_t top, int32_t width, int32_
 void hitBricks() {
   for (int32_t row = 0; row < kBrickRows; ++row) {
     for (int32_t column = 0; column < kBrickColumns; ++column) {
-      if (!state.bricks[row][column] ||
-          !overlaps(state.ballX, state.ballY, brickX(column), brickY(row), kBrickWidth,
-                    kBrickHeight)) {
+      if (!state.bricks[row][column] || !overlaps(state.ballX, state.ballY, brickX(column),
+                                                  brickY(row), kBrickWidth, kBrickHeight)) {
         continue;
       }
       state.bricks[row][column] = false;
@@ -129,7 +129,8 @@ void step(float seconds) {
   if (state.paddleX < 0) state.paddleX = 0;
   if (state.paddleX > kWidth - kPaddleWidth) state.paddleX = kWidth - kPaddleWidth;
   if (static_cast<int32_t>(before) != static_cast<int32_t>(state.paddleX)) {
-    drawFilledRectangle(static_cast<int32_t>(before), kPaddleY, kPaddleWidth, kPaddleHeight, kBlack);
+    drawFilledRectangle(static_cast<int32_t>(before), kPaddleY, kPaddleWidth, kPaddleHeight,
+                        kBlack);
     drawPaddle(kPaddleColour);
   }
 
@@ -147,9 +148,8 @@ void step(float seconds) {
     state.ballY = kFieldTop;
     state.ballDy = kBallSpeed;
   }
-  if (state.ballDy > 0 &&
-      overlaps(state.ballX, state.ballY, static_cast<int32_t>(state.paddleX), kPaddleY,
-               kPaddleWidth, kPaddleHeight)) {
+  if (state.ballDy > 0 && overlaps(state.ballX, state.ballY, static_cast<int32_t>(state.paddleX),
+                                   kPaddleY, kPaddleWidth, kPaddleHeight)) {
     state.ballY = kPaddleY - kBallSize;
     state.ballDy = -kBallSpeed;
   }

@@ -70,7 +70,11 @@ extern State state;
 void registerGame();
 
 // Where brick (row, column) is drawn.
-inline int32_t brickX(int32_t column) { return kBrickGap / 2 + column * (kBrickWidth + kBrickGap); }
-inline int32_t brickY(int32_t row) { return kBricksTop + row * (kBrickHeight + kBrickGap); }
+inline int32_t brickX(int32_t column) {
+  return kBrickGap / 2 + column * (kBrickWidth + kBrickGap);
+}
+inline int32_t brickY(int32_t row) {
+  return kBricksTop + row * (kBrickHeight + kBrickGap);
+}
 
 }  // namespace breakout

@@ -38,8 +38,7 @@ TEST_F(Breakout, PlayShowsTheWallThePaddleAndTheHud) {
   play(2);
   EXPECT_EQ(currentScreen, state.play);
   EXPECT_EQ(scripted::windowTitle(), "Breakout \xE2\x80\x94 level 1");
-  EXPECT_EQ(scripted::textRow(0, breakout::kHudPaper).substr(0, 30),
-            "SCORE 0   BALLS 3   LEVEL 1");
+  EXPECT_EQ(scripted::textRow(0, breakout::kHudPaper).substr(0, 30), "SCORE 0   BALLS 3   LEVEL 1");
   EXPECT_EQ(scripted::pixel(breakout::brickX(0) + 5, breakout::brickY(0) + 5),
             breakout::kBrickColours[0]);
   EXPECT_EQ(scripted::pixel(breakout::brickX(9) + 59, breakout::brickY(4) + 15),
@@ -77,7 +76,8 @@ TEST_F(Breakout, ThePaddleFollowsHeldArrowsAndThePointer) {
       {"Right held", {{EventKind::KeyDown, {Key::Right}}}, centre + 180},
       {"Left held, then released", {{EventKind::KeyDown, {Key::Left}}}, centre - 180},
       {"both held cancel out",
-       {{EventKind::KeyDown, {Key::Left}}, {EventKind::KeyDown, {Key::Right}}}, centre},
+       {{EventKind::KeyDown, {Key::Left}}, {EventKind::KeyDown, {Key::Right}}},
+       centre},
       {"held into the wall stops there", {{EventKind::KeyDown, {Key::Left}}}, 0},
       {"the pointer places it", {{EventKind::MouseMove, {100, 300, 1, 0}}}, 60},
   };
@@ -122,8 +122,8 @@ TEST_F(Breakout, ThreeLostBallsEndTheGame) {
   EXPECT_EQ(state.score % breakout::kPointsPerBrick, 0);
   EXPECT_EQ(state.bricksLeft, breakout::kBrickRows * breakout::kBrickColumns -
                                   state.score / breakout::kPointsPerBrick);
-  EXPECT_EQ(scripted::textRow(0), "GAME OVER: score " + std::to_string(state.score) +
-                                      ". Enter plays again, Esc quits");
+  EXPECT_EQ(scripted::textRow(0),
+            "GAME OVER: score " + std::to_string(state.score) + ". Enter plays again, Esc quits");
   EXPECT_EQ(scripted::windowTitle(), "Breakout \xE2\x80\x94 game over");
 }
 

@@ -17,11 +17,12 @@
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
-namespace handler_list_detail {
+// Not game API: the engine's own namespace.
+namespace eng::handler_list_detail {
 // Called as the destruction of every list begins (defined by the engine core, which can
 // watch the teardown order at process exit). Any thread.
 void teardownBegins(const void* list) noexcept;
-}  // namespace handler_list_detail
+}  // namespace eng::handler_list_detail
 
 template <int32_t ErrorLine, typename... Args>
 class HandlerList {
@@ -40,7 +41,7 @@ class HandlerList {
   // a runtime error): the invocation's frame will never resume, so the held lock is not
   // waited for.
   ~HandlerList() {
-    handler_list_detail::teardownBegins(this);
+    eng::handler_list_detail::teardownBegins(this);
     const bool taken = rtMutexTryLock(lock_) != 0;
     if (capacity_ > 0) rtFree(routines_);
     if (taken) rtMutexUnlock(lock_);
@@ -51,8 +52,9 @@ class HandlerList {
   HandlerList(const HandlerList&) = delete;
   HandlerList& operator=(const HandlerList&) = delete;
 
-  // Appends routine; duplicates and null are not checked. Grows two slots at a time. Out of
-  // memory releases the lock, then ends the process with runtime error 4.
+  // Appends routine, which must be a routine (not null): duplicates and null are not checked,
+  // and invoke calls every entry. Grows two slots at a time. Out of memory releases the
+  // lock, then ends the process with runtime error 4.
   // Any thread; waits while another thread holds the list (re-entry: see the lock rule).
   void add(Routine routine) {
     RtMutexGuard guard = hold();
@@ -103,6 +105,15 @@ class HandlerList {
   HandlerList& operator-=(Routine routine) {
     remove(routine);
     return *this;
+  }
+
+  // Whether an operation holds the list at this moment: one of its handlers is running (or
+  // another thread's operation is under way). For checks before the list is destroyed,
+  // which must not happen while it runs. Any thread; takes nothing it does not give back.
+  bool busy() const {
+    if (rtMutexTryLock(lock_) == 0) return true;
+    rtMutexUnlock(lock_);
+    return false;
   }
 
   // Unlocked reads for tests and diagnostics, on the engine's thread.

@@ -43,18 +43,22 @@ inline constexpr int32_t kMaxImageSide = 16384;
 inline constexpr int64_t kMaxImagePixels = int64_t{1} << 26;
 
 struct ImageLoad {
-  Image image;              // empty unless error is None
+  Image image;  // empty unless error is None
   ImageError error = ImageError::None;
-  std::string message;      // empty on success, else one line saying what went wrong
+  std::string message;  // empty on success, else one line saying what went wrong
   bool ok() const { return error == ImageError::None; }
 };
 
 // Loads a PNG or BMP file (told apart by their contents, not by the name). Palette, grey and
 // 16-bit files come as 8-bit RGBA; files without alpha come opaque. An image of more than
-// maxPixels pixels is TooLarge before any of it is decoded.
+// maxPixels pixels is TooLarge before any of it is decoded. Only a regular file is read: a
+// folder, a device or a pipe is NotFound without a byte read, so neither an endless device
+// nor a pipe's writer can hold the call. A file larger than any image of maxPixels pixels
+// can be (10 bytes a pixel, the most a PNG of 16-bit RGBA takes stored uncompressed, and
+// 1 MiB more for headers and metadata, up to 2 GiB) is TooLarge by the size it claims,
+// before it is read.
 ImageLoad loadImageFile(const std::string& path, int64_t maxPixels = kMaxImagePixels);
 
 // The same from bytes in memory (a file embedded in the program, or fetched by a web page).
 // Reads nothing beyond size bytes.
-ImageLoad loadImageMemory(const void* data, std::size_t size,
-                          int64_t maxPixels = kMaxImagePixels);
+ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels = kMaxImagePixels);

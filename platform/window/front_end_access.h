@@ -12,7 +12,7 @@
 #include "platform/window/driver.h"
 #include "platform/window/frame_buffer.h"
 
-namespace window_services {
+namespace eng::window_services {
 
 // The frame, whether or not a window is open (no pixels then). Reading it does not count as
 // handing the buffer to game code, so change tracking stays exact.
@@ -33,7 +33,7 @@ int32_t pendingEvents();
 const TextLayer* textLayer();
 
 // The window's title from now on (windowSetTitle); before a window opens, the title it
-// opens with.
+// opens with. Any thread: calls take turns, and the last one made is what the window shows.
 void setTitle(std::string_view title);
 
 // Drawing and text controls as printing does them: with a window open, runs paint over the
@@ -52,4 +52,4 @@ void paintFrame(const Paint& paint) {
       &paint);
 }
 
-}  // namespace window_services
+}  // namespace eng::window_services

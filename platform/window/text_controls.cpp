@@ -2,39 +2,51 @@
 // the runtime's print column too, so print zones count from where the text now goes.
 #include <engine/text.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/runtime/print_column.h"
 #include "platform/window/front_end_access.h"
 
+namespace {
+// Games count rows and columns from 1, the layer from 0. The step down is taken in 64 bits,
+// so int32's lowest value clamps as the one above it does, instead of wrapping to its top.
+int32_t fromOne(int32_t position) {
+  return static_cast<int32_t>(std::max<int64_t>(int64_t{position} - 1, INT32_MIN));
+}
+}  // namespace
+
 void textSetCursor(int32_t row, int32_t column) {
-  window_services::paintFrame([&](const Canvas&, TextLayer& text) {
-    text.moveCursor(row - 1, column - 1);
-    rtSetPrintColumn(text.cursorColumn());
-    return PixelRows{};
+  eng::window_services::paintFrame([&](const eng::Canvas&, eng::TextLayer& text) {
+    text.moveCursor(fromOne(row), fromOne(column));
+    eng::rtSetPrintColumn(text.cursorColumn());
+    return eng::PixelRows{};
   });
 }
 
 void textSetColours(uint32_t ink, uint32_t paper) {
-  window_services::paintFrame([&](const Canvas&, TextLayer& text) {
+  eng::window_services::paintFrame([&](const eng::Canvas&, eng::TextLayer& text) {
     text.setColours(ink, paper);
-    return PixelRows{};
+    return eng::PixelRows{};
   });
 }
 
 void textClear() {
-  window_services::paintFrame([](const Canvas&, TextLayer& text) {
-    const PixelRows cleared = text.clearRows(0, text.rows() - 1);
+  eng::window_services::paintFrame([](const eng::Canvas&, eng::TextLayer& text) {
+    const eng::PixelRows cleared = text.clearRows(0, text.rows() - 1);
     text.moveCursor(0, 0);
-    rtResetPrintColumn();
+    eng::rtResetPrintColumn();
     return cleared;
   });
 }
 
 void textClearRows(int32_t first, int32_t last) {
-  window_services::paintFrame(
-      [&](const Canvas&, TextLayer& text) { return text.clearRows(first - 1, last - 1); });
+  eng::window_services::paintFrame([&](const eng::Canvas&, eng::TextLayer& text) {
+    return text.clearRows(fromOne(first), fromOne(last));
+  });
 }
 
 int32_t textRowCount() {
-  const TextLayer* text = window_services::textLayer();
+  const eng::TextLayer* text = eng::window_services::textLayer();
   return text != nullptr ? text->rows() : 0;
 }

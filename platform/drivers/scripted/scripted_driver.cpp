@@ -6,8 +6,9 @@
 // Not possible without a display: a picture, real input, a window thread (wake does nothing).
 #include "platform/drivers/scripted/scripted_driver.h"
 
-#include "platform/window/front_end_access.h"
-#include "platform/window/immortal.h"
+#include "platform/window/driver.h"
+
+namespace eng {
 
 namespace {
 
@@ -25,24 +26,19 @@ Driver& activeDriver() {
   return scriptedDriver();
 }
 
-// Marks this object as the program's driver; a second driver library defines the same name,
-// and the link fails there (driver_guard.h).
-#include "platform/window/driver_guard.h"
-ENGINE_DRIVER_DEFINITION(scripted)
-
 std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host) {
   if (failNextOpen) {
     failNextOpen = false;
     return "scripted open failure (scripted::failNextOpen)";
   }
-  title = request.title;
+  showTitle(request.title);
   host_ = &host;
   return {};
 }
 
 void ScriptedDriver::setPointer(const PointerRequest& request) {
   if (request.move) {
-    window_services::host().input().pointerPlacedByEngine(request.x, request.y);
+    host_->input().pointerPlacedByEngine(request.x, request.y);
   }
 }
 
@@ -86,9 +82,25 @@ void ScriptedDriver::forget() {
   polls = 0;
   failNextOpen = false;
   modes.clear();
-  title.clear();
+  showTitle({});
   openCalls.clear();
   pointerCalls.clear();
   lockCalls = 0;
   unlockCalls.clear();
 }
+
+std::string ScriptedDriver::title() const {
+  const std::lock_guard lock(titleMutex_);
+  return title_;
+}
+
+void ScriptedDriver::showTitle(const std::string& shown) {
+  const std::lock_guard lock(titleMutex_);
+  title_ = shown;
+}
+
+}  // namespace eng
+
+// Marks this object as the program's driver; a second driver library defines the same name,
+// and the link fails there (driver_guard.h).
+ENGINE_DRIVER_DEFINITION(scripted)

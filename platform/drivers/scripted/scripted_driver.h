@@ -4,18 +4,21 @@
 // that releases the lock shows a frame (gfxFramesShown), so a game paced by frames shown
 // draws on every pass, the same in every run.
 //
-// Thread rule: the engine's (the test's) thread only.
+// Thread rule: the engine's (the test's) thread only, but for the title (setTitle may come
+// from any thread).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <engine/scripted.h>
 
 #include "platform/window/driver.h"
-#include "platform/window/gfx_observer.h"
+
+namespace eng {
 
 class ScriptedDriver final : public Driver, public GfxObserver {
  public:
@@ -24,12 +27,13 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   // Driver
   std::string open(const WindowRequest& request, WindowHost& host) override;
   void close() override {}
-  // No pointer to move. A test that plays the platform (telling window_services::host()'s
-  // input rules where the pointer is) reports it arriving, which is then no move.
+  // No pointer to move: the host's input rules are told where the engine put it, so that a
+  // test that plays the platform (telling them where the pointer is) reports it arriving,
+  // which is then no move.
   void setPointer(const PointerRequest& request) override;
   std::vector<DisplayMode> listModes() override;
   void wake() override {}
-  void setTitle(const std::string& shown) override { title = shown; }
+  void setTitle(const std::string& shown) override { showTitle(shown); }
   GfxObserver* observer() override { return this; }
 
   // GfxObserver
@@ -46,16 +50,20 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   // Forgets every record, hook and setting.
   void forget();
 
+  // What the window shows as its title, from open and setTitle. Any thread: a game's own
+  // threads may set the title while the test reads it.
+  std::string title() const;
+  void showTitle(const std::string& shown);
+
   std::function<void(int32_t poll)> pollHook;
   // Called before pollHook at every poll, and at every gfxLock that takes the lock, while a
-  // bounded game-test run is going on (game_test/game_test.cpp); forget() leaves them
+  // bounded game-test run is going on (game_test.cpp); forget() leaves them
   // alone, as the run owns them.
   void (*runGuard)() = nullptr;
   void (*lockGuard)() = nullptr;
   int32_t polls = 0;
   bool failNextOpen = false;
   std::vector<scripted::Mode> modes;
-  std::string title;  // what the window shows as its title, from open and setTitle
 
   std::vector<scripted::OpenCall> openCalls;
   std::vector<scripted::PointerCall> pointerCalls;
@@ -63,8 +71,14 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   std::vector<scripted::UnlockCall> unlockCalls;
 
  private:
-  WindowHost* host_ = nullptr;  // the open window's, for counting frames shown
+  // The front end as this driver sees it, from the first open on: the pointer's placement
+  // and the frames shown go to it.
+  WindowHost* host_ = nullptr;
+  mutable std::mutex titleMutex_;  // guards title_
+  std::string title_;
 };
 
 // The process's scripted driver, never destroyed.
 ScriptedDriver& scriptedDriver();
+
+}  // namespace eng

@@ -9,7 +9,7 @@
 // Not possible here: hiding the pointer outside the window (SDL shows it there).
 //
 // Everything here runs on the engine's thread; SDL itself is only ever
-// called on the window thread (window_thread.h) or, for display modes while no window
+// called on the window thread (sdl_window_thread.h) or, for display modes while no window
 // exists, on a short-lived thread of its own (sdl_display_modes.h); the one exception is the
 // window thread's wake-up (WindowThread::wake).
 #include <SDL_events.h>
@@ -18,12 +18,12 @@
 
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/sdl_display_modes.h"
+#include "platform/drivers/sdl/sdl_window_thread.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
 #include "platform/drivers/sdl/window_placement.h"
-#include "platform/drivers/sdl/window_thread.h"
 #include "platform/window/driver.h"
-#include "platform/window/driver_guard.h"
-#include "platform/window/immortal.h"
+
+namespace eng::sdl {
 
 namespace {
 
@@ -102,10 +102,16 @@ class SdlDriver final : public Driver {
 
 }  // namespace
 
+}  // namespace eng::sdl
+
+namespace eng {
+
 Driver& activeDriver() {
-  static Immortal<SdlDriver> instance;
+  static Immortal<sdl::SdlDriver> instance;
   return instance.get();
 }
+
+}  // namespace eng
 
 ENGINE_DRIVER_DEFINITION(sdl)
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+namespace eng::sdl {
+
 namespace {
 
 // Drivers that succeed without any display ("evdev" is the dummy display with evdev input).
@@ -102,3 +104,5 @@ SdlVideo::SdlVideo() {
 SdlVideo::~SdlVideo() {
   SDL_Quit();
 }
+
+}  // namespace eng::sdl

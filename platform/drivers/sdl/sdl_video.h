@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace eng::sdl {
+
 class SdlVideo {
  public:
   // Sets the process-wide hints (no signal handlers, no quit on the last window closing),
@@ -36,3 +38,5 @@ struct SdlWindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
 using SdlWindowHandle = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
+
+}  // namespace eng::sdl

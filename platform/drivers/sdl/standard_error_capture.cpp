@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+namespace eng::sdl {
+
 namespace {
 
 // A reason line stays readable: library chatter past this many bytes is cut.
@@ -109,3 +111,5 @@ std::string StandardErrorCapture::asOneLine(const std::string& text) {
   }
   return line;
 }
+
+}  // namespace eng::sdl

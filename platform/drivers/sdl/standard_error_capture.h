@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+namespace eng::sdl {
+
 class StandardErrorCapture {
  public:
   // Points standard error at a memory file. Without one to be had, nothing is held back.
@@ -44,3 +46,5 @@ class StandardErrorCapture {
   int saved_ = -1;    // standard error as it was
   int capture_ = -1;  // the memory file standing in for it
 };
+
+}  // namespace eng::sdl

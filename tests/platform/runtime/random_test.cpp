@@ -8,6 +8,8 @@
 #include <engine/rt.h>
 #include "platform/runtime/rt_testing.h"
 
+namespace eng {
+
 namespace {
 
 // A draw count that crosses several state rebuilds.
@@ -75,6 +77,15 @@ TEST(Random, AnyNonzeroArgumentDraws) {
   std::mt19937 expected = reference(99);
   EXPECT_EQ(rtRandom(-1.0f), expected() * kTwoToMinus32);
   EXPECT_EQ(rtRandom(0.25f), expected() * kTwoToMinus32);
+  // NaN and the infinities are not 0, so they draw; -0 is 0 and repeats.
+  EXPECT_EQ(rtRandom(std::numeric_limits<float>::quiet_NaN()), expected() * kTwoToMinus32);
+  EXPECT_EQ(rtRandom(-std::numeric_limits<float>::infinity()), expected() * kTwoToMinus32);
+  const double last = rtRandom(std::numeric_limits<float>::denorm_min());
+  EXPECT_EQ(last, expected() * kTwoToMinus32);
+  EXPECT_EQ(rtRandom(-0.0f), last);
+  // The algorithm number is not looked at: every value selects the one generator.
+  rtRandomize(99.0, INT32_MIN);
+  EXPECT_EQ(rtRandom(1.0f), reference(99)() * kTwoToMinus32);
 }
 
 TEST(Random, ResetForgetsTheLastValue) {
@@ -86,3 +97,5 @@ TEST(Random, ResetForgetsTheLastValue) {
 }
 
 }  // namespace
+
+}  // namespace eng

@@ -7,6 +7,8 @@
 #include <engine/rt.h>
 #include "platform/runtime/rt_testing.h"
 
+namespace eng {
+
 namespace {
 
 struct Record {
@@ -105,6 +107,25 @@ TEST_F(RecordArray, OutOfMemoryLeavesTheArrayUnchanged) {
   EXPECT_EQ(array.count, 2);
 }
 
+// Bounds at int32's ends and an element size no memory holds: the counts come out right or
+// the array is left as it was.
+TEST_F(RecordArray, ExtremeBoundsAndSizes) {
+  EXPECT_EQ(rtResizeArray(array, SIZE_MAX, constructRecord, destroyRecord, 0, 0),
+            kRtErrorOutOfMemory);
+  EXPECT_EQ(rtResizeArray(array, SIZE_MAX / 2, constructRecord, destroyRecord, 0, 1),
+            kRtErrorOutOfMemory);
+  EXPECT_EQ(array.count, 0);
+  ASSERT_EQ(resize(INT32_MAX, INT32_MAX), 0);
+  EXPECT_EQ(array.count, 1);
+  EXPECT_EQ(array.lower, INT32_MAX);
+  ASSERT_EQ(resize(INT32_MIN, INT32_MIN), 0);
+  EXPECT_EQ(array.count, 1);
+  EXPECT_EQ(array.lower, INT32_MIN);
+  ASSERT_EQ(resize(INT32_MAX, INT32_MIN), 0) << "upper below lower: empty";
+  EXPECT_EQ(array.count, 0);
+  EXPECT_EQ(array.data, nullptr);
+}
+
 TEST_F(RecordArray, RejectsAChangedElementSize) {
   ASSERT_EQ(resize(0, 1), 0);
   EXPECT_EQ(rtResizeArray(array, sizeof(Record) * 2, constructRecord, destroyRecord, 0, 3),
@@ -114,3 +135,5 @@ TEST_F(RecordArray, RejectsAChangedElementSize) {
 }
 
 }  // namespace
+
+}  // namespace eng
