@@ -921,8 +921,9 @@ TEST_P(SdlUnderWindowManagerTest, FocusMovingToAnotherWindowAndBackLeavesAndEnte
     ASSERT_TRUE(x11::waitUntil([&] { return x11::frameOf(x, other.window()) != other.window(); }));
     EXPECT_TRUE(x11::waitUntil([&] {
       return x11::activeWindow(x) == other.window() && x11::inputFocus(x) == other.window();
-    })) << "active " << x11::activeWindow(x).value_or(0) << ", focused " << x11::inputFocus(x)
-        << ", opened " << other.window();
+    })) << "active "
+        << x11::activeWindow(x).value_or(0) << ", focused " << x11::inputFocus(x) << ", opened "
+        << other.window();
     // Activated as a task bar does, whether or not the manager focused it on opening.
     x11::requestActivate(x, other.window());
     EXPECT_EQ(awaitEvents(2),
