@@ -24,7 +24,7 @@ ctest --test-dir "$windows_build" --output-on-failure -L '^window$' -j 1
 cmake -S . -B build -DENGINE_BUILD_TESTS=ON \
   -DENGINE_WINDOWS_DEMO="$PWD/$windows_build/demo/demo.exe" \
   -DENGINE_WINDOWS_LAUNCHER="$PWD/$windows_build/wine-run" >/dev/null
-cmake --build build -j 6 --target demo_e2e_wine_test engine_game_check
+cmake --build build -j 6 --target demo_e2e_wine_test wine_run_test engine_game_check
 # Labels wine and wine-wm (under openbox), one at a time: every Wine program shares the one
 # session of the prefix, whose pointer is on one X server at a time.
 ctest --test-dir build --output-on-failure -j 1 -L '^wine'
