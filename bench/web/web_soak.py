@@ -6,7 +6,7 @@ dumped on SIGRTMIN) before and after.
 
     web_soak.py BREAKOUT_PAGE_DIR DEMO_PAGE_DIR OUT_DIR [MINUTES] [PAGE...]
 
-PAGE is one of these, or one of them with "+input" (all without by default):
+PAGE is one of these, alone or with "+input" or "+dom-input" (all alone by default):
   breakout        the page as it ships (engine_page.js's present: each refresh's changed
                   rows, a band of their own height, through putImageData's dirty rectangle)
   breakout-bands  Breakout, the same bands from an ImageData of the soak's own: the upload
@@ -19,7 +19,8 @@ PAGE is one of these, or one of them with "+input" (all without by default):
 "+input" adds random input through WebDriver BiDi, about INPUT_PER_SECOND events a second
 (pointer moves over the canvas and beside it, buttons, wheels, keys), as the desktop soak
 gives the demo; the reference pages ignore it, so the browser's own cost of the input shows
-there alone. The breakout-* pages replace the page's present with their own after it has opened; the
+there alone. "+dom-input" makes the same mix in the page itself (DOM events dispatched from
+a timer, DOM_INPUT_SCRIPT), without the remote protocol. The breakout-* pages replace the page's present with their own after it has opened; the
 game is kept playing with an Enter every ENTER_SECONDS (a lost game starts again).
 
 Writes OUT_DIR/samples.jsonl (one line per sample and page), OUT_DIR/reports/ (every memory
@@ -55,6 +56,42 @@ INPUT_PER_SECOND = 200
 INPUT_BATCH = 10
 # Keys the random input taps: letters, arrows, Enter (which also keeps Breakout playing).
 INPUT_KEYS = ("a", "z", "q", "ArrowLeft", "ArrowRight", "Enter")
+# The same random input made inside the page: INPUT_BATCH DOM events every batch period,
+# to the listeners the engine's page has (moves on the window, buttons and wheels on the
+# canvas, keys on the window). Its own generator, seeded, so each run is the same.
+DOM_INPUT_SCRIPT = """((perSecond, batch) => {
+  const canvas = document.getElementById("screen");
+  const keys = ["KeyA", "KeyZ", "KeyQ", "ArrowLeft", "ArrowRight", "Enter"];
+  let seed = 12345;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  // The pointer comes over the canvas once, as a real one would before its first move.
+  canvas.dispatchEvent(new MouseEvent("mouseenter"));
+  setInterval(() => {
+    const box = canvas.getBoundingClientRect();
+    const at = (inside) => {
+      const x = Math.round(box.left + (inside ? next() : next() * 1.2 - 0.1) * box.width);
+      const y = Math.round(box.top + (inside ? next() : next() * 1.2 - 0.1) * box.height);
+      return { clientX: x, clientY: y, screenX: x, screenY: y, bubbles: true };
+    };
+    for (let i = 0; i < batch - 2; ++i) window.dispatchEvent(new MouseEvent("mousemove", at(false)));
+    const kind = next();
+    if (kind < 0.3) {
+      const where = at(true);
+      where.button = Math.floor(next() * 3);
+      canvas.dispatchEvent(new MouseEvent("mousedown", where));
+      window.dispatchEvent(new MouseEvent("mouseup", where));
+    } else if (kind < 0.6) {
+      canvas.dispatchEvent(new WheelEvent("wheel", { deltaY: next() < 0.5 ? -100 : 100,
+                                                     bubbles: true, cancelable: true }));
+    } else {
+      const code = keys[Math.floor(next() * keys.length)];
+      const key = code.startsWith("Key") ? code.slice(3).toLowerCase() : code;
+      window.dispatchEvent(new KeyboardEvent("keydown", { code, key, bubbles: true }));
+      window.dispatchEvent(new KeyboardEvent("keyup", { code, key, bubbles: true }));
+    }
+  }, 1000 * batch / perSecond);
+  return true;
+})"""
 # Longest wait for Firefox to write a memory report (every process answers).
 REPORT_SECONDS = 120.0
 # Firefox's signals: dump the memory reports; minimise memory, then dump them.
@@ -174,6 +211,7 @@ class Page:
         self.name = name
         base, _, extra = name.partition("+")
         self.input = extra == "input"
+        dom_input = extra == "dom-input"
         self.dump_dir = os.path.join(out_dir, "dumps", name)
         os.makedirs(self.dump_dir, exist_ok=True)
         # Firefox writes its memory reports into its temporary folder.
@@ -201,6 +239,8 @@ class Page:
         else:
             mode = base.split("-", 1)[1]
             self.browser.open(servers["reference"].url + f"soak_page.html?{mode}")
+        if dom_input:
+            self.browser.evaluate(f"{DOM_INPUT_SCRIPT}({INPUT_PER_SECOND}, {INPUT_BATCH})")
         self.box = self.browser.evaluate(
             "(b => [b.left, b.top, b.width, b.height])"
             "(document.getElementById('screen').getBoundingClientRect())")
@@ -312,9 +352,9 @@ def main():
     names = sys.argv[5:] or list(PAGES)
     for name in names:
         base, _, extra = name.partition("+")
-        if base not in PAGES or extra not in ("", "input"):
-            print(f"web_soak: no page {name!r}; pages: {', '.join(PAGES)}, each also +input",
-                  file=sys.stderr)
+        if base not in PAGES or extra not in ("", "input", "dom-input"):
+            print(f"web_soak: no page {name!r}; pages: {', '.join(PAGES)}, each also with "
+                  "+input or +dom-input", file=sys.stderr)
             return 2
     reports_dir = os.path.join(out_dir, "reports")
     os.makedirs(reports_dir, exist_ok=True)
