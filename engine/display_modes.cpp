@@ -19,6 +19,7 @@ ScreenSizeList listDisplayModes() {
 }
 
 void appendScreenSize(ScreenSizeList* list, int32_t width, int32_t height) {
+  if (list == nullptr) return;
   void* grown = list->count == INT32_MAX
                     ? nullptr
                     : rtReallocate(list->sizes, sizeof(ScreenSize) *
@@ -33,6 +34,7 @@ void appendScreenSize(ScreenSizeList* list, int32_t width, int32_t height) {
 }
 
 void freeScreenSizeList(ScreenSizeList* list) {
+  if (list == nullptr) return;
   rtFree(list->sizes);
   list->sizes = nullptr;
   list->count = 0;

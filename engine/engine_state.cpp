@@ -32,6 +32,22 @@ void engineReset() {
   std::construct_at(&engine);
 }
 
+bool engineListRunning() {
+  for (const ActionList* list : {&onInit, &onQuit, &onLoopStart, &onMouseEnter, &onMouseLeave,
+                                 &onFocusGained, &onFocusLost}) {
+    if (list->busy()) return true;
+  }
+  if (onQuitQuery.busy()) return true;
+  for (int32_t i = 0; i < screens.size(); ++i) {
+    const Screen& screen = screens[i];
+    if (screen.onShow.busy() || screen.onSwitch.busy() || screen.intHandlers.busy() ||
+        screen.intPairHandlers.busy() || screen.onUpdate.busy()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void engineEndLoop() {
   keepLooping = 0;
 }

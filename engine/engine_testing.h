@@ -17,6 +17,10 @@ void engineObserveListTeardown(void (*observer)(const void* list));
 // destroys must not be running.
 void engineReset();
 
+// Whether a list of the engine's (a global one or a screen's) is being invoked now: true
+// inside every handler the engine calls, and inside game code that invokes a screen's list.
+bool engineListRunning();
+
 // Ends the main loop after the pass that is running, as an accepted quit does, but without
 // asking or telling any handler.
 void engineEndLoop();

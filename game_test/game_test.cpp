@@ -20,6 +20,7 @@
 #include "engine/engine_testing.h"
 #include "platform/drivers/scripted/scripted_driver.h"
 #include "platform/runtime/print_column.h"
+#include "platform/runtime/process_end.h"
 #include "platform/runtime/rt_testing.h"
 
 namespace game_test {
@@ -104,14 +105,51 @@ std::string failureText(const BoundedRun& run) {
       return "the game did not quit within its time limit of " + secondsText(run.limits.seconds) +
              " s (" + std::to_string(run.passes) + " passes); the run was stopped there";
     case RunEnd::Returned:
+    case RunEnd::Refused:
       break;
   }
   return {};
 }
 
+// Why the limits cannot bound a run; empty when they can. Written with NaN in mind: every
+// comparison with it is false, so a NaN limit lands here.
+std::string refusalOf(const RunLimits& limits) {
+  const std::string refused = "the run's limits were refused: ";
+  if (limits.passes < 0) {
+    return refused + "passes is " + std::to_string(limits.passes) +
+           "; it must be 0 (no pass limit) or more";
+  }
+  if (!(limits.seconds >= 0 && limits.seconds <= kMaxRunSeconds)) {
+    return refused + "seconds is " + secondsText(limits.seconds) +
+           "; it must be 0 (no time limit) or more, up to " + secondsText(kMaxRunSeconds);
+  }
+  if (!(limits.passSeconds >= 0 && limits.passSeconds <= kMaxPassSeconds)) {
+    return refused + "passSeconds is " + secondsText(limits.passSeconds) +
+           "; it must be 0 (the wall clock) or more, up to " + secondsText(kMaxPassSeconds);
+  }
+  if (limits.passes == 0 && limits.seconds == 0) {
+    return refused +
+           "passes and seconds are both 0, so nothing would end a game that never quits; "
+           "give a pass limit, a time limit or both";
+  }
+  return {};
+}
+
+// A call from a handler (some list of the engine's is running) or from inside a run (the poll
+// hook, a game that started the engine itself) would destroy or take over what the running
+// game still uses: it ends the process as a handler's re-entry into its own list does.
+void refuseInsideRun(const char* call, int32_t line) {
+  if (currentRun == nullptr && !engineListRunning()) return;
+  rtWriteStandardError(std::string(call) +
+                       ": called from a handler or inside a run, where it would destroy what "
+                       "the running game uses; call it from the test between runs\n");
+  rtRaiseError(kRtErrorIllegalCall, line, "game_test");
+}
+
 }  // namespace
 
 void reset() {
+  refuseInsideRun("game_test::reset", kResetInsideRunLine);
   // As at process exit: the window first, then the engine, then the runtime.
   scripted::reset();
   engineReset();
@@ -123,8 +161,14 @@ void reset() {
 
 RunResult runBounded(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags,
                      const RunLimits& limits) {
-  BoundedRun run{limits};
+  refuseInsideRun("game_test::runBounded", kRunInsideRunLine);
   RunResult result;
+  result.failure = refusalOf(limits);
+  if (!result.failure.empty()) {
+    result.end = RunEnd::Refused;
+    return result;
+  }
+  BoundedRun run{limits};
   {
     const GuardedScope guarded(run);
     result.started = engineStart(width, height, fullscreen, extraFlags);

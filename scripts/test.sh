@@ -5,6 +5,8 @@
 #   scripts/test.sh            everything, plain build in build/
 #   scripts/test.sh --asan     AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/
 #                              (no web tests: the browser build has no sanitizers)
+#   scripts/test.sh --asan-clang  the unit label under clang's ASan + UBSan, in
+#                              build-asan-clang/ (they see faults g++'s miss, and miss others)
 #   scripts/test.sh --tsan     ThreadSanitizer, in build-tsan/ (no web tests either)
 #   scripts/test.sh --web      only the web tests (label web)
 set -euo pipefail
@@ -15,9 +17,10 @@ preset=plain tests=plain
 case "${1:-}" in
   "") ;;
   --asan) preset=asan tests=asan ;;
+  --asan-clang) preset=asan-clang tests=asan-clang ;;
   --tsan) preset=tsan tests=tsan ;;
   --web) tests=web ;;
-  *) echo "usage: $0 [--asan | --tsan | --web]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--asan | --asan-clang | --tsan | --web]" >&2; exit 2 ;;
 esac
 # The plain build holds the web tests.
 [[ "$preset" == plain ]] && scripts/ensure-packages.sh web

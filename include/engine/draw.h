@@ -28,7 +28,8 @@ void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
 void drawRectangle(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
 void drawFilledRectangle(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
 
-// Which image pixels drawImage leaves out.
+// Which image pixels drawImage leaves out. A value that names none of these leaves none out,
+// as None.
 enum class Transparency : int32_t {
   None,       // every pixel is drawn
   ColourKey,  // pixels whose colour (low 24 bits) equals the key are left out

@@ -196,11 +196,12 @@ struct ScreenSizeList {
 ScreenSizeList listDisplayModes();
 
 // Appends one size, growing the array to exactly the new count. Out of memory ends the
-// process with runtime error 4 at kAppendScreenSizeOutOfMemoryLine, the list intact.
-// Engine's thread.
+// process with runtime error 4 at kAppendScreenSizeOutOfMemoryLine, the list intact. A null
+// list has nothing to append to: nothing happens. Engine's thread.
 void appendScreenSize(ScreenSizeList* list, int32_t width, int32_t height);
 
-// Frees the list's array and leaves it empty (count 0, sizes null). Engine's thread.
+// Frees the list's array and leaves it empty (count 0, sizes null); null does nothing.
+// Engine's thread.
 void freeScreenSizeList(ScreenSizeList* list);
 
 // "640x480": width, "x", height, as rtIntToText writes them ("-3x-4" for negatives).

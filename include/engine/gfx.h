@@ -16,10 +16,11 @@
 namespace GfxResult {
 enum : int32_t {
   Ok = 0,
-  BadArgument = 1,  // a size <= 0 or above kMaxWindowSide, a depth other than 32, pages not 1
-  AlreadyOpen = 2,  // one window per process; the open one stays as it is
-  OpenFailed = 3,   // the platform gave no window (the reason is on standard error)
-  NoWindow = 4,     // gfxSetPointer with no window open
+  BadArgument = 1,   // a size <= 0 or above kMaxWindowSide, a depth other than 32, pages not 1
+  AlreadyOpen = 2,   // one window per process; the open one stays as it is
+  OpenFailed = 3,    // the platform gave no window (the reason is on standard error)
+  NoWindow = 4,      // gfxSetPointer with no window open
+  UnknownFlags = 5,  // a flags bit outside kKnownWindowFlags (the reason is on standard error)
 };
 }  // namespace GfxResult
 
@@ -61,6 +62,12 @@ enum : int32_t {
 };
 }  // namespace WindowFlags
 
+// Every WindowFlags bit; new flags join as named bits. gfxOpenWindow refuses any other bit
+// rather than ignore it: a game asking for what this engine does not have learns so at once,
+// and a value such as -1 cannot take on the meaning of every flag added later.
+inline constexpr int32_t kKnownWindowFlags =
+    WindowFlags::Fullscreen | WindowFlags::NoSwitch | WindowFlags::VSync;
+
 // Values of InputEvent's button word; they are bits so that games can keep a held-buttons mask.
 namespace MouseButton {
 enum : int32_t { Left = 1, Right = 2, Middle = 4, Extra1 = 8, Extra2 = 16 };
@@ -91,7 +98,8 @@ struct InputEvent {
 
 // Opens the window: a drawing area of width x height pixels, centred, in front, titled with
 // the program file's name. The engine passes depth 32, one page and refresh rate 0.
-// Returns a GfxResult. Width or height <= 0 fails and changes nothing. Only one window
+// Returns a GfxResult. Width or height <= 0 fails and changes nothing, as flags with a bit
+// outside kKnownWindowFlags do (UnknownFlags, with a line on standard error). Only one window
 // exists per process; it closes by itself at process exit, before the engine's teardown.
 // On success the text cursor is at row 1, column 1 and the print column count is 0.
 // refreshRate is not used: the window follows the display.

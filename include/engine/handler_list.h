@@ -51,8 +51,9 @@ class HandlerList {
   HandlerList(const HandlerList&) = delete;
   HandlerList& operator=(const HandlerList&) = delete;
 
-  // Appends routine; duplicates and null are not checked. Grows two slots at a time. Out of
-  // memory releases the lock, then ends the process with runtime error 4.
+  // Appends routine, which must be a routine (not null): duplicates and null are not checked,
+  // and invoke calls every entry. Grows two slots at a time. Out of memory releases the
+  // lock, then ends the process with runtime error 4.
   // Any thread; waits while another thread holds the list (re-entry: see the lock rule).
   void add(Routine routine) {
     RtMutexGuard guard = hold();
@@ -103,6 +104,15 @@ class HandlerList {
   HandlerList& operator-=(Routine routine) {
     remove(routine);
     return *this;
+  }
+
+  // Whether an operation holds the list at this moment: one of its handlers is running (or
+  // another thread's operation is under way). For checks before the list is destroyed,
+  // which must not happen while it runs. Any thread; takes nothing it does not give back.
+  bool busy() const {
+    if (rtMutexTryLock(lock_) == 0) return true;
+    rtMutexUnlock(lock_);
+    return false;
   }
 
   // Unlocked reads for tests and diagnostics, on the engine's thread.

@@ -51,7 +51,12 @@ struct ImageLoad {
 
 // Loads a PNG or BMP file (told apart by their contents, not by the name). Palette, grey and
 // 16-bit files come as 8-bit RGBA; files without alpha come opaque. An image of more than
-// maxPixels pixels is TooLarge before any of it is decoded.
+// maxPixels pixels is TooLarge before any of it is decoded. Only a regular file is read: a
+// folder, a device or a pipe is NotFound without a byte read, so neither an endless device
+// nor a pipe's writer can hold the call. A file larger than any image of maxPixels pixels
+// can be (10 bytes a pixel, the most a PNG of 16-bit RGBA takes stored uncompressed, and
+// 1 MiB more for headers and metadata, up to 2 GiB) is TooLarge by the size it claims,
+// before it is read.
 ImageLoad loadImageFile(const std::string& path, int64_t maxPixels = kMaxImagePixels);
 
 // The same from bytes in memory (a file embedded in the program, or fetched by a web page).

@@ -13,9 +13,11 @@
 // arrow and its keypad twin) count as one held while either is down.
 bool inputKeyHeld(int32_t scancode);
 
-// Whether every MouseButton bit in buttons is down (Left | Right: both).
+// Whether every MouseButton bit in buttons is down (Left | Right: both); other bits are not
+// looked at, and buttons without a MouseButton bit are never held.
 bool inputButtonHeld(int32_t buttons);
-// The MouseButton bits down now.
+// The MouseButton bits down now. Only those: a button word with other bits (which no driver
+// posts, though scripted::postEvent takes it) holds just its MouseButton bits.
 int32_t inputButtonsHeld();
 
 // Where the pointer is, in drawing-area pixels as MouseMove gives them.

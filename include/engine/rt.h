@@ -70,9 +70,9 @@ std::string rtConcat(std::string_view a, std::string_view b);
 // ---- Memory ----
 
 // Every allocation in the engine that can fail goes through here, so that tests can make it
-// fail (platform/runtime/rt_testing.h). realloc semantics: block may be null; on failure returns null
-// and block stays valid and unchanged. bytes 0 frees block and returns null.
-// Thread-safe.
+// fail (platform/runtime/rt_testing.h). realloc semantics: block may be null; on failure returns
+// null and block stays valid and unchanged. bytes 0 frees block and returns null; more than
+// PTRDIFF_MAX bytes (no object can be that large) fail at once. Thread-safe.
 void* rtReallocate(void* block, std::size_t bytes) noexcept;
 
 // Releases a block from rtReallocate; null does nothing. Thread-safe.
@@ -114,6 +114,7 @@ using RtMutex = RtMutexObject*;
 
 // Returns a new, unlocked mutex, or null when out of memory.
 RtMutex rtMutexCreate();
+// mutex, here and below, is one that rtMutexCreate returned, not null (but for destroy).
 // Waits without time-out.
 void rtMutexLock(RtMutex mutex);
 // As rtMutexLock (-1 once taken), except when the mutex is held by the calling thread, the
@@ -160,9 +161,11 @@ inline constexpr int32_t kRtErrorIllegalCall = 1;
 inline constexpr int32_t kRtErrorOutOfMemory = 4;
 inline constexpr int32_t kRtErrorIndexOutOfBounds = 5;
 
-// Ends the process with the exit status code. As the last step of the exit sequence, after
-// the window is closed and the engine torn down, standard error receives
-// "\r\nAborting due to runtime error <code> (<message>) at line <line> of <module>()\r\n\r\n".
+// Ends the process with the exit status code, as the platform keeps it (its low 8 bits on
+// POSIX, where 256 reads as 0). As the last step of the exit sequence, after the window is
+// closed and the engine torn down, standard error receives
+// "\r\nAborting due to runtime error <code> (<message>) at line <line> of <module>()\r\n\r\n"
+// (a null module written as empty).
 // Raised inside the exit sequence that rtEnd or rtRaiseError began, it writes the first report at
 // once and stops the process without the remaining exit steps.
 [[noreturn]] void rtRaiseError(int32_t code, int32_t line, const char* module);
@@ -176,5 +179,6 @@ void rtStart(int argc, char** argv);
 // argv[0] as rtStart recorded it, else from /proc/self/exe. A leading dot is kept.
 std::string rtProgramName();
 
-// Ends the process with status through the normal exit sequence.
+// Ends the process with status through the normal exit sequence (status as the platform
+// keeps it, as for rtRaiseError).
 [[noreturn]] void rtEnd(int32_t status);

@@ -61,7 +61,9 @@ void failNextOpen();
 // Queues an event as a window driver would, under the same posting policy (a ring of 128, so
 // at most 127 wait; a close request never dropped; pointer motion and wheel steps merged).
 // Works with or without a window; gfxPollEvent returns events only while a window is open,
-// and closing the window drops what waits.
+// and closing the window drops what waits. Any kind and data words are queued as given, those
+// no driver posts included (the main loop answers every kind); what input.h holds keeps only
+// what a driver can post: scancodes of its table, MouseButton bits.
 void postEvent(const InputEvent& event);
 
 // Number of events waiting.
@@ -100,7 +102,7 @@ std::string textRow(int32_t row, uint32_t paper = 0);
 std::vector<std::string> textRows(uint32_t paper = 0);
 
 // The window's title as the platform would show it (the program's name, or the last
-// windowSetTitle); empty when no window is open.
+// windowSetTitle); empty when no window is open. Safe while other threads set the title.
 std::string windowTitle();
 
 // The frame pixel at (x, y), 0x00RRGGBB; 0 outside the frame or without a window. Reading it

@@ -42,10 +42,15 @@ PixelRows fill(const Canvas& canvas, Span xs, Span ys, uint32_t colour) {
   return rowsOf(ys);
 }
 
-// Rounds numerator / denominator to the nearest integer, halves away from zero; denominator > 0.
-int64_t roundedQuotient(int64_t numerator, int64_t denominator) {
-  const int64_t half = denominator / 2;
-  return numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
+// step * rise / run rounded to the nearest integer, halves away from zero, for
+// 0 <= step <= run and |rise| <= run < 2^32 (a line's walk along its longer axis). The
+// product's magnitude is below 2^64 but may pass 2^63, so it is formed unsigned.
+int64_t offsetAlong(int64_t step, int64_t rise, int64_t run) {
+  const uint64_t magnitude =
+      static_cast<uint64_t>(step) * static_cast<uint64_t>(rise < 0 ? -rise : rise);
+  const auto rounded = static_cast<int64_t>((magnitude + static_cast<uint64_t>(run / 2)) /
+                                            static_cast<uint64_t>(run));
+  return rise < 0 ? -rounded : rounded;
 }
 
 }  // namespace
@@ -80,7 +85,7 @@ PixelRows line(const Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t
   const int64_t rise = b1 - b0;
   PixelRows drawn;
   for (int64_t a = std::max<int64_t>(a0, 0); a <= std::min(a1, aLimit - 1); ++a) {
-    const int64_t b = run == 0 ? b0 : b0 + roundedQuotient((a - a0) * rise, run);
+    const int64_t b = run == 0 ? b0 : b0 + offsetAlong(a - a0, rise, run);
     if (b < 0 || b >= bLimit) continue;
     const int64_t x = steep ? b : a;
     const int64_t y = steep ? a : b;
@@ -114,8 +119,11 @@ PixelRows filledRectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t wi
 PixelRows image(const Canvas& canvas, const Image& source, int32_t sourceX, int32_t sourceY,
                 int32_t width, int32_t height, int32_t x, int32_t y, const BlitOptions& options) {
   if (!usable(canvas) || source.empty() || width <= 0 || height <= 0) return {};
-  if (source.pixels.size() !=
-      static_cast<size_t>(source.width) * static_cast<size_t>(source.height)) {
+  // In 64 bits: a 32-bit size_t (the browser's) would let a product of two large sides wrap
+  // to a small pixel count.
+  if (source.width <= 0 || source.height <= 0 ||
+      source.pixels.size() != uint64_t{static_cast<uint32_t>(source.width)} *
+                                  static_cast<uint32_t>(source.height)) {
     return {};  // a record whose sizes do not fit its pixels: nothing to trust
   }
   // The part, cut to the image; then its place, cut to the canvas, and back to the image.

@@ -11,7 +11,15 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
+
+#include <sys/stat.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
@@ -83,43 +91,48 @@ constexpr int32_t kBmpRle8 = 1;
 constexpr int32_t kBmpRle4 = 2;
 constexpr int32_t kBmpFirstForeign = 4;
 
-// What is damaged in a BMP that the decoder would read anyway, as the failure's message, or
-// null. The decoder reads pixels cut short as if the rest were zeros (so raw rows must all be
-// there) and takes a negative width for a huge one.
-const char* bmpDamage(const unsigned char* bytes, std::size_t size) {
-  constexpr const char* kCutShort = "damaged or cut short (BMP pixels past the data's end)";
-  if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
-  if (size < kBmpInfoSizeAt + 4) return kCutShort;
+ImageLoad overTheLimit(int64_t width, int64_t height) {
+  return failed(ImageError::TooLarge, "too large (" + std::to_string(width) + " x " +
+                                          std::to_string(height) + " pixels)");
+}
+
+// A BMP the decoder must not be given, as the failure to report, or nothing. The decoder
+// reads pixels cut short as if the rest were zeros (so raw rows must all be there), takes a
+// negative width for a huge one, and negates a negative (top-down) height unchecked, which
+// int32's lowest value cannot survive: sides beyond kMaxImageSide are refused here first.
+std::optional<ImageLoad> bmpRefusal(const unsigned char* bytes, std::size_t size) {
+  const ImageLoad cutShort =
+      failed(ImageError::Corrupt, "damaged or cut short (BMP pixels past the data's end)");
+  if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+  if (size < kBmpInfoSizeAt + 4) return cutShort;
   int64_t width = 0;
   int64_t height = 0;
   int64_t bits = 0;
+  bool rawRows = true;
   if (littleEndian(bytes + kBmpInfoSizeAt, 4) == kBmpOldInfoSize) {
-    if (size < kBmpOldBitsAt + 2) return kCutShort;
+    if (size < kBmpOldBitsAt + 2) return cutShort;
     width = littleEndian(bytes + kBmpWidthAt, 2);
     height = littleEndian(bytes + kBmpOldHeightAt, 2);
     bits = littleEndian(bytes + kBmpOldBitsAt, 2);
   } else {
-    if (size < kBmpHeaderBytes) return kCutShort;
-    // Signed, as the decoder reads it: a negative value means raw rows to it, like 0 and 3.
-    const auto compression = static_cast<int32_t>(littleEndian(bytes + kBmpCompressionAt, 4));
-    if (compression == kBmpRle8 || compression == kBmpRle4 || compression >= kBmpFirstForeign) {
-      return nullptr;  // refused by the decoder
-    }
+    if (size < kBmpHeaderBytes) return cutShort;
     width = static_cast<int32_t>(littleEndian(bytes + kBmpWidthAt, 4));
     height = static_cast<int32_t>(littleEndian(bytes + kBmpHeightAt, 4));
     bits = littleEndian(bytes + kBmpBitsAt, 2);
+    // Signed, as the decoder reads it: a negative value means raw rows to it, like 0 and 3.
+    const auto compression = static_cast<int32_t>(littleEndian(bytes + kBmpCompressionAt, 4));
+    rawRows = compression != kBmpRle8 && compression != kBmpRle4 && compression < kBmpFirstForeign;
   }
-  if (width <= 0) return "damaged (a BMP of width 0 or less)";
-  if (width > kMaxImageSide || height == 0 || height < -kMaxImageSide ||
-      height > kMaxImageSide) {
-    return nullptr;  // the decoder refuses these itself
-  }
+  if (width <= 0) return failed(ImageError::Corrupt, "damaged (a BMP of width 0 or less)");
+  const int64_t rows = height < 0 ? -height : height;  // int64: int32's lowest has a twin here
+  if (width > kMaxImageSide || rows > kMaxImageSide) return overTheLimit(width, rows);
+  // Height 0 and the compressions the decoder refuses are its own to report.
+  if (height == 0 || !rawRows) return std::nullopt;
   // Rows are padded to whole 32-bit words.
   const int64_t rowBytes = (width * bits + 31) / 32 * 4;
   const int64_t offset = littleEndian(bytes + kBmpPixelOffsetAt, 4);
-  const bool cutShort =
-      offset + rowBytes * (height < 0 ? -height : height) > static_cast<int64_t>(size);
-  return cutShort ? kCutShort : nullptr;
+  if (offset + rowBytes * rows > static_cast<int64_t>(size)) return cutShort;
+  return std::nullopt;
 }
 
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -149,9 +162,81 @@ bool pngChunkPastTheEnd(const unsigned char* bytes, std::size_t size) {
   return false;  // cut before a chunk's type: the decoder says so itself, allocating nothing
 }
 
-ImageLoad overTheLimit(int64_t width, int64_t height) {
-  return failed(ImageError::TooLarge, "too large (" + std::to_string(width) + " x " +
-                                          std::to_string(height) + " pixels)");
+// The most bytes a PNG or BMP file of maxPixels pixels takes. PNG's largest pixel is 8
+// bytes (16-bit RGBA), and even stored without compression a row adds one filter byte and the
+// framing a few bytes per 64 KiB; BMP's largest is 4 bytes with its row padding. Headers,
+// palettes and metadata chunks get the overhead on top. Capped at what the decoder counts.
+constexpr int64_t kMostFileBytesPerPixel = 10;
+constexpr int64_t kFileOverheadBytes = int64_t{1} << 20;
+int64_t fileByteLimit(int64_t maxPixels) {
+  constexpr auto kMost = static_cast<int64_t>(kMostBytes);
+  if (maxPixels <= 0) return kFileOverheadBytes;
+  if (maxPixels > (kMost - kFileOverheadBytes) / kMostFileBytesPerPixel) return kMost;
+  return maxPixels * kMostFileBytesPerPixel + kFileOverheadBytes;
+}
+
+struct FileBytes {
+  enum Outcome { Read, NotOpened, NotRegular, NotRead, OverTheLimit } outcome = Read;
+  std::string bytes;
+};
+
+// Opens path for reading without waiting: a pipe's open would wait for a writer.
+std::FILE* openForReading(const std::string& path) {
+#if defined(_WIN32)
+  return std::fopen(path.c_str(), "rb");
+#else
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = ::fdopen(descriptor, "rb");
+  if (file == nullptr) ::close(descriptor);
+  return file;
+#endif
+}
+
+// The size of an open regular file, or -1 for anything else (a folder, a device, a pipe),
+// which is not read at all: a device can be endless, a pipe can hold the call for as long as
+// its writer likes.
+int64_t regularFileSize(std::FILE* file) {
+#if defined(_WIN32)
+  struct _stat64 status {};
+  if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return -1;
+#else
+  struct stat status {};
+  if (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+#endif
+  return static_cast<int64_t>(status.st_size);
+}
+
+// A regular file's bytes, at most limit of them: a larger one is refused by the size it
+// claims before anything is read, and by what it holds should it grow meanwhile.
+FileBytes readRegularFile(const std::string& path, int64_t limit) {
+  FileBytes result;
+  std::FILE* file = openForReading(path);
+  if (file == nullptr) return {FileBytes::NotOpened, {}};
+  const int64_t claimed = regularFileSize(file);
+  if (claimed < 0) {
+    result.outcome = FileBytes::NotRegular;
+  } else if (claimed > limit) {
+    result.outcome = FileBytes::OverTheLimit;
+  } else {
+    result.bytes.reserve(static_cast<std::size_t>(claimed));
+    std::array<char, kReadPiece> piece{};
+    for (;;) {
+      const std::size_t got = std::fread(piece.data(), 1, piece.size(), file);
+      if (static_cast<int64_t>(result.bytes.size() + got) > limit) {
+        result.outcome = FileBytes::OverTheLimit;
+        break;
+      }
+      result.bytes.append(piece.data(), got);
+      if (got < piece.size()) {
+        if (std::ferror(file) != 0) result.outcome = FileBytes::NotRead;
+        break;
+      }
+    }
+  }
+  std::fclose(file);
+  if (result.outcome != FileBytes::Read) result.bytes.clear();
+  return result;
 }
 
 }  // namespace
@@ -163,8 +248,9 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
   if (size > kMostBytes) {
     return failed(ImageError::TooLarge, "image data larger than 2 GiB");
   }
-  if (const char* damage = bmpDamage(static_cast<const unsigned char*>(data), size)) {
-    return failed(ImageError::Corrupt, damage);
+  if (std::optional<ImageLoad> refused =
+          bmpRefusal(static_cast<const unsigned char*>(data), size)) {
+    return std::move(*refused);
   }
   if (pngChunkPastTheEnd(static_cast<const unsigned char*>(data), size)) {
     return failed(ImageError::Corrupt, "damaged or cut short (a PNG chunk past the data's end)");
@@ -176,7 +262,7 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
   if (stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
                             &height, &channels) != 0 &&
       int64_t{width} * std::abs(int64_t{height}) > maxPixels) {  // a top-down BMP is negative
-    return overTheLimit(width, std::abs(height));
+    return overTheLimit(width, std::abs(int64_t{height}));
   }
   stbi_uc* decoded = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
                                            static_cast<int>(size), &width, &height, &channels,
@@ -216,35 +302,28 @@ ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels)
 }
 
 ImageLoad loadImageFile(const std::string& path, int64_t maxPixels) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    return failed(ImageError::NotFound, path + ": cannot be opened");
+  // A C path ends at its first NUL: the rest would name another file.
+  if (path.find('\0') != std::string::npos) {
+    return failed(ImageError::NotFound, "a path with a NUL byte names no file");
   }
-  // Read in pieces to the end: the size a file claims may change, and a folder has none.
-  std::string bytes;
-  std::array<char, kReadPiece> piece{};
-  bool readFailed = false;
-  bool tooLarge = false;
-  for (;;) {
-    const std::size_t got = std::fread(piece.data(), 1, piece.size(), file);
-    if (bytes.size() + got > kMostBytes) {
-      tooLarge = true;
+  const int64_t limit = fileByteLimit(maxPixels);
+  const FileBytes file = readRegularFile(path, limit);
+  switch (file.outcome) {
+    case FileBytes::Read:
       break;
-    }
-    bytes.append(piece.data(), got);
-    if (got < piece.size()) {
-      readFailed = std::ferror(file) != 0;
-      break;
-    }
+    case FileBytes::NotOpened:
+      return failed(ImageError::NotFound, path + ": cannot be opened");
+    case FileBytes::NotRegular:
+      return failed(ImageError::NotFound,
+                    path + ": not a regular file (a folder, a device or a pipe), not read");
+    case FileBytes::NotRead:
+      return failed(ImageError::NotFound, path + ": cannot be read");
+    case FileBytes::OverTheLimit:
+      return failed(ImageError::TooLarge, path + ": larger than an image of " +
+                                              std::to_string(maxPixels) + " pixels can be (" +
+                                              std::to_string(limit) + " bytes)");
   }
-  std::fclose(file);
-  if (readFailed) {
-    return failed(ImageError::NotFound, path + ": cannot be read");
-  }
-  if (tooLarge) {
-    return failed(ImageError::TooLarge, path + ": larger than 2 GiB");
-  }
-  ImageLoad load = loadImageMemory(bytes.data(), bytes.size(), maxPixels);
+  ImageLoad load = loadImageMemory(file.bytes.data(), file.bytes.size(), maxPixels);
   if (!load.ok()) load.message = path + ": " + load.message;
   return load;
 }

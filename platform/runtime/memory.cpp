@@ -1,5 +1,7 @@
 // Allocation with a failure countdown for tests.
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 #include <engine/rt.h>
@@ -8,6 +10,9 @@
 namespace {
 
 constexpr int64_t kDisarmed = -1;
+// No object may be larger: pointer differences inside it would not fit. Allocators (and
+// sanitizers, which report rather than fail) need not answer larger requests sanely.
+constexpr std::size_t kMostBytes = PTRDIFF_MAX;
 
 // Allocations still allowed to succeed; negative while disarmed. Relaxed order suffices:
 // the count guards no other data.
@@ -32,7 +37,7 @@ void* rtReallocate(void* block, std::size_t bytes) noexcept {
     std::free(block);
     return nullptr;
   }
-  if (!allocationAllowed()) return nullptr;
+  if (bytes > kMostBytes || !allocationAllowed()) return nullptr;
   return std::realloc(block, bytes);
 }
 

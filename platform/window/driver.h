@@ -178,7 +178,9 @@ class Driver {
   // for (FrameBuffer::refreshDue): it should look now, not at its next tick.
   virtual void wake() = 0;
 
-  // Engine's thread, window open. Shows title (UTF-8) as the window's title from now on.
+  // Any thread (a game's own included), window open: shows title (UTF-8) as the window's
+  // title from now on. The front end makes one call at a time, none while the window opens
+  // or closes, but other engine-thread calls (setPointer, listModes) may run meanwhile.
   virtual void setTitle(const std::string& /*title*/) {}
 
   // Whether the caller is the driver's own window thread (one the driver started). The exit

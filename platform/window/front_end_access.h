@@ -33,7 +33,7 @@ int32_t pendingEvents();
 const TextLayer* textLayer();
 
 // The window's title from now on (windowSetTitle); before a window opens, the title it
-// opens with.
+// opens with. Any thread: calls take turns, and the last one made is what the window shows.
 void setTitle(std::string_view title);
 
 // Drawing and text controls as printing does them: with a window open, runs paint over the

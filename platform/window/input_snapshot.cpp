@@ -3,6 +3,10 @@
 namespace {
 // Keys down per scancode are counted in a byte; more than this many cannot share one code.
 constexpr uint8_t kMostKeysPerCode = 255;
+// Every MouseButton bit. A driver posts one of them per button event; other bits of a
+// button word (a test's postEvent may hold any) name no button and are never held.
+constexpr int32_t kMouseButtons = MouseButton::Left | MouseButton::Right | MouseButton::Middle |
+                                  MouseButton::Extra1 | MouseButton::Extra2;
 }  // namespace
 
 void InputSnapshot::reset() {
@@ -27,10 +31,10 @@ void InputSnapshot::note(const InputEvent& event) {
       keysDown_ = {};
       break;
     case EventKind::ButtonDown:
-      buttons_ |= event.button();
+      buttons_ |= event.button() & kMouseButtons;
       break;
     case EventKind::ButtonUp:
-      buttons_ &= ~event.button();
+      buttons_ &= ~(event.button() & kMouseButtons);
       break;
     case EventKind::MouseEnter:
       pointer_.inside = true;
@@ -62,7 +66,8 @@ bool InputSnapshot::keyHeld(int32_t scancode) const {
 
 bool InputSnapshot::buttonHeld(int32_t buttons) const {
   std::lock_guard lock(mutex_);
-  return buttons != 0 && (buttons_ & buttons) == buttons;
+  const int32_t wanted = buttons & kMouseButtons;
+  return wanted != 0 && (buttons_ & wanted) == wanted;
 }
 
 int32_t InputSnapshot::buttonsHeld() const {

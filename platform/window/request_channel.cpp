@@ -1,6 +1,8 @@
 #include "platform/window/request_channel.h"
 
 bool RequestChannel::call(const std::function<void()>& task, const std::function<void()>& wake) {
+  // One task at a time: a second caller's would take the first one's place.
+  const std::lock_guard turn(turn_);
   std::unique_lock lock(mutex_);
   if (!open_) {
     return false;

@@ -2,9 +2,9 @@
 // run there: how a driver whose platform calls belong to one thread serves gfxSetPointer and
 // the display-mode list.
 //
-// Thread rule: call() on the engine's thread (one caller at a time); serve() and pending() on
-// the window thread. The frame-buffer lock plays no part: tasks run whether or not the engine
-// holds it.
+// Thread rule: call() on any thread (callers take turns: the engine's thread, and a game's own
+// setting the title); serve() and pending() on the window thread. The frame-buffer lock
+// plays no part: tasks run whether or not the engine holds it.
 #pragma once
 
 #include <atomic>
@@ -19,10 +19,11 @@ class RequestChannel {
   RequestChannel(const RequestChannel&) = delete;
   RequestChannel& operator=(const RequestChannel&) = delete;
 
-  // Engine's thread. Leaves task for the window thread, calls wake() so that it looks, and
-  // waits until serve() has run it; or until abandon(): then false, the task not run, or
-  // left unfinished by a window thread that ends the process from inside it. A task that
-  // another thread's abandon() finds running is waited for.
+  // Any thread, one caller at a time (others wait their turn). Leaves task for the window
+  // thread, calls wake() so that it looks, and waits until serve() has run it; or until
+  // abandon(): then false, the task not run, or left unfinished by a window thread that ends
+  // the process from inside it. A task that another thread's abandon() finds running is
+  // waited for.
   bool call(const std::function<void()>& task, const std::function<void()>& wake);
 
   // Window thread. Runs the waiting task, if any, and releases its caller.
@@ -38,6 +39,7 @@ class RequestChannel {
   void reopen();
 
  private:
+  std::mutex turn_;   // held by the caller whose task is handed over, for the whole call
   std::mutex mutex_;  // guards task_, open_, running_, runner_, stranded_ and the hand-off
   std::condition_variable done_;
   const std::function<void()>* task_ = nullptr;

@@ -2,12 +2,23 @@
 // the runtime's print column too, so print zones count from where the text now goes.
 #include <engine/text.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/runtime/print_column.h"
 #include "platform/window/front_end_access.h"
 
+namespace {
+// Games count rows and columns from 1, the layer from 0. The step down is taken in 64 bits,
+// so int32's lowest value clamps as the one above it does, instead of wrapping to its top.
+int32_t fromOne(int32_t position) {
+  return static_cast<int32_t>(std::max<int64_t>(int64_t{position} - 1, INT32_MIN));
+}
+}  // namespace
+
 void textSetCursor(int32_t row, int32_t column) {
   window_services::paintFrame([&](const Canvas&, TextLayer& text) {
-    text.moveCursor(row - 1, column - 1);
+    text.moveCursor(fromOne(row), fromOne(column));
     rtSetPrintColumn(text.cursorColumn());
     return PixelRows{};
   });
@@ -31,7 +42,7 @@ void textClear() {
 
 void textClearRows(int32_t first, int32_t last) {
   window_services::paintFrame(
-      [&](const Canvas&, TextLayer& text) { return text.clearRows(first - 1, last - 1); });
+      [&](const Canvas&, TextLayer& text) { return text.clearRows(fromOne(first), fromOne(last)); });
 }
 
 int32_t textRowCount() {

@@ -2,12 +2,14 @@
 // its lock, exact change tracking, the text layer, the event queue, the display-mode list and
 // the close at process exit. The driver (driver.h) only translates and presents.
 //
-// Everything here runs on the engine's thread, but for the exit step, which runs on whatever
-// thread ends the process: a driver's window thread when the platform gives up there, a
-// game's own thread, the signals' thread (termination_signals.h).
+// Everything here runs on the engine's thread, but for the title, which any thread may set,
+// and the exit step, which runs on whatever thread ends the process: a driver's window thread
+// when the platform gives up there, a game's own thread, the signals' thread
+// (termination_signals.h).
 #include "platform/window/front_end_access.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -60,7 +62,12 @@ struct FrontEnd {
   bool handedOut = false;
   GfxObserver* const observer = activeDriver().observer();
 
-  std::string title;  // set by the game before the window opened; empty: the program's name
+  // The title, which any thread may set (windowSetTitle): the lock guards title and
+  // titleShown and is held across the driver's setTitle, so that what the window shows is
+  // the last title set, and no setTitle meets the driver's open or close.
+  std::mutex titleMutex;
+  std::string title;                 // the game's; empty: the program's name
+  bool titleShown = false;           // a window is open and shows title
   std::vector<int32_t> listedModes;  // the list gfxListModes walks, encoded
   size_t nextListedMode = 0;
 };
@@ -72,11 +79,18 @@ FrontEnd& frontEnd() {
   return instance.get();
 }
 
+// Any thread, before the driver's close: no title goes to the driver from now on.
+void stopShowingTitles(FrontEnd& f) {
+  const std::lock_guard lock(f.titleMutex);
+  f.titleShown = false;
+}
+
 // Engine's thread.
 void close(FrontEnd& f) {
   if (!f.open) {
     return;
   }
+  stopShowingTitles(f);
   activeDriver().close();
   f.text.reset();
   f.frame.release();
@@ -134,6 +148,8 @@ void closeFromOtherThread(FrontEnd& f) {
     stopped = f.engineWaiting.load();
   }
   if (!driver.onWindowThread()) {
+    // A setTitle under way has been released by endingElsewhere, so the lock comes free.
+    stopShowingTitles(f);
     driver.close();
   }
   if (!stopped) {
@@ -171,9 +187,39 @@ bool validRequest(int32_t width, int32_t height, int32_t depth, int32_t pages) {
          depth == kFrameDepth && pages == kFramePages;
 }
 
+// The title a window opens with: the game's, or the program's name.
+std::string titleToOpenWith(FrontEnd& f) {
+  const std::lock_guard lock(f.titleMutex);
+  return f.title.empty() ? validUtf8(rtProgramName()) : f.title;
+}
+
+// Engine's thread, once the window is open: titles go to the driver from now on, and one set
+// on another thread while the window opened is shown at once.
+void showTitlesFrom(FrontEnd& f, const std::string& openedWith) {
+  const EngineWait wait(f);
+  const std::lock_guard lock(f.titleMutex);
+  f.titleShown = true;
+  if (!f.title.empty() && f.title != openedWith) {
+    activeDriver().setTitle(f.title);
+  }
+}
+
 void reportOpenFailure(const std::string& reason) {
   std::fprintf(stderr, "%s: the window could not be opened: %s\n", rtProgramName().c_str(),
                reason.c_str());
+}
+
+// "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync)".
+std::string unknownFlagsText(int32_t flags) {
+  constexpr std::size_t kCapacity = 96;  // the text below with the widest hexadecimal value
+  std::array<char, kCapacity> text{};
+  std::snprintf(text.data(), text.size(),
+                "unknown flags 0x%X (known: 0x%X Fullscreen, 0x%X NoSwitch, 0x%X VSync)",
+                static_cast<unsigned>(flags & ~kKnownWindowFlags),
+                static_cast<unsigned>(WindowFlags::Fullscreen),
+                static_cast<unsigned>(WindowFlags::NoSwitch),
+                static_cast<unsigned>(WindowFlags::VSync));
+  return text.data();
 }
 
 // Marks what text changed and releases a lock that text output took for itself.
@@ -202,7 +248,10 @@ void reset() {
   close(f);
   f.events.clear();
   f.host.held().reset();
-  f.title.clear();
+  {
+    const std::lock_guard lock(f.titleMutex);
+    f.title.clear();
+  }
   termination_signals::reset();
   f.listedModes.clear();
   f.nextListedMode = 0;
@@ -220,10 +269,16 @@ const TextLayer* textLayer() {
 void setTitle(std::string_view title) {
   FrontEnd& f = frontEnd();
   // Window systems take UTF-8 titles; other bytes would be dropped or leak in conversion.
-  f.title = validUtf8(title);
-  if (f.open) {
-    const EngineWait wait(f);
-    activeDriver().setTitle(f.title);
+  // They take them as C strings too, so every driver shows a title up to its first NUL.
+  const std::string shown = validUtf8(title.substr(0, title.find('\0')));
+  // On the engine's thread the wait for the driver is one that an end elsewhere may stop;
+  // declared first, so that it stops (if it does) after the lock has been given back.
+  std::optional<EngineWait> wait;
+  if (f.engineThread.load() == std::this_thread::get_id()) wait.emplace(f);
+  const std::lock_guard lock(f.titleMutex);
+  f.title = shown;
+  if (f.titleShown) {
+    activeDriver().setTitle(shown);
   }
 }
 
@@ -248,6 +303,10 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   if (!validRequest(width, height, depth, pages)) {
     return GfxResult::BadArgument;
   }
+  if ((flags & ~kKnownWindowFlags) != 0) {
+    reportOpenFailure(unknownFlagsText(flags));
+    return GfxResult::UnknownFlags;
+  }
   if (f.open) {
     return GfxResult::AlreadyOpen;
   }
@@ -267,11 +326,11 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   // Before the open, which may switch the display's mode: a signal from then on comes as a
   // close request that the first pass takes.
   termination_signals::install(f.host);
+  std::string openedWith = titleToOpenWith(f);
   std::string error;
   {
     const EngineWait wait(f);
-    error = activeDriver().open(
-        {width, height, flags, f.title.empty() ? validUtf8(rtProgramName()) : f.title}, f.host);
+    error = activeDriver().open({width, height, flags, openedWith}, f.host);
   }
   if (!error.empty()) {
     f.frame.release();
@@ -280,6 +339,7 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   }
   f.text.emplace(f.frame.pixels(), width, height);
   f.open = true;
+  showTitlesFrom(f, openedWith);
   rtResetPrintColumn();
   return GfxResult::Ok;
 }

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
 #include <sstream>
 #include <thread>
 
@@ -260,6 +263,37 @@ TEST_F(EngineTest, ReentryOnItsOwnThreadReportsTheKindsLine) {
         },
         ::testing::ExitedWithCode(1), ::testing::Eq(reentryReport(c.line)));
   }
+}
+
+// Arguments at int32's ends and null pointers reach every handler as given; removing null
+// (never added) changes nothing; a list is busy exactly while it runs.
+TEST_F(EngineTest, ExtremeArgumentsReachEveryHandlerAsGiven) {
+  static IntPairHandlerList pairs;
+  static SwitchHandlerList switches;
+  static UpdateHandlerList updates;
+  for (int i = 0; i < 2; ++i) {
+    pairs += [](int32_t a, int32_t b) {
+      callLog.push_back(std::to_string(a) + " " + std::to_string(b) +
+                        (pairs.busy() ? " busy" : " idle"));
+    };
+  }
+  switches += [](int32_t target, int32_t* cancel) {
+    callLog.push_back(std::to_string(target) + (cancel == nullptr ? " null" : " flag"));
+  };
+  updates += [](float elapsed, int32_t kind, InputEvent* event) {
+    callLog.push_back(std::to_string(elapsed) + " " + std::to_string(kind) +
+                      (event == nullptr ? " null" : " event"));
+  };
+  pairs.remove(nullptr);
+  EXPECT_EQ(pairs.count(), 2);
+  EXPECT_FALSE(pairs.busy());
+  pairs.invoke(INT32_MIN, INT32_MAX);
+  switches.invoke(INT32_MIN, nullptr);
+  updates.invoke(-std::numeric_limits<float>::infinity(), INT32_MAX, nullptr);
+  EXPECT_EQ(callLog, (std::vector<std::string>{"-2147483648 2147483647 busy",
+                                               "-2147483648 2147483647 busy",
+                                               "-2147483648 null", "-inf 2147483647 null"}));
+  EXPECT_FALSE(pairs.busy());
 }
 
 // A list that another thread is invoking is waited for, as before: no report.

@@ -1,3 +1,6 @@
+#include <functional>
+#include <string>
+
 #include "tests/engine/engine_test_support.h"
 
 namespace {
@@ -100,6 +103,77 @@ TEST_P(FlagsTest, FullscreenAddsItsBit) {
 INSTANTIATE_TEST_SUITE_P(Flags, FlagsTest,
                          ::testing::Values(FlagsCase{5, 4, 5}, FlagsCase{0, 4, 4},
                                            FlagsCase{-1, 0, 1}, FlagsCase{1, 1, 1}));
+
+struct ExtremeCase {
+  const char* name;
+  std::function<std::string()> call;  // what the call gave, as text
+  std::string result;
+};
+
+std::string text(int64_t value) {
+  return std::to_string(value);
+}
+
+// Every engine.h call at int32's ends and with null where it takes a pointer: the engine's
+// own result for each (refusals open nothing, so the start that goes through comes last).
+TEST_F(EngineTest, ExtremeArgumentsGetTheEnginesOwnResults) {
+  ScreenSizeList list{0, nullptr};
+  const ExtremeCase cases[] = {
+      {"start of int32's lowest size", [] { return text(engineStart(INT32_MIN, INT32_MIN, 0, 0)); },
+       "0"},
+      {"start of int32's highest size", [] { return text(engineStart(INT32_MAX, INT32_MAX, 0, 0)); },
+       "0"},
+      {"start with flags -1", [] { return text(engineStart(640, 480, 0, -1)); }, "0"},
+      {"start with the sign bit as flags", [] { return text(engineStart(640, 480, 0, INT32_MIN)); },
+       "0"},
+      {"start, full screen, with an unknown flag", [] { return text(engineStart(640, 480, 1, 2)); },
+       "0"},
+      {"nothing was started", [] { return text(initialized) + " " + text(seen.calls); }, "0 0"},
+      {"start with size of int32's lowest",
+       [] { return text(engineStartWithSize({INT32_MIN, 480}, 0, 0)); }, "0"},
+      {"random in int32's lowest point", [] { return text(randomInRange(INT32_MIN, INT32_MIN)); },
+       "-2147483648"},
+      {"random in int32's highest point", [] { return text(randomInRange(INT32_MAX, INT32_MAX)); },
+       "2147483647"},
+      {"random reversed over all of int32, from high + 1 to low",
+       [] {
+         const int32_t value = randomInRange(INT32_MAX, INT32_MIN);
+         return std::string(value >= INT32_MIN + 1 ? "in range" : "out of range");
+       },
+       "in range"},
+      {"last random rounded", [] {
+         const int32_t rounded = lastRandomRounded();
+         return std::string(rounded == 0 || rounded == 1 ? "0 or 1" : "other");
+       }, "0 or 1"},
+      {"show int32's ends", [] {
+         showScreen(INT32_MIN);
+         showScreen(INT32_MAX);
+         return text(currentScreen);
+       }, "-1"},
+      {"quit allowing nothing and everything",
+       [] { return text(requestQuit(INT32_MIN)) + " " + text(requestQuit(INT32_MAX)); }, "-1 -1"},
+      {"append to no list", [] {
+         appendScreenSize(nullptr, 1, 2);
+         freeScreenSizeList(nullptr);
+         return std::string("nothing");
+       }, "nothing"},
+      {"append int32's ends", [&] {
+         appendScreenSize(&list, INT32_MIN, INT32_MAX);
+         return sizeToText(list.sizes[0]);
+       }, "-2147483648x2147483647"},
+      {"start full screen with fullscreen int32's lowest",
+       [] { return text(engineStart(640, 480, INT32_MIN, WindowFlags::NoSwitch)); }, "-1"},
+      {"its flags", [] { return text(scripted::openCalls().back().flags); }, "5"},
+      {"started: every later start returns at once",
+       [] { return text(engineStart(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN)); }, "-1"},
+  };
+  onInit.add(recordInit);
+  for (const ExtremeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.call(), c.result);
+  }
+  freeScreenSizeList(&list);
+}
 
 TEST_F(EngineTest, NoWindowReturnsZeroTouchesNothingAndALaterCallTriesAgain) {
   onInit.add(recordInit);

@@ -2,10 +2,16 @@
 // runs as one process, so each case also starts from whatever the one before it left.
 #include <gtest/gtest-spi.h>
 
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <engine/testing.h>
+
+#include "tests/engine/engine_test_support.h"
 
 namespace {
 
@@ -19,6 +25,17 @@ int32_t updates = 0;
 int32_t quitAtPass = 0;  // 0: the game never quits
 void countingUpdate(float, int32_t, InputEvent*) {
   if (++updates == quitAtPass) requestQuit(-1);
+}
+
+// The elapsed times a game that quits at quitAtPass sees.
+std::vector<float> fixedElapsed;
+void recordingElapsedInit() {
+  const int32_t play = addScreen();
+  screens[play].onUpdate += [](float elapsed, int32_t kind, InputEvent* event) {
+    fixedElapsed.push_back(elapsed);
+    countingUpdate(elapsed, kind, event);
+  };
+  showScreen(play);
 }
 
 // A game that touches every part of the state a reset returns.
@@ -184,6 +201,187 @@ TEST_F(GameTestTest, RunReportsAReachedLimitAsATestFailure) {
   EXPECT_EQ(updates, 6);
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Limits that could not bound a run, or would hand the game times that are no times: the
+// run does not start, and the report says which limit and what it may be.
+TEST_F(GameTestTest, LimitsThatCannotBoundARunAreRefusedAndSaySo) {
+  const std::string refused = "the run's limits were refused: ";
+  const std::string bothOff =
+      refused +
+      "passes and seconds are both 0, so nothing would end a game that never quits; give a "
+      "pass limit, a time limit or both";
+  const auto seconds = [&](const char* value) {
+    return refused + "seconds is " + value + "; it must be 0 (no time limit) or more, up to 3600";
+  };
+  const auto step = [&](const char* value) {
+    return refused + "passSeconds is " + value +
+           "; it must be 0 (the wall clock) or more, up to 86400";
+  };
+  const struct {
+    game_test::RunLimits limits;
+    std::string failure;
+  } cases[] = {
+      {{.passes = 0, .seconds = 0}, bothOff},
+      {{.passes = 0, .seconds = -0.0}, bothOff},
+      {{.passes = 0, .seconds = -1}, seconds("-1")},
+      {{.passes = 0, .seconds = -kInf}, seconds("-inf")},
+      {{.passes = 5, .seconds = kInf}, seconds("inf")},
+      {{.passes = 5, .seconds = kNaN}, seconds("nan")},
+      {{.passes = 5, .seconds = 1e308}, seconds("1e+308")},
+      {{.passes = 5, .seconds = 3600.5}, seconds("3600.5")},
+      {{.passes = -1}, refused + "passes is -1; it must be 0 (no pass limit) or more"},
+      {{.passes = INT32_MIN},
+       refused + "passes is -2147483648; it must be 0 (no pass limit) or more"},
+      {{.passes = 5, .passSeconds = kInf}, step("inf")},
+      {{.passes = 5, .passSeconds = 1e308}, step("1e+308")},
+      {{.passes = 5, .passSeconds = kNaN}, step("nan")},
+      {{.passes = 5, .passSeconds = -kInf}, step("-inf")},
+      {{.passes = 5, .passSeconds = -1.0 / 64}, step("-0.015625")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    game_test::reset();
+    updates = 0;
+    onInit += busyInit;
+    const game_test::RunResult result =
+        game_test::runBounded(640, 480, 0, WindowFlags::NoSwitch, c.limits);
+    EXPECT_EQ(result.end, game_test::RunEnd::Refused);
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(result.started, 0);
+    EXPECT_EQ(result.passes, 0);
+    EXPECT_EQ(initialized, 0) << "the engine was started";
+    EXPECT_EQ(updates, 0);
+  }
+  // As a test step, the refusal is a failure at the caller's line; with no file and an
+  // impossible line given for it, a failure at an unknown place.
+  game_test::reset();
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(game_test::run(640, 480, 0, 0, {.passes = 0, .seconds = 0}), 0),
+                          bothOff);
+  EXPECT_NONFATAL_FAILURE(
+      EXPECT_EQ(game_test::run(640, 480, 0, 0, {.passes = -1}, nullptr, INT32_MIN), 0),
+      "passes is -1");
+}
+
+// The edges of what is allowed run as any other limits do.
+TEST_F(GameTestTest, LimitsAtTheirEdgesRun) {
+  onInit += busyInit;
+  const game_test::RunResult passesOnly =
+      game_test::runBounded(640, 480, 0, WindowFlags::NoSwitch, {.passes = 3, .seconds = 0});
+  EXPECT_EQ(passesOnly.end, game_test::RunEnd::PassLimit);
+  EXPECT_EQ(passesOnly.passes, 3);
+
+  // The longest time limit with a game that quits, the longest and the shortest step, and
+  // seeds at int64's ends (negative: the clock's reading).
+  const game_test::RunLimits quitting[] = {
+      {.passes = 0, .seconds = game_test::kMaxRunSeconds},
+      {.passes = 4, .passSeconds = game_test::kMaxPassSeconds},
+      {.passes = 4, .passSeconds = std::numeric_limits<double>::denorm_min()},
+      {.passes = 4, .seed = INT64_MIN},
+      {.passes = 4, .seed = INT64_MAX},
+  };
+  for (const game_test::RunLimits& limits : quitting) {
+    game_test::reset();
+    fixedElapsed.clear();
+    updates = 0;
+    quitAtPass = 3;
+    onInit += recordingElapsedInit;
+    const game_test::RunResult result =
+        game_test::runBounded(640, 480, 0, WindowFlags::NoSwitch, limits);
+    EXPECT_EQ(result.end, game_test::RunEnd::Returned) << result.failure;
+    ASSERT_EQ(fixedElapsed.size(), 3u);
+    for (const float elapsed : fixedElapsed) {
+      EXPECT_TRUE(std::isfinite(elapsed));
+      if (limits.passSeconds > 0) {
+        EXPECT_EQ(elapsed, static_cast<float>(limits.passSeconds));
+      }
+    }
+  }
+}
+
+// A reset or a run from inside a run (a handler, the poll hook) would destroy or take over
+// what the running game uses: it ends the process with its report, as a handler's re-entry
+// into its own list does.
+struct InsideRunCase {
+  const char* name;
+  std::function<void()> setUp;  // registers what calls it, then the test runs the game
+  const char* call;
+  int32_t line;
+};
+
+void callReset() {
+  game_test::reset();
+}
+void callRun() {
+  static_cast<void>(game_test::runBounded(640, 480, 0, 0, {.passes = 1}));
+}
+void showCallingFromOnShow(void (*call)()) {
+  static void (*shownCall)() = nullptr;
+  shownCall = call;
+  const int32_t screen = addScreen();
+  screens[screen].onShow += [] { shownCall(); };
+}
+
+std::string insideRunReport(const char* call, int32_t line) {
+  return std::string(call) +
+         ": called from a handler or inside a run, where it would destroy what the running "
+         "game uses; call it from the test between runs\n" +
+         asDeathTestReads("\r\nAborting due to runtime error 1 (illegal function call) at line " +
+                          std::to_string(line) + " of game_test()\r\n\r\n");
+}
+
+TEST(GameTestDeathTest, ResetOrRunFromInsideARunEndsTheProcessWithItsReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const InsideRunCase cases[] = {
+      {"reset from onInit", [] { onInit += callReset; }, "game_test::reset",
+       game_test::kResetInsideRunLine},
+      {"reset from onUpdate",
+       [] {
+         onInit += [] {
+           const int32_t screen = addScreen();
+           screens[screen].onUpdate += [](float, int32_t, InputEvent*) { callReset(); };
+           showScreen(screen);
+         };
+       },
+       "game_test::reset", game_test::kResetInsideRunLine},
+      {"reset from the poll hook",
+       [] {
+         onInit += busyInit;
+         scripted::setPollHook([](int32_t) { callReset(); });
+       },
+       "game_test::reset", game_test::kResetInsideRunLine},
+      {"run from onInit", [] { onInit += callRun; }, "game_test::runBounded",
+       game_test::kRunInsideRunLine},
+      {"run from the poll hook",
+       [] {
+         onInit += busyInit;
+         scripted::setPollHook([](int32_t) { callRun(); });
+       },
+       "game_test::runBounded", game_test::kRunInsideRunLine},
+  };
+  for (const InsideRunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          armHangWatchdog();
+          game_test::reset();
+          c.setUp();
+          static_cast<void>(game_test::runBounded(640, 480, 0, 0, {.passes = 5}));
+        },
+        ::testing::ExitedWithCode(1), ::testing::Eq(insideRunReport(c.call, c.line)));
+  }
+  // Outside any run, a handler that the test itself sets off is inside a list's invocation.
+  EXPECT_EXIT(
+      {
+        armHangWatchdog();
+        game_test::reset();
+        showCallingFromOnShow(callReset);
+        showScreen(0);
+      },
+      ::testing::ExitedWithCode(1),
+      ::testing::Eq(insideRunReport("game_test::reset", game_test::kResetInsideRunLine)));
+}
 
 // What a fixed-step run hands the game: every pass's elapsed time, and draws from the seed.
 struct FixedRun {

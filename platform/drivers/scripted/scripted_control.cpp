@@ -75,7 +75,7 @@ std::vector<std::string> textRows(uint32_t paper) {
 }
 
 std::string windowTitle() {
-  return gfxWindowIsOpen() != 0 ? scriptedDriver().title : std::string();
+  return gfxWindowIsOpen() != 0 ? scriptedDriver().title() : std::string();
 }
 
 uint32_t pixel(int32_t x, int32_t y) {

@@ -35,7 +35,7 @@ std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host)
     failNextOpen = false;
     return "scripted open failure (scripted::failNextOpen)";
   }
-  title = request.title;
+  showTitle(request.title);
   host_ = &host;
   return {};
 }
@@ -86,9 +86,19 @@ void ScriptedDriver::forget() {
   polls = 0;
   failNextOpen = false;
   modes.clear();
-  title.clear();
+  showTitle({});
   openCalls.clear();
   pointerCalls.clear();
   lockCalls = 0;
   unlockCalls.clear();
+}
+
+std::string ScriptedDriver::title() const {
+  const std::lock_guard lock(titleMutex_);
+  return title_;
+}
+
+void ScriptedDriver::showTitle(const std::string& shown) {
+  const std::lock_guard lock(titleMutex_);
+  title_ = shown;
 }

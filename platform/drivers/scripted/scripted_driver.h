@@ -4,11 +4,13 @@
 // that releases the lock shows a frame (gfxFramesShown), so a game paced by frames shown
 // draws on every pass, the same in every run.
 //
-// Thread rule: the engine's (the test's) thread only.
+// Thread rule: the engine's (the test's) thread only, but for the title (setTitle may come
+// from any thread).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,7 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   void setPointer(const PointerRequest& request) override;
   std::vector<DisplayMode> listModes() override;
   void wake() override {}
-  void setTitle(const std::string& shown) override { title = shown; }
+  void setTitle(const std::string& shown) override { showTitle(shown); }
   GfxObserver* observer() override { return this; }
 
   // GfxObserver
@@ -46,6 +48,11 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   // Forgets every record, hook and setting.
   void forget();
 
+  // What the window shows as its title, from open and setTitle. Any thread: a game's own
+  // threads may set the title while the test reads it.
+  std::string title() const;
+  void showTitle(const std::string& shown);
+
   std::function<void(int32_t poll)> pollHook;
   // Called before pollHook at every poll, and at every gfxLock that takes the lock, while a
   // bounded game-test run is going on (game_test/game_test.cpp); forget() leaves them
@@ -55,7 +62,6 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   int32_t polls = 0;
   bool failNextOpen = false;
   std::vector<scripted::Mode> modes;
-  std::string title;  // what the window shows as its title, from open and setTitle
 
   std::vector<scripted::OpenCall> openCalls;
   std::vector<scripted::PointerCall> pointerCalls;
@@ -64,6 +70,8 @@ class ScriptedDriver final : public Driver, public GfxObserver {
 
  private:
   WindowHost* host_ = nullptr;  // the open window's, for counting frames shown
+  mutable std::mutex titleMutex_;  // guards title_
+  std::string title_;
 };
 
 // The process's scripted driver, never destroyed.

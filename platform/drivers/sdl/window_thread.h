@@ -55,9 +55,11 @@ class WindowThread {
   // before open() has its handle (the platform may end the process from there as it opens).
   bool isWindowThread() const { return windowThread_.load() == std::this_thread::get_id(); }
 
-  // Engine's thread. Runs task on the window thread with the window and waits until it has
-  // run; false, task not run, when no window thread runs. The frame-buffer lock plays no
-  // part: tasks run whether or not the engine holds it.
+  // Engine's thread, or any thread while the engine's neither opens nor closes the window
+  // (the title: the front end sees to that); callers take turns. Runs task on the window
+  // thread with the window and waits until it has run; false, task not run, when no window
+  // thread runs. The frame-buffer lock plays no part: tasks run whether or not the engine
+  // holds it.
   bool call(const std::function<void(SDL_Window*)>& task);
 
   // Any thread. Releases the engine's thread from a call() and lets no later one wait: the

@@ -69,6 +69,13 @@ const ShapeCase kShapeCases[] = {
     {"line from far outside, clipped",
      [](const Canvas& c) { return canvas::line(c, kFarNegative, 1, kFar, 1, kInk); },
      {".....", "#####", ".....", "....."}, {1, 1}},
+    // Walking 2^32 - 1 steps with a rise of as many: the products pass int64's range.
+    {"diagonal between int32's ends",
+     [](const Canvas& c) { return canvas::line(c, kFarNegative, kFarNegative, kFar, kFar, kInk); },
+     {"#....", ".#...", "..#..", "...#."}, {0, 3}},
+    {"steep line between int32's ends, one pixel off the diagonal",
+     [](const Canvas& c) { return canvas::line(c, kFarNegative + 2, kFarNegative, kFar, kFar, kInk); },
+     {".#...", "..#..", "...#.", "....#"}, {0, 3}},
     {"diagonal that passes the corner only",
      [](const Canvas& c) { return canvas::line(c, -3, 3, 3, -3, kInk); },
      {"#....", ".....", ".....", "....."}, {0, 0}},

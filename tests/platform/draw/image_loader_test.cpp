@@ -4,14 +4,26 @@
 // crashes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <engine/image.h>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -155,6 +167,11 @@ TEST(ImageLoader, DamagedAndForeignDataFailsWithItsErrorAndReadsNothingPastIt) {
       {"BMP negative width", word(goodBmp, 18, 0xFFFFFFFDu), ImageError::Corrupt},
       {"BMP of height 0", word(goodBmp, 22, 0), ImageError::Corrupt},
       {"BMP huge height", word(goodBmp, 22, 0x00100000u), ImageError::TooLarge},
+      {"BMP of height int32's lowest", word(goodBmp, 22, 0x80000000u), ImageError::TooLarge},
+      {"BMP of height int32's highest", word(goodBmp, 22, 0x7FFFFFFFu), ImageError::TooLarge},
+      {"BMP of width int32's lowest", word(goodBmp, 18, 0x80000000u), ImageError::Corrupt},
+      {"BMP run-length coded, of height int32's lowest",
+       word(word(goodBmp, 30, 1), 22, 0x80000000u), ImageError::TooLarge},
       {"BMP 5 bits per pixel", poked(goodBmp, 28, 5), ImageError::Corrupt},
       {"BMP pixels offset past the end", word(goodBmp, 10, 0x7FFFFFF0u), ImageError::Corrupt},
       // The decoder reads a negative compression value as raw rows.
@@ -183,6 +200,9 @@ TEST(ImageLoader, ImagesOverThePixelLimitAreRefusedBeforeDecoding) {
   const Bytes topDown = word(bmp(), 22, static_cast<uint32_t>(-2));
   EXPECT_TRUE(loadImageMemory(topDown.data(), topDown.size(), 6).ok());
   EXPECT_EQ(loadImageMemory(topDown.data(), topDown.size(), 5).message, "too large (3 x 2 pixels)");
+  // Sides past the limit are said as the file claims them, int32's lowest height included.
+  EXPECT_EQ(loadExact(word(bmp(), 22, 0x80000000u)).message, "too large (3 x 2147483648 pixels)");
+  EXPECT_EQ(loadExact(word(bmp(), 18, 16385)).message, "too large (16385 x 2 pixels)");
   // A header claiming 16384 x 16384 with no data behind it allocates nothing of that size.
   const ImageLoad claimed = loadExact(bigWord(bigWord(bytes, 16, 16384), 20, 16384));
   EXPECT_EQ(claimed.error, ImageError::TooLarge);
@@ -206,5 +226,125 @@ TEST(ImageLoader, FilesLoadAsTheirBytesDoAndAMissingOneSaysSo) {
   const ImageLoad folder = loadImageFile(::testing::TempDir());
   EXPECT_EQ(folder.error, ImageError::NotFound) << folder.message;
 }
+
+std::string writeFile(const std::string& name, const Bytes& bytes) {
+  const std::string path = ::testing::TempDir() + name;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error(path + ": cannot be written");
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+// Every argument image.h takes, at its extremes, gets the answer the header gives for it.
+TEST(ImageLoader, ExtremeArgumentsGetTheirDefinedAnswers) {
+  const Bytes good = png(4);
+  const unsigned char oneByte = 'B';
+  const std::string path = writeFile("image_loader_extremes.png", good);
+  struct Case {
+    const char* name;
+    std::function<ImageLoad()> load;
+    ImageError error;
+    const char* message;  // null: not compared
+  };
+  const Case cases[] = {
+      {"no data, no size", [] { return loadImageMemory(nullptr, 0); }, ImageError::Unsupported,
+       "no image data"},
+      {"no data, the largest size", [] { return loadImageMemory(nullptr, SIZE_MAX); },
+       ImageError::Unsupported, "no image data"},
+      {"a size no image data has, read not at all",
+       [&] { return loadImageMemory(&oneByte, SIZE_MAX); }, ImageError::TooLarge,
+       "image data larger than 2 GiB"},
+      {"no pixels allowed", [&] { return loadImageMemory(good.data(), good.size(), 0); },
+       ImageError::TooLarge, "too large (3 x 2 pixels)"},
+      {"int64's lowest pixel limit",
+       [&] { return loadImageMemory(good.data(), good.size(), INT64_MIN); }, ImageError::TooLarge,
+       "too large (3 x 2 pixels)"},
+      {"int64's highest pixel limit",
+       [&] { return loadImageMemory(good.data(), good.size(), INT64_MAX); }, ImageError::None, ""},
+      {"an empty path", [] { return loadImageFile(""); }, ImageError::NotFound,
+       ": cannot be opened"},
+      {"a path with a NUL byte, naming the file before it",
+       [&] { return loadImageFile(path + std::string(1, '\0') + "x"); }, ImageError::NotFound,
+       "a path with a NUL byte names no file"},
+      {"a file with int64's lowest pixel limit", [&] { return loadImageFile(path, INT64_MIN); },
+       ImageError::TooLarge, nullptr},
+      {"a file with int64's highest pixel limit", [&] { return loadImageFile(path, INT64_MAX); },
+       ImageError::None, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImageLoad load = c.load();
+    EXPECT_EQ(load.error, c.error) << load.message;
+    if (c.message != nullptr) {
+      EXPECT_EQ(load.message, c.message);
+    }
+    EXPECT_EQ(load.image.empty(), c.error != ImageError::None);
+  }
+  std::remove(path.c_str());
+}
+
+// A file is read only when it is a regular one, and only up to what an image of the pixel
+// limit can take: it says so by its size, before a byte is read.
+TEST(ImageLoader, FilesAreReadOnlyWhenRegularAndWithinTheLimit) {
+#if defined(_WIN32)
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/zero";
+#endif
+  const ImageLoad endless = loadImageFile(device);
+  EXPECT_EQ(endless.error, ImageError::NotFound);
+  EXPECT_EQ(endless.message,
+            device + ": not a regular file (a folder, a device or a pipe), not read");
+
+  const std::string path = writeFile("image_loader_sparse.png", png(4));
+#if !defined(_WIN32)
+  // A claimed size past the limit: a sparse file of 64 GiB, which would take long to read.
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 36);
+  const ImageLoad huge = loadImageFile(path);
+  EXPECT_EQ(huge.error, ImageError::TooLarge);
+  EXPECT_EQ(huge.message,
+            path + ": larger than an image of 67108864 pixels can be (672137216 bytes)");
+#endif
+  // The limit follows the pixel limit: 10 bytes a pixel and 1 MiB.
+  std::filesystem::resize_file(path, 10 * 100 + (1 << 20) + 1);
+  EXPECT_EQ(loadImageFile(path, 100).message,
+            path + ": larger than an image of 100 pixels can be (1049576 bytes)");
+  std::filesystem::resize_file(path, 10 * 100 + (1 << 20));
+  EXPECT_EQ(loadImageFile(path, 100).error, ImageError::None) << "read, zeros after the PNG";
+  std::remove(path.c_str());
+}
+
+#if !defined(_WIN32)
+// A pipe that starts like a PNG and whose writer keeps it open: the load does not wait for
+// the writer. The writer gives up after a while, so a load that waits still ends, and fails.
+TEST(ImageLoader, APipeIsNotReadAndItsWriterCannotHoldTheLoad) {
+  const std::string path = ::testing::TempDir() + "image_loader_fifo";
+  std::remove(path.c_str());
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  // Read and write: opening it so does not wait for a reader, and no write can fail.
+  const int writer = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  const Bytes image = png(4);
+  const Bytes signature(image.begin(), image.begin() + 8);
+  ASSERT_EQ(::write(writer, signature.data(), signature.size()), 8);
+  std::atomic<bool> loaded{false};
+  std::atomic<bool> gaveUp{false};
+  std::thread holder([&] {
+    for (int i = 0; i < 1000 && !loaded.load(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    gaveUp = !loaded.load();
+    ::close(writer);
+  });
+  const ImageLoad load = loadImageFile(path);
+  loaded = true;
+  holder.join();
+  EXPECT_FALSE(gaveUp.load()) << "the load waited for the pipe's writer";
+  EXPECT_EQ(load.error, ImageError::NotFound);
+  EXPECT_EQ(load.message, path + ": not a regular file (a folder, a device or a pipe), not read");
+  std::remove(path.c_str());
+}
+#endif
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -42,6 +44,20 @@ TEST_F(Memory, FreeingNeverFailsNorCounts) {
   EXPECT_NE(c, nullptr);
   EXPECT_EQ(rtReallocate(nullptr, 8), nullptr);
   rtFree(c);
+}
+
+// Sizes no object can have fail at once, with or without a block, and leave the block as it
+// was (the sanitizers' allocators would report them instead of failing).
+TEST_F(Memory, SizesBeyondAnyObjectFailAndKeepTheBlock) {
+  void* block = rtReallocate(nullptr, 8);
+  ASSERT_NE(block, nullptr);
+  std::memcpy(block, "01234567", 8);
+  for (const std::size_t bytes : {SIZE_MAX, std::size_t{PTRDIFF_MAX} + 1}) {
+    EXPECT_EQ(rtReallocate(nullptr, bytes), nullptr) << bytes;
+    EXPECT_EQ(rtReallocate(block, bytes), nullptr) << bytes;
+  }
+  EXPECT_EQ(std::memcmp(block, "01234567", 8), 0);
+  rtFree(block);
 }
 
 TEST_F(Memory, CountdownIsExactAcrossThreads) {

@@ -75,6 +75,16 @@ TEST(Print, WritesItemsToTheTextLayer) {
       {"column modulo width", 40, {text(xs(45), kPad)}, xs(45) + spaces(9)},
       {"pad then newline", 80, {text("ab", kPad | kNewline)}, "ab" + spaces(12) + "\r\n"},
       {"no window", 0, {text("abc", kPad | kNewline), number(1, kPad)}, ""},
+      // Masks at int32's ends: -1 holds both bits, the sign bit alone neither.
+      {"mask -1 pads, then ends the line", 80, {text("ab", -1)}, "ab" + spaces(12) + "\r\n"},
+      {"mask of int32's lowest",
+       80,
+       {text("ab", INT_MIN), number(INT_MIN, INT_MIN)},
+       "ab-2147483648"},
+      {"int32's lowest padded",
+       80,
+       {number(INT_MIN, kPad), number(INT_MAX, kPad)},
+       "-2147483648" + spaces(3) + " 2147483647" + spaces(3)},
   };
   for (const PrintCase& c : cases) {
     fake_text::reset(c.columns);
@@ -94,6 +104,9 @@ TEST(Print, OtherFilesPrintNothingAndLeaveTheColumn) {
   fake_text::reset(80);
   rtPrintText(1, "abc", kPad);
   rtPrintInt(2, 5, kNewline);
+  rtPrintText(INT_MIN, "abc", -1);
+  rtPrintInt(INT_MAX, INT_MIN, -1);
+  rtPrintText(-1, "abc", kNewline);
   EXPECT_EQ(fake_text::written(), "");
   rtPrintText(0, "", kPad);
   EXPECT_EQ(fake_text::written(), spaces(14));

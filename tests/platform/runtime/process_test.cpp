@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
@@ -70,6 +71,19 @@ TEST(ProcessDeathTest, UnknownCodeGetsTheGenericMessage) {
       rtRaiseError(77, 5, "game"), ExitedWithCode(77),
       Eq(asDeathTestReads(
           "\r\nAborting due to runtime error 77 (unknown error) at line 5 of game()\r\n\r\n")));
+}
+
+// int32's lowest code and line, and no module: the report says them as they are. The status
+// is what the platform keeps of the code: its low 8 bits on POSIX, all 32 on Windows.
+TEST(ProcessDeathTest, ExtremeCodeAndLineWithoutAModuleStillReport) {
+#if defined(_WIN32)
+  constexpr int kStatus = INT32_MIN;
+#else
+  constexpr int kStatus = 0;
+#endif
+  EXPECT_EXIT(rtRaiseError(INT32_MIN, INT32_MIN, nullptr), ExitedWithCode(kStatus),
+              Eq(asDeathTestReads("\r\nAborting due to runtime error -2147483648 (unknown error) "
+                                  "at line -2147483648 of ()\r\n\r\n")));
 }
 
 TEST(ProcessDeathTest, EndExitsQuietlyWithItsStatus) {

@@ -75,6 +75,15 @@ TEST(Random, AnyNonzeroArgumentDraws) {
   std::mt19937 expected = reference(99);
   EXPECT_EQ(rtRandom(-1.0f), expected() * kTwoToMinus32);
   EXPECT_EQ(rtRandom(0.25f), expected() * kTwoToMinus32);
+  // NaN and the infinities are not 0, so they draw; -0 is 0 and repeats.
+  EXPECT_EQ(rtRandom(std::numeric_limits<float>::quiet_NaN()), expected() * kTwoToMinus32);
+  EXPECT_EQ(rtRandom(-std::numeric_limits<float>::infinity()), expected() * kTwoToMinus32);
+  const double last = rtRandom(std::numeric_limits<float>::denorm_min());
+  EXPECT_EQ(last, expected() * kTwoToMinus32);
+  EXPECT_EQ(rtRandom(-0.0f), last);
+  // The algorithm number is not looked at: every value selects the one generator.
+  rtRandomize(99.0, INT32_MIN);
+  EXPECT_EQ(rtRandom(1.0f), reference(99)() * kTwoToMinus32);
 }
 
 TEST(Random, ResetForgetsTheLastValue) {

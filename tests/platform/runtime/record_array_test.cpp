@@ -105,6 +105,25 @@ TEST_F(RecordArray, OutOfMemoryLeavesTheArrayUnchanged) {
   EXPECT_EQ(array.count, 2);
 }
 
+// Bounds at int32's ends and an element size no memory holds: the counts come out right or
+// the array is left as it was.
+TEST_F(RecordArray, ExtremeBoundsAndSizes) {
+  EXPECT_EQ(rtResizeArray(array, SIZE_MAX, constructRecord, destroyRecord, 0, 0),
+            kRtErrorOutOfMemory);
+  EXPECT_EQ(rtResizeArray(array, SIZE_MAX / 2, constructRecord, destroyRecord, 0, 1),
+            kRtErrorOutOfMemory);
+  EXPECT_EQ(array.count, 0);
+  ASSERT_EQ(resize(INT32_MAX, INT32_MAX), 0);
+  EXPECT_EQ(array.count, 1);
+  EXPECT_EQ(array.lower, INT32_MAX);
+  ASSERT_EQ(resize(INT32_MIN, INT32_MIN), 0);
+  EXPECT_EQ(array.count, 1);
+  EXPECT_EQ(array.lower, INT32_MIN);
+  ASSERT_EQ(resize(INT32_MAX, INT32_MIN), 0) << "upper below lower: empty";
+  EXPECT_EQ(array.count, 0);
+  EXPECT_EQ(array.data, nullptr);
+}
+
 TEST_F(RecordArray, RejectsAChangedElementSize) {
   ASSERT_EQ(resize(0, 1), 0);
   EXPECT_EQ(rtResizeArray(array, sizeof(Record) * 2, constructRecord, destroyRecord, 0, 3),

@@ -2,6 +2,8 @@
 // same way), read through <engine/input.h>.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <engine/gfx.h>
@@ -68,6 +70,50 @@ TEST(InputSnapshot, KeysButtonsAndPointerFollowThePostedEvents) {
     EXPECT_EQ(pointer.x, c.pointer.x);
     EXPECT_EQ(pointer.y, c.pointer.y);
   }
+  scripted::reset();
+}
+
+// Whatever a test posts, only what a driver can post is held, and every query answers for
+// every int32.
+TEST(InputSnapshot, ExtremeWordsAndArgumentsHoldOnlyWhatDriversPost) {
+  constexpr int32_t kAllButtons = MouseButton::Left | MouseButton::Right | MouseButton::Middle |
+                                  MouseButton::Extra1 | MouseButton::Extra2;
+  struct Case {
+    const char* name;
+    std::vector<InputEvent> events;
+    int32_t buttons;
+  };
+  const Case cases[] = {
+      {"a button of int32's lowest", {{EventKind::ButtonDown, {INT32_MIN}}}, 0},
+      {"a button of -1 holds every button", {{EventKind::ButtonDown, {-1}}}, kAllButtons},
+      {"two buttons in one word", {{EventKind::ButtonDown, {3}}}, 3},
+      {"a bit that is no button", {{EventKind::ButtonDown, {32}}}, 0},
+      {"released by a word of -1",
+       {{EventKind::ButtonDown, {MouseButton::Left}}, {EventKind::ButtonUp, {-1}}},
+       0},
+      {"a release of int32's lowest keeps what is held",
+       {{EventKind::ButtonDown, {MouseButton::Right}}, {EventKind::ButtonUp, {INT32_MIN}}},
+       MouseButton::Right},
+      {"keys of int32's ends hold nothing",
+       {{EventKind::KeyDown, {INT32_MIN}}, {EventKind::KeyDown, {INT32_MAX}}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted::reset();
+    ASSERT_EQ(gfxOpenWindow(64, 48, 32, 1, 0, 0), GfxResult::Ok);
+    for (const InputEvent& event : c.events) scripted::postEvent(event);
+    EXPECT_EQ(inputButtonsHeld(), c.buttons);
+    EXPECT_FALSE(inputButtonHeld(INT32_MIN));
+    EXPECT_FALSE(inputButtonHeld(0));
+    // -1 asks for every button: held only when all of them are.
+    EXPECT_EQ(inputButtonHeld(-1), c.buttons == kAllButtons);
+    for (const int32_t code : {INT32_MIN, -1, 0, 256, INT32_MAX}) EXPECT_FALSE(inputKeyHeld(code));
+  }
+  // Positions are taken as posted, int32's ends too.
+  scripted::postEvent({EventKind::MouseMove, {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX}});
+  EXPECT_EQ(inputPointer().x, INT32_MIN);
+  EXPECT_EQ(inputPointer().y, INT32_MAX);
   scripted::reset();
 }
 

@@ -14,8 +14,7 @@ void checkOpenCases(CloseWindow closeWindow) {
     if (c.alreadyOpen) {
       ASSERT_EQ(gfxOpenWindow(64, 48, 32, 1, WindowFlags::NoSwitch, 0), GfxResult::Ok);
     }
-    EXPECT_EQ(gfxOpenWindow(c.width, c.height, c.depth, c.pages, WindowFlags::NoSwitch, 0),
-              c.result);
+    EXPECT_EQ(gfxOpenWindow(c.width, c.height, c.depth, c.pages, c.flags, 0), c.result);
     const bool open = c.alreadyOpen || c.result == GfxResult::Ok;
     EXPECT_EQ(gfxWindowIsOpen() != 0, open);
     EXPECT_EQ(gfxTextColumns(), !open ? 0 : c.alreadyOpen ? 64 / 8 : c.width / 8);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,30 @@ TEST(RequestChannelTest, EachTaskRunsOnceOnTheWindowThread) {
     ASSERT_EQ(ranOn, window.id());
   }
   EXPECT_FALSE(channel.pending());
+}
+
+// Callers on several threads at once (the engine's, and a game's own setting the title) take
+// turns: every task runs once, none takes another's place.
+TEST(RequestChannelTest, CallersOnSeveralThreadsTakeTurns) {
+  constexpr int kCallers = 4;
+  constexpr int kCalls = 200;
+  RequestChannel channel;
+  ServingThread window(channel);
+  std::atomic<int> runs{0};
+  std::vector<std::thread> callers;
+  std::atomic<int> refused{0};
+  for (int t = 0; t < kCallers; ++t) {
+    callers.emplace_back([&] {
+      for (int i = 0; i < kCalls; ++i) {
+        int mine = 0;
+        if (!channel.call([&] { ++mine; }, [&] { window.wake(); }) || mine != 1) ++refused;
+        runs += mine;
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(runs.load(), kCallers * kCalls);
 }
 
 TEST(RequestChannelTest, AbandonReleasesTheCallerAndRefusesUntilReopened) {

@@ -302,6 +302,89 @@ TEST_F(WindowServicesTest, AFailedOpenSaysWhyOnOneLineAndLeavesNoWindow) {
   EXPECT_EQ(gfxScreenBuffer(), nullptr);
 }
 
+constexpr int32_t kMin = INT32_MIN;
+constexpr int32_t kMax = INT32_MAX;
+
+// Every int32 a game can pass gets the answer gfx.h gives for it.
+TEST_F(WindowServicesTest, ExtremeArgumentsGetTheirDefinedAnswers) {
+  struct FlagsCase {
+    int32_t flags;
+    const char* said;
+  };
+  const FlagsCase flagsCases[] = {
+      {-1, "unknown flags 0xFFFFFFF2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync)"},
+      {kMin, "unknown flags 0x80000000 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync)"},
+      {2 | WindowFlags::Fullscreen,
+       "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, "
+       "0x8 VSync)"},
+  };
+  for (const FlagsCase& c : flagsCases) {
+    SCOPED_TRACE(c.flags);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gfxOpenWindow(64, 48, 32, 1, c.flags, kMin), GfxResult::UnknownFlags);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("fake_probe: the window could not be opened: ") + c.said + "\n");
+    EXPECT_EQ(gfxWindowIsOpen(), 0);
+  }
+  EXPECT_EQ(gfxSetPointer(0, 0, 0, -1), GfxResult::NoWindow);
+  EXPECT_EQ(gfxListModes(kMin), 0);
+  EXPECT_EQ(gfxListModes(kMax), 0) << "no mode has that depth";
+
+  // The refresh rate is not used, whatever it is.
+  ASSERT_EQ(gfxOpenWindow(64, 48, 32, 1, WindowFlags::NoSwitch, kMax), GfxResult::Ok);
+  ASSERT_TRUE(fake.waitFor([&] { return window_services::frame().waitingForChanges(); }));
+
+  struct PointerCase {
+    int32_t x, y, visibility, clip;
+    bool move;
+    int32_t wantX, wantY;
+  };
+  const PointerCase pointerCases[] = {
+      {kMin, kMin, kMin, kMin, false, 0, 0},
+      {kMax, kMax, kMax, kMax, true, 63, 47},
+      {0, kMin, -1, 0, true, 0, 0},
+  };
+  for (const PointerCase& c : pointerCases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    ASSERT_EQ(gfxSetPointer(c.x, c.y, c.visibility, c.clip), GfxResult::Ok);
+    bool onWindowSide = false;
+    const PointerRequest got = fake.pointer(&onWindowSide);
+    EXPECT_EQ(got.move, c.move);
+    if (c.move) {
+      EXPECT_EQ(got.x, c.wantX);
+      EXPECT_EQ(got.y, c.wantY);
+    }
+    EXPECT_TRUE(got.visible);
+    EXPECT_EQ(got.clip, c.clip);
+  }
+
+  // Rows to unlock clamp into the frame; a negative last row means the last one.
+  struct RowsCase {
+    int32_t first, last;
+    PixelRows shown;
+  };
+  const RowsCase rowsCases[] = {
+      {kMin, kMax, {0, 47}}, {kMax, kMin, {47, 47}}, {kMax, kMax, {47, 47}}, {-1, 0, {0, 0}}};
+  ASSERT_NE(gfxScreenBuffer(), nullptr);
+  for (const RowsCase& c : rowsCases) {
+    SCOPED_TRACE(testing::Message() << "rows " << c.first << " to " << c.last);
+    const size_t shown = fake.presented().size();
+    gfxLock();
+    gfxUnlock(c.first, c.last);
+    const std::vector<PixelRows> rows = fake.presentedAfter(shown);
+    ASSERT_EQ(rows.size(), shown + 1);
+    EXPECT_EQ(rows.back().first, c.shown.first);
+    EXPECT_EQ(rows.back().last, c.shown.last);
+  }
+
+  // A null record takes nothing: the event still waits.
+  window_services::host().post({EventKind::KeyDown, {1, 27}});
+  EXPECT_EQ(gfxPollEvent(nullptr), 0);
+  EXPECT_EQ(window_services::pendingEvents(), 1);
+  gfxWriteText({});
+  EXPECT_EQ(gfxTextColumns(), 8);
+}
+
 // A process ended on another thread while the engine's thread is inside a pass: the end
 // waits until the pass is over and stops the engine's thread at its next lock, before the
 // steps after the window's (here an exit step registered before the window opened, as the

@@ -221,6 +221,42 @@ TEST_F(Scripted, PollHookMayReplaceItself) {
   EXPECT_EQ(calls, 1);
 }
 
+// Every int32 a test can pass to the scripted controls gets a defined answer.
+TEST_F(Scripted, ExtremeArgumentsGetDefinedAnswers) {
+  constexpr int32_t kMin = INT32_MIN;
+  constexpr int32_t kMax = INT32_MAX;
+  // Without a window: nothing to read.
+  for (const int32_t at : {kMin, -1, 0, kMax}) {
+    EXPECT_EQ(scripted::textRow(at), "");
+    EXPECT_EQ(scripted::pixel(at, at), 0u);
+  }
+  // Modes a platform could never have are filtered out; only what the encoding holds stays.
+  scripted::setDisplayModes(
+      {{kMin, kMin}, {kMax, kMax}, {-1, -1}, {0, 0}, {0x8000, 1}, {1, 0x10000}, {0x7FFF, 0xFFFF}});
+  EXPECT_EQ(gfxListModes(32), (0x7FFF << 16) | 0xFFFF);
+  EXPECT_EQ(gfxListModes(0), 0);
+  // Events of kinds no driver posts are queued and taken as given.
+  scripted::setPollHook(nullptr);
+  open();
+  for (const int32_t kind : {kMin, -1, 0, 15, kMax}) {
+    scripted::postEvent({kind, {kMin, kMax, kMin, kMax}});
+  }
+  EXPECT_EQ(scripted::pendingEvents(), 5);
+  InputEvent event;
+  for (const int32_t kind : {kMin, -1, 0, 15, kMax}) {
+    ASSERT_EQ(gfxPollEvent(&event), -1);
+    EXPECT_EQ(event.kind, kind);
+    EXPECT_EQ(event.data[0], kMin);
+    EXPECT_EQ(event.data[3], kMax);
+  }
+  for (const int32_t at : {kMin, -1, 60, kMax}) {
+    EXPECT_EQ(scripted::textRow(at, ~0u), "") << at;
+    EXPECT_EQ(scripted::pixel(at, 0), 0u) << at;
+    EXPECT_EQ(scripted::pixel(0, at), 0u) << at;
+  }
+  EXPECT_EQ(scripted::textRows(~0u).size(), 60u);
+}
+
 TEST_F(Scripted, ListsModesAtDepth32SortedAndOnce) {
   // Sizes that cannot be encoded are left out.
   scripted::setDisplayModes(
