@@ -347,7 +347,8 @@ def main():
     if len(sys.argv) < 4:
         print(__doc__, file=sys.stderr)
         return 2
-    breakout_dir, demo_dir, out_dir = sys.argv[1:4]
+    # Absolute: Firefox takes its temporary folder, where it writes the reports, as given.
+    breakout_dir, demo_dir, out_dir = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
     minutes = float(sys.argv[4]) if len(sys.argv) > 4 else 130.0
     names = sys.argv[5:] or list(PAGES)
     for name in names:
