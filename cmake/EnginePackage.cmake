@@ -1,8 +1,9 @@
 # The engine as an installed package: the public headers, one static library per driver, a
-# CMake package (find_package(engine CONFIG), one component per driver, with its version
-# file) and a pkg-config module per driver (engine-<driver>.pc). A driver that this build
-# does not make (SDL switched off, or the web driver outside an emscripten build) is simply
-# not in the package.
+# CMake package (find_package(engine CONFIG), one component per driver and the component
+# window, with its version file) and a pkg-config module per driver (engine-<driver>.pc)
+# and for the platform's window driver (engine-window.pc). A driver that this build does
+# not make (SDL switched off, or the web driver outside an emscripten build) is simply not
+# in the package, and neither is window when it was that platform's driver.
 include(CMakePackageConfigHelpers)
 
 set(ENGINE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/engine)
@@ -48,6 +49,32 @@ function(engine_install_driver)
     DESTINATION ${ENGINE_INSTALL_PKGCONFIGDIR})
 endfunction()
 
+# engine_install_window(DRIVER name)
+# Called by engine_add_window: records the platform's window driver for the package
+# configuration and installs engine::window and engine-window.pc, which requires that
+# driver's module.
+function(engine_install_window)
+  cmake_parse_arguments(W "" "DRIVER" "" ${ARGN})
+  set_property(GLOBAL PROPERTY ENGINE_PACKAGE_WINDOW_DRIVER ${W_DRIVER})
+  if(NOT ENGINE_INSTALL)
+    return()
+  endif()
+  install(TARGETS engine_platform_window EXPORT engine-window-targets)
+  install(EXPORT engine-window-targets NAMESPACE engine:: DESTINATION ${ENGINE_INSTALL_CMAKEDIR})
+  file(RELATIVE_PATH ENGINE_PC_PREFIX "/${ENGINE_INSTALL_PKGCONFIGDIR}" "/")
+  string(REGEX REPLACE "/$" "" ENGINE_PC_PREFIX "${ENGINE_PC_PREFIX}")
+  set(ENGINE_PC_DRIVER ${W_DRIVER})
+  # The web page's files, as the driver's own module names them.
+  set(ENGINE_PC_VARIABLES "")
+  if(EMSCRIPTEN)
+    set(ENGINE_PC_VARIABLES "pagedir=\${prefix}/${CMAKE_INSTALL_DATADIR}/engine/web")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/engine-window.pc.in
+    ${PROJECT_BINARY_DIR}/pkgconfig/engine-window.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/engine-window.pc
+    DESTINATION ${ENGINE_INSTALL_PKGCONFIGDIR})
+endfunction()
+
 # engine_install_package(): the headers and the package configuration; call it once, after
 # every driver has been added.
 function(engine_install_package)
@@ -59,7 +86,11 @@ function(engine_install_package)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/engine
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
 
+  # engine_web_page, with every driver: it does nothing outside a web build.
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/EngineWebPage.cmake DESTINATION ${ENGINE_INSTALL_CMAKEDIR})
+
   get_property(ENGINE_PACKAGE_DRIVERS GLOBAL PROPERTY ENGINE_PACKAGE_DRIVERS)
+  get_property(ENGINE_PACKAGE_WINDOW_DRIVER GLOBAL PROPERTY ENGINE_PACKAGE_WINDOW_DRIVER)
   set(ENGINE_PACKAGE_DEPENDENCIES "")
   foreach(driver IN LISTS ENGINE_PACKAGE_DRIVERS)
     get_property(dependency GLOBAL PROPERTY ENGINE_PACKAGE_DEPENDENCY_${driver})

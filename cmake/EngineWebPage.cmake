@@ -4,12 +4,19 @@
 # threads need (run it there; it serves its own folder). It also lets the target's link find
 # the node modules of emscripten's optimiser (acorn) where Debian installs them.
 # Used from the engine's source tree and from an installed package alike; ENGINE_WEB_PAGE_DIR
-# names the folder with the page files.
+# names the folder with the page files. Outside a web build a program has no page, and
+# engine_web_page does nothing: a game's CMake may call it on every platform.
+if(NOT EMSCRIPTEN)
+  function(engine_web_page target)
+  endfunction()
+  return()
+endif()
 
 # Emscripten's optimiser loads acorn, which Debian's node-acorn puts in /usr/share/nodejs; a
 # node that does not look there itself (one not from Debian) finds it through NODE_PATH.
 find_path(ENGINE_NODE_MODULES acorn/package.json PATHS /usr/share/nodejs /usr/lib/nodejs
-  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+  DOC "Node modules with acorn (Debian's node-acorn), for emscripten's optimiser")
 if(NOT ENGINE_NODE_MODULES)
   message(WARNING "engine: no acorn in /usr/share/nodejs or /usr/lib/nodejs (Debian's "
     "node-acorn): optimised web links fail unless node finds it on its own")

@@ -18,6 +18,8 @@ void (*teardownObserver)(const void* list) = nullptr;
 
 EngineState engine __attribute__((init_priority(kEngineInitPriority)));
 
+namespace eng {
+
 void handler_list_detail::teardownBegins(const void* list) noexcept {
   if (teardownObserver != nullptr) teardownObserver(list);
 }
@@ -51,3 +53,5 @@ bool engineListRunning() {
 void engineEndLoop() {
   keepLooping = 0;
 }
+
+}  // namespace eng

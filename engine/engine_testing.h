@@ -1,9 +1,11 @@
 // The engine's hooks for tests: the engine's own tests and the game-test support
-// (game_test/), which ships in engine::scripted. Not installed; games reach these only
-// through <engine/game_test.h>.
+// (platform/drivers/scripted/game_test.cpp), which ships in engine::scripted. Not
+// installed; games reach these only through <engine/game_test.h>.
 //
 // Thread rule: the engine's thread.
 #pragma once
+
+namespace eng {
 
 // Calls observer(list) as the destruction of every handler list begins, the engine's global
 // lists and the screens' lists among them; null stops it. For watching the teardown order at
@@ -24,3 +26,5 @@ bool engineListRunning();
 // Ends the main loop after the pass that is running, as an accepted quit does, but without
 // asking or telling any handler.
 void engineEndLoop();
+
+}  // namespace eng

@@ -20,6 +20,8 @@
 #include "fuzz/fuzz_input.h"
 #include "platform/window/event_queue.h"
 
+namespace eng {
+
 namespace {
 
 // Events that can wait at once: the ring keeps one of its 128 slots empty.
@@ -145,7 +147,10 @@ void pollOnce(EventQueue& queue, QueueModel& model) {
 
 }  // namespace
 
+}  // namespace eng
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace eng;
   FuzzInput in(data, size);
   EventQueue queue;
   QueueModel model;

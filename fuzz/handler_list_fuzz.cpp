@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include <engine/handler_list.h>
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
-#include <engine/handler_list.h>
 
 namespace {
 

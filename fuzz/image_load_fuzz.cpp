@@ -11,6 +11,8 @@
 #include "fuzz/fuzz_check.h"
 #include "platform/draw/canvas.h"
 
+namespace eng {
+
 namespace {
 // Pixels a fuzz input may decode to: large enough for every kind of header, small enough
 // that thousands of runs a second stay within memory.
@@ -18,7 +20,10 @@ constexpr int64_t kFuzzMaxPixels = int64_t{1} << 20;
 constexpr int32_t kFrameSide = 16;
 }  // namespace
 
+}  // namespace eng
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace eng;
   const ImageLoad load = loadImageMemory(data, size, kFuzzMaxPixels);
   if (!load.ok()) {
     FUZZ_CHECK(!load.message.empty());

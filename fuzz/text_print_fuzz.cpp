@@ -23,14 +23,16 @@
 #include <string_view>
 #include <vector>
 
+#include <engine/rt.h>
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
-#include "platform/text/glyphs_cp437.h"
-#include <engine/rt.h>
+#include "fuzz/text_window_fake.h"
 #include "platform/runtime/print_column.h"
+#include "platform/text/glyphs_cp437.h"
 #include "platform/text/text_decode.h"
 #include "platform/text/text_layer.h"
-#include "fuzz/text_window_fake.h"
+
+namespace eng {
 
 namespace {
 
@@ -342,7 +344,10 @@ enum Step : uint8_t { kWrite, kPrintText, kPrintInt, kReopen, kRepeat, kStepCoun
 
 }  // namespace
 
+}  // namespace eng
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace eng;
   FuzzInput in(data, size);
   Harness harness(kWindowSizes[in.byte() % kWindowSizeCount]);
   while (!in.empty()) {

@@ -2,6 +2,7 @@
 
 #include <engine/gfx.h>
 
+namespace eng::text_window_fake {
 namespace {
 
 TextLayer* attached = nullptr;
@@ -9,8 +10,6 @@ std::string bytesWritten;
 PixelRows rowsChanged;
 
 }  // namespace
-
-namespace text_window_fake {
 
 void attach(TextLayer* layer) {
   attached = layer;
@@ -30,7 +29,12 @@ void forget() {
   rowsChanged = {};
 }
 
-}  // namespace text_window_fake
+}  // namespace eng::text_window_fake
+
+// The game API's two calls that printing makes, over the attached layer.
+using eng::text_window_fake::attached;
+using eng::text_window_fake::bytesWritten;
+using eng::text_window_fake::rowsChanged;
 
 void gfxWriteText(std::string_view bytes) {
   // Recorded even without a window: printing must not call this then, and the fuzzer checks.

@@ -7,7 +7,7 @@
 
 #include "platform/text/text_layer.h"
 
-namespace text_window_fake {
+namespace eng::text_window_fake {
 
 // Text goes to layer from now on; null means no window (nothing written, 0 columns).
 // Also forgets what was recorded.
@@ -19,4 +19,4 @@ const std::string& written();
 PixelRows changed();
 void forget();
 
-}  // namespace text_window_fake
+}  // namespace eng::text_window_fake

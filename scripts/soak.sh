@@ -7,8 +7,8 @@
 #   scripts/soak.sh            10 minutes each
 #   scripts/soak.sh 90         90 seconds each
 # Web: Breakout's page (examples/breakout built with emscripten, build-soak-web/), the
-# demo's page (build-web/) and the reference pages of bench/web/soak_page.html, each in a
-# headless Firefox of its own, all at once (bench/web/web_soak.py): the page process's
+# demo's page (build-web/) and the reference pages of bench/references/soak_page.html, each in a
+# headless Firefox of its own, all at once (bench/drivers/web_soak.py): the page process's
 # resident memory every 5 s, summed up by 5-minute window, and Firefox's own memory reports
 # before, after, and after it minimised its memory. A figure, not a verdict; the samples and
 # the reports stay in build-soak-web/soak-<time>/.
@@ -30,7 +30,7 @@ if [[ "${1:-}" == web ]]; then
   out="build-soak-web/soak-$(date +%Y%m%d-%H%M%S)"
   mkdir -p "$out"
   echo "== web soak: $out (load $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores)"
-  exec "$(scripts/python.sh build-web)" bench/web/web_soak.py build-soak-web/breakout \
+  exec "$(scripts/python.sh build-web)" bench/drivers/web_soak.py build-soak-web/breakout \
     build-web/demo "$out" "$@"
 fi
 

@@ -1,5 +1,7 @@
 #include "game.h"
 
+#include "sound_files.h"
+
 #include <string>
 #include <vector>
 
@@ -46,6 +48,16 @@ std::vector<unsigned char> ballBmp() {
   return file;
 }
 
+// Sounds from the side of the field they happen on.
+float panAt(float x) {
+  return (x + kBallSize / 2.0f) / kWidth * 2.0f - 1.0f;
+}
+
+void playBounce() {
+  ++state.bounces;
+  audioPlay(state.bounce, {.volume = 0.8f, .pan = panAt(state.ballX)});
+}
+
 void showTitle(const std::string& title) {
   windowSetTitle(title);
 }
@@ -56,8 +68,9 @@ void drawHud() {
   textSetColours(kHudInk, kHudPaper);
   textClearRows(1, 1);
   textSetCursor(1, 1);
-  rtPrintText(0, "SCORE " + rtIntToText(state.score) + "   BALLS " +
-                     rtIntToText(state.ballsLeft) + "   LEVEL " + rtIntToText(state.level),
+  rtPrintText(0,
+              "SCORE " + rtIntToText(state.score) + "   BALLS " + rtIntToText(state.ballsLeft) +
+                  "   LEVEL " + rtIntToText(state.level),
               0);
   textSetColours(kDefaultTextInk, kDefaultTextPaper);
 }
@@ -100,13 +113,14 @@ bool overlaps(float x, float y, int32_t left, int32_t top, int32_t width, int32_
 void hitBricks() {
   for (int32_t row = 0; row < kBrickRows; ++row) {
     for (int32_t column = 0; column < kBrickColumns; ++column) {
-      if (!state.bricks[row][column] ||
-          !overlaps(state.ballX, state.ballY, brickX(column), brickY(row), kBrickWidth,
-                    kBrickHeight)) {
+      if (!state.bricks[row][column] || !overlaps(state.ballX, state.ballY, brickX(column),
+                                                  brickY(row), kBrickWidth, kBrickHeight)) {
         continue;
       }
       state.bricks[row][column] = false;
       --state.bricksLeft;
+      ++state.brickSounds;
+      audioPlay(state.brick, {.pan = panAt(state.ballX)});
       state.score += kPointsPerBrick;
       state.ballDy = -state.ballDy;
       drawBrick(row, column);
@@ -129,7 +143,8 @@ void step(float seconds) {
   if (state.paddleX < 0) state.paddleX = 0;
   if (state.paddleX > kWidth - kPaddleWidth) state.paddleX = kWidth - kPaddleWidth;
   if (static_cast<int32_t>(before) != static_cast<int32_t>(state.paddleX)) {
-    drawFilledRectangle(static_cast<int32_t>(before), kPaddleY, kPaddleWidth, kPaddleHeight, kBlack);
+    drawFilledRectangle(static_cast<int32_t>(before), kPaddleY, kPaddleWidth, kPaddleHeight,
+                        kBlack);
     drawPaddle(kPaddleColour);
   }
 
@@ -139,22 +154,27 @@ void step(float seconds) {
   if (state.ballX < 0) {
     state.ballX = 0;
     state.ballDx = kBallSpeed;
+    playBounce();
   } else if (state.ballX > kWidth - kBallSize) {
     state.ballX = kWidth - kBallSize;
     state.ballDx = -kBallSpeed;
+    playBounce();
   }
   if (state.ballY < kFieldTop) {
     state.ballY = kFieldTop;
     state.ballDy = kBallSpeed;
+    playBounce();
   }
-  if (state.ballDy > 0 &&
-      overlaps(state.ballX, state.ballY, static_cast<int32_t>(state.paddleX), kPaddleY,
-               kPaddleWidth, kPaddleHeight)) {
+  if (state.ballDy > 0 && overlaps(state.ballX, state.ballY, static_cast<int32_t>(state.paddleX),
+                                   kPaddleY, kPaddleWidth, kPaddleHeight)) {
     state.ballY = kPaddleY - kBallSize;
     state.ballDy = -kBallSpeed;
+    playBounce();
   }
   hitBricks();
   if (state.ballY >= kHeight) {
+    ++state.lostSounds;
+    audioPlay(state.lost, {.pan = panAt(state.ballX)});
     --state.ballsLeft;
     drawHud();
     if (state.ballsLeft == 0) {
@@ -190,6 +210,7 @@ void titleUpdate(float, int32_t kind, InputEvent* event) {
     state.score = 0;
     state.ballsLeft = kBalls;
     state.level = 1;
+    audioPlayMusic(state.music, {.volume = kMusicVolume, .loopStart = kMusicLoopStart});
     showScreen(state.play);
   } else if (event->scancode() == Key::Escape) {
     requestQuit(0);
@@ -218,6 +239,7 @@ void playShown() {
 
 void playUpdate(float elapsed, int32_t kind, InputEvent* event) {
   if (kind == EventKind::KeyDown && event->scancode() == Key::Escape) {
+    audioStopMusic();
     showScreen(state.title);
     return;
   }
@@ -231,6 +253,7 @@ void playUpdate(float elapsed, int32_t kind, InputEvent* event) {
 }
 
 void overShown() {
+  audioStopMusic();
   showTitle("Breakout \xE2\x80\x94 game over");
   textClear();
   textSetCursor(1, 1);
@@ -249,6 +272,14 @@ void gameInit() {
   }
   state = State{};
   state.ball = ball.image;
+  // Sound is a bonus: with no device, or a file that does not load, the game plays silent.
+  audioOpen();
+  using sound_files::File;
+  const auto sound = [](const File& file) { return loadSoundMemory(file.bytes, file.size).sound; };
+  state.bounce = sound(sound_files::kBounce);
+  state.brick = sound(sound_files::kBrick);
+  state.lost = sound(sound_files::kLost);
+  state.music = loadMusicMemory(sound_files::kMusic.bytes, sound_files::kMusic.size).music;
   state.title = addScreen();
   state.play = addScreen();
   state.over = addScreen();

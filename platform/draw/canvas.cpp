@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace eng {
+
 namespace {
 
 // Frame pixels carry no alpha.
@@ -110,8 +112,8 @@ PixelRows rectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width, i
   return drawn;
 }
 
-PixelRows filledRectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width,
-                          int32_t height, uint32_t colour) {
+PixelRows filledRectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height,
+                          uint32_t colour) {
   if (!usable(canvas) || width <= 0 || height <= 0) return {};
   return fill(canvas, cut(x, width, canvas.width), cut(y, height, canvas.height), colour);
 }
@@ -122,8 +124,8 @@ PixelRows image(const Canvas& canvas, const Image& source, int32_t sourceX, int3
   // In 64 bits: a 32-bit size_t (the browser's) would let a product of two large sides wrap
   // to a small pixel count.
   if (source.width <= 0 || source.height <= 0 ||
-      source.pixels.size() != uint64_t{static_cast<uint32_t>(source.width)} *
-                                  static_cast<uint32_t>(source.height)) {
+      source.pixels.size() !=
+          uint64_t{static_cast<uint32_t>(source.width)} * static_cast<uint32_t>(source.height)) {
     return {};  // a record whose sizes do not fit its pixels: nothing to trust
   }
   // The part, cut to the image; then its place, cut to the canvas, and back to the image.
@@ -162,3 +164,5 @@ PixelRows image(const Canvas& canvas, const Image& source, int32_t sourceX, int3
 }
 
 }  // namespace canvas
+
+}  // namespace eng

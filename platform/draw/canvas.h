@@ -11,7 +11,9 @@
 #include <engine/draw.h>
 #include <engine/image.h>
 
-#include "platform/text/text_layer.h"
+#include "platform/window/pixel_rows.h"
+
+namespace eng {
 
 struct Canvas {
   uint32_t* pixels = nullptr;  // width x height, 0x00RRGGBB, no row padding
@@ -27,9 +29,11 @@ PixelRows line(const Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t
                uint32_t colour);
 PixelRows rectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height,
                     uint32_t colour);
-PixelRows filledRectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width,
-                          int32_t height, uint32_t colour);
+PixelRows filledRectangle(const Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height,
+                          uint32_t colour);
 PixelRows image(const Canvas& canvas, const Image& image, int32_t sourceX, int32_t sourceY,
                 int32_t width, int32_t height, int32_t x, int32_t y, const BlitOptions& options);
 
 }  // namespace canvas
+
+}  // namespace eng

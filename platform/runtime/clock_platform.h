@@ -4,6 +4,10 @@
 // Thread rule: any thread.
 #pragma once
 
+namespace eng {
+
 // Seconds from the system's monotonic high-resolution counter; only differences mean
 // anything.
 double wallSeconds();
+
+}  // namespace eng

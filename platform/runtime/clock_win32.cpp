@@ -18,6 +18,8 @@ double counterFrequency() {
 
 }  // namespace
 
+namespace eng {
+
 double wallSeconds() {
   static const double frequency = counterFrequency();
   LARGE_INTEGER now{};
@@ -26,3 +28,5 @@ double wallSeconds() {
   }
   return static_cast<double>(GetTickCount64()) * kSecondsPerTick;
 }
+
+}  // namespace eng

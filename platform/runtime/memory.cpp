@@ -45,6 +45,10 @@ void rtFree(void* block) noexcept {
   std::free(block);
 }
 
+namespace eng {
+
 void rtFailAllocationsAfter(int64_t successes) {
   successesLeft.store(successes < 0 ? kDisarmed : successes, std::memory_order_relaxed);
 }
+
+}  // namespace eng

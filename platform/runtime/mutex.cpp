@@ -78,7 +78,7 @@ void takeWaiting(RtMutex mutex, uint32_t bits, uint32_t seen) {
         !mutex->word.compare_exchange_weak(seen, seen | kWaiters, std::memory_order_relaxed)) {
       continue;
     }
-    waitWhileEquals(mutex->word, seen | kWaiters);
+    eng::waitWhileEquals(mutex->word, seen | kWaiters);
     seen = mutex->word.load(std::memory_order_relaxed);
   }
 }
@@ -129,7 +129,7 @@ int32_t rtMutexTryLock(RtMutex mutex) {
 // Not owned: any thread may unlock.
 void rtMutexUnlock(RtMutex mutex) {
   if ((mutex->word.exchange(kFree, std::memory_order_release) & kWaiters) != 0) {
-    wakeOneWaiter(mutex->word);
+    eng::wakeOneWaiter(mutex->word);
   }
 }
 

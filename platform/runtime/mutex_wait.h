@@ -8,7 +8,11 @@
 #include <atomic>
 #include <cstdint>
 
+namespace eng {
+
 // Sleeps while word holds value; may return early (the caller looks again).
 void waitWhileEquals(std::atomic<uint32_t>& word, uint32_t value);
 // Wakes one thread sleeping on word, if any.
 void wakeOneWaiter(std::atomic<uint32_t>& word);
+
+}  // namespace eng

@@ -5,6 +5,8 @@
 
 #include "platform/runtime/mutex_wait.h"
 
+namespace eng {
+
 void waitWhileEquals(std::atomic<uint32_t>& word, uint32_t value) {
   static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
   WaitOnAddress(&word, &value, sizeof(value), INFINITE);
@@ -13,3 +15,5 @@ void waitWhileEquals(std::atomic<uint32_t>& word, uint32_t value) {
 void wakeOneWaiter(std::atomic<uint32_t>& word) {
   WakeByAddressSingle(&word);
 }
+
+}  // namespace eng

@@ -79,6 +79,8 @@ void rtPrintInt(int32_t file, int32_t value, int32_t mask) {
             mask);
 }
 
+namespace eng {
+
 void rtResetPrintColumn() {
   sinceLineStart = 0;
 }
@@ -86,3 +88,5 @@ void rtResetPrintColumn() {
 void rtSetPrintColumn(int32_t column) {
   sinceLineStart = column < 0 ? 0 : column;
 }
+
+}  // namespace eng

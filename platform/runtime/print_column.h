@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
+namespace eng {
+
 // A new window starts its text at column 1: the count of columns written since the last CR
 // or LF starts at 0 again. Called by the window services when a window opens.
 void rtResetPrintColumn();
 
 // The cursor was put on column (from 0): padding counts the columns from there.
 void rtSetPrintColumn(int32_t column);
+
+}  // namespace eng

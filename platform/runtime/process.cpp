@@ -31,6 +31,7 @@
 #include "platform/runtime/process_platform.h"
 #include "platform/runtime/rt_testing.h"
 
+namespace eng {
 namespace {
 
 struct ErrorMessage {
@@ -159,6 +160,11 @@ class RuntimeLifetime {
 __attribute__((init_priority(101))) RuntimeLifetime runtimeLifetime;
 
 }  // namespace
+}  // namespace eng
+
+using eng::endProcess;
+using eng::messageFor;
+using eng::process;
 
 void rtRaiseError(int32_t code, int32_t line, const char* module) {
   // The first report stands: an error raised while the process is already ending keeps it.
@@ -175,7 +181,7 @@ void rtRaiseError(int32_t code, int32_t line, const char* module) {
 }
 
 void rtStart(int argc, char** argv) {
-  fillMissingStandardStreams();
+  eng::fillMissingStandardStreams();
   process.argc = argc;
   process.argv = argv;
 }
@@ -183,8 +189,8 @@ void rtStart(int argc, char** argv) {
 std::string rtProgramName() {
   std::string path = process.argc > 0 && process.argv != nullptr && process.argv[0] != nullptr
                          ? std::string(process.argv[0])
-                         : executablePath();
-  const std::size_t slash = path.find_last_of(kPathSeparators);
+                         : eng::executablePath();
+  const std::size_t slash = path.find_last_of(eng::kPathSeparators);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   // A leading dot names a hidden file; it starts no extension.
   const std::size_t dot = name.find_last_of('.');
@@ -195,6 +201,8 @@ std::string rtProgramName() {
 void rtEnd(int32_t status) {
   endProcess(status);
 }
+
+namespace eng {
 
 bool rtClaimExitSequence() {
   if (!claimExit()) return false;
@@ -232,3 +240,5 @@ void rtEndNow() {
 void rtWriteStandardError(std::string_view text) {
   writeStandardError(text.data(), text.size());
 }
+
+}  // namespace eng

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace eng {
+
 // For an exit step (std::exit has been called on this thread): takes the exit sequence for
 // the calling thread, true when it is this thread's (now or already), false while another
 // thread runs it. An end asked for inside it then stops the process at once.
@@ -34,3 +36,5 @@ bool rtEndingElsewhere();
 
 // Writes text to standard error at once, all of it, without stdio's buffer or lock.
 void rtWriteStandardError(std::string_view text);
+
+}  // namespace eng

@@ -24,6 +24,8 @@ constexpr unsigned long kTimerSlackNs = 1;
 
 }  // namespace
 
+namespace eng {
+
 const char* const kPathSeparators = "/";
 
 // A process started with fd 0, 1 or 2 closed hands that number to the next file it opens:
@@ -63,3 +65,5 @@ std::string executablePath() {
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
   return n > 0 ? std::string(path.data(), static_cast<std::size_t>(n)) : std::string();
 }
+
+}  // namespace eng

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace eng {
+
 // The characters that end a folder in a program path.
 extern const char* const kPathSeparators;
 
@@ -22,3 +24,5 @@ void fillMissingStandardStreams();
 void writeStandardError(const char* bytes, std::size_t length);
 // The running program's own path, for its name when argv has none; empty when unknown.
 std::string executablePath();
+
+}  // namespace eng

@@ -1,5 +1,6 @@
 // Process start and the error report on Windows.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <timeapi.h>
 
 #include <algorithm>
@@ -33,6 +34,8 @@ __attribute__((init_priority(101))) TimerResolution timerResolution;
 
 }  // namespace
 
+namespace eng {
+
 const char* const kPathSeparators = "/\\";
 
 // A program started without a console (or with a stream closed by its parent) has no
@@ -40,9 +43,9 @@ const char* const kPathSeparators = "/\\";
 void fillMissingStandardStreams() {
   for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     if (!missing(GetStdHandle(which))) continue;
-    const HANDLE null = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
+    const HANDLE null =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (!missing(null)) SetStdHandle(which, null);
   }
 }
@@ -72,3 +75,5 @@ std::string executablePath() {
   path.resize(n < kExecutablePathCapacity ? n : 0);
   return path;
 }
+
+}  // namespace eng

@@ -85,6 +85,8 @@ double rtRandom(float n) {
   return generator.last;
 }
 
+namespace eng {
+
 void rtSetTestSeed(int64_t seed) {
   testSeed = seed;
 }
@@ -94,3 +96,5 @@ void rtResetRandom() {
   seed(0);
   generator.last = 0.0;
 }
+
+}  // namespace eng

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace eng {
+
 // Lets the next `successes` calls of rtReallocate that allocate succeed and makes every one
 // after them fail, until disarmed with a negative value. Freeing never fails.
 // When disarmed (the default) the check is one relaxed atomic load. Thread-safe.
@@ -25,3 +27,5 @@ void rtSetTestSeed(int64_t seed);
 void rtSetTestClock(double seconds);
 void rtAdvanceTestClock(double seconds);
 void rtUseWallClock();
+
+}  // namespace eng

@@ -19,8 +19,10 @@ constinit TestClock testClock;
 }  // namespace
 
 double rtTimer() {
-  return testClock.stepped ? testClock.seconds : wallSeconds();
+  return testClock.stepped ? testClock.seconds : eng::wallSeconds();
 }
+
+namespace eng {
 
 void rtSetTestClock(double seconds) {
   testClock = {true, seconds};
@@ -33,3 +35,5 @@ void rtAdvanceTestClock(double seconds) {
 void rtUseWallClock() {
   testClock = TestClock{};
 }
+
+}  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/text/cp437_unicode.h"
 
+namespace eng {
+
 namespace {
 
 // Unicode of code page 437 bytes 0x80 to 0xFF.
@@ -74,3 +76,5 @@ int32_t cp437FromUtf8(std::string_view text) {
   }
   return 0;
 }
+
+}  // namespace eng

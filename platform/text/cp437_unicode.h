@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace eng {
+
 // The code page 437 byte of the first character of UTF-8 text, 0 when the text is empty,
 // malformed or its first character has no code page 437 form.
 int32_t cp437FromUtf8(std::string_view text);
+
+}  // namespace eng

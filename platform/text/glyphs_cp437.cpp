@@ -3,6 +3,8 @@
 // Row bytes top to bottom, bit 7 the leftmost pixel.
 #include "platform/text/glyphs_cp437.h"
 
+namespace eng {
+
 // clang-format off
 const uint8_t kGlyphsCp437[kGlyphCount][kGlyphSize] = {
   {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // 0x00
@@ -263,3 +265,5 @@ const uint8_t kGlyphsCp437[kGlyphCount][kGlyphSize] = {
   {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // 0xFF
 };
 // clang-format on
+
+}  // namespace eng

@@ -5,6 +5,8 @@
 
 #include "platform/text/glyphs_cp437.h"
 
+namespace eng {
+
 namespace {
 
 constexpr uint8_t kFirstPrintableAscii = 0x20;
@@ -84,3 +86,5 @@ std::vector<std::string> decodeText(const uint32_t* pixels, int32_t width, int32
   }
   return rows;
 }
+
+}  // namespace eng

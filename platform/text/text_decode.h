@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace eng {
+
 // Stands for a cell whose pixels match no glyph.
 inline constexpr char kUnmatchedCell = '?';
 
@@ -32,3 +34,5 @@ std::vector<std::string> decodeText(const uint32_t* pixels, int32_t width, int32
 inline std::vector<std::string> decodeText(const uint32_t* pixels, int32_t width, int32_t height) {
   return decodeText(pixels, width, height, width);
 }
+
+}  // namespace eng

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace eng {
+
 namespace {
 
 constexpr char kCarriageReturn = '\r';
@@ -143,3 +145,5 @@ void TextLayer::scrollBy(int64_t rows) {
     std::fill_n(pixels_ + static_cast<size_t>(y) * width_, cellPixels, paper_);
   }
 }
+
+}  // namespace eng

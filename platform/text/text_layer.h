@@ -6,24 +6,13 @@
 #include <string_view>
 
 #include "platform/text/glyphs_cp437.h"
+#include "platform/window/pixel_rows.h"
+
+namespace eng {
 
 // The default colours of every cell: glyphs are painted whole, ink and background alike.
 inline constexpr uint32_t kTextInk = 0x00FFFFFF;
 inline constexpr uint32_t kTextPaper = 0x00000000;
-
-// Frame-buffer pixel rows first..last, inclusive; empty when first > last.
-struct PixelRows {
-  int32_t first = 0;
-  int32_t last = -1;
-
-  constexpr bool empty() const { return first > last; }
-  // The smallest range covering both.
-  constexpr PixelRows merged(PixelRows other) const {
-    if (empty()) return other;
-    if (other.empty()) return *this;
-    return {first < other.first ? first : other.first, last > other.last ? last : other.last};
-  }
-};
 
 // Thread rule: none of its own. The caller serialises every call and holds whatever lock
 // guards the frame buffer (gfxLock's lock in the front end) for the whole call.
@@ -85,3 +74,5 @@ class TextLayer {
   uint32_t ink_ = kTextInk;
   uint32_t paper_ = kTextPaper;
 };
+
+}  // namespace eng

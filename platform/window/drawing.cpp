@@ -6,36 +6,38 @@
 #include "platform/window/front_end_access.h"
 
 void drawClear(uint32_t colour) {
-  window_services::paintFrame(
-      [&](const Canvas& canvas, TextLayer&) { return canvas::clear(canvas, colour); });
+  eng::window_services::paintFrame([&](const eng::Canvas& canvas, eng::TextLayer&) {
+    return eng::canvas::clear(canvas, colour);
+  });
 }
 
 void drawPixel(int32_t x, int32_t y, uint32_t colour) {
-  window_services::paintFrame(
-      [&](const Canvas& canvas, TextLayer&) { return canvas::pixel(canvas, x, y, colour); });
+  eng::window_services::paintFrame([&](const eng::Canvas& canvas, eng::TextLayer&) {
+    return eng::canvas::pixel(canvas, x, y, colour);
+  });
 }
 
 void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
-  window_services::paintFrame([&](const Canvas& canvas, TextLayer&) {
-    return canvas::line(canvas, x0, y0, x1, y1, colour);
+  eng::window_services::paintFrame([&](const eng::Canvas& canvas, eng::TextLayer&) {
+    return eng::canvas::line(canvas, x0, y0, x1, y1, colour);
   });
 }
 
 void drawRectangle(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
-  window_services::paintFrame([&](const Canvas& canvas, TextLayer&) {
-    return canvas::rectangle(canvas, x, y, width, height, colour);
+  eng::window_services::paintFrame([&](const eng::Canvas& canvas, eng::TextLayer&) {
+    return eng::canvas::rectangle(canvas, x, y, width, height, colour);
   });
 }
 
 void drawFilledRectangle(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
-  window_services::paintFrame([&](const Canvas& canvas, TextLayer&) {
-    return canvas::filledRectangle(canvas, x, y, width, height, colour);
+  eng::window_services::paintFrame([&](const eng::Canvas& canvas, eng::TextLayer&) {
+    return eng::canvas::filledRectangle(canvas, x, y, width, height, colour);
   });
 }
 
 void drawImagePart(const Image& image, int32_t sourceX, int32_t sourceY, int32_t width,
                    int32_t height, int32_t x, int32_t y, const BlitOptions& options) {
-  window_services::paintFrame([&](const Canvas& canvas, TextLayer&) {
-    return canvas::image(canvas, image, sourceX, sourceY, width, height, x, y, options);
+  eng::window_services::paintFrame([&](const eng::Canvas& canvas, eng::TextLayer&) {
+    return eng::canvas::image(canvas, image, sourceX, sourceY, width, height, x, y, options);
   });
 }

@@ -1,7 +1,8 @@
-// What a window driver implements. The front end (window_services.cpp) implements every gfx*
-// operation once: argument checks and result codes, the frame buffer with its lock and
-// changed rows, the text layer, the event queue and its posting policy, the display-mode
-// list, the close at process exit. A driver only translates and presents:
+// The driver kit: what a window driver implements, and the one header of the front end
+// that a driver includes; everything it may use comes with it (below). The front end
+// (window_services.cpp) implements every gfx* operation once: argument checks and result codes, the
+// frame buffer with its lock and changed rows, the text layer, the event queue and its posting
+// policy, the display-mode list, the close at process exit. A driver only translates and presents:
 //
 //   open        create the platform window and whatever serves it (a thread of its own, or
 //               a loop that belongs to someone else, such as a browser's main thread)
@@ -17,17 +18,24 @@
 // activeDriver().
 //
 // Writing a driver: copy the minimal one, platform/drivers/scripted/ (no display, every
-// call recorded), then give it a window side. What a driver may use from the front end:
+// call recorded; its host is all it knows of the front end), then give it a window side.
+// What this header brings a driver, and all that it may use of the front end:
 //   request_channel.h  hands engine-thread requests (pointer, modes) to a window thread
 //   frame_placement.h  where the frame shows in a larger window, and positions both ways
 //   input_state.h      the input rules; a driver only tells it facts (WindowHost::input)
-//   frame_buffer.h     the frame, its lock, its changed rows and the refresh cadence
+//   frame_buffer.h     the frame, its lock, its changed rows (pixel_rows.h) and the
+//                      refresh cadence
 //   event_queue.h      the posting policy (WindowHost::post)
 //   driver_guard.h     ENGINE_DRIVER_DEFINITION: one driver per program, checked at link
 //   immortal.h         the driver object itself, alive through static destructors
-//   platform/text/cp437_unicode.h  characters to code page 437
-// and cmake/EngineTargets.cmake's engine_add_driver builds its library. Each driver's main
-// file starts with what it implements and what its platform cannot do.
+//   platform/text/cp437_unicode.h      characters to code page 437
+//   platform/runtime/process_end.h     ending the process from the window side, when the
+//                                      platform gives up there
+// scripts/build-check.sh keeps to it: a driver's files include nothing else of platform/.
+// cmake/EngineTargets.cmake's engine_add_driver builds its library. Each driver's main
+// file starts with what it implements and what its platform cannot do. A file for a part
+// that drivers have in common is named after the driver and the part (<driver>_driver,
+// _keys, _input, _presenter, _window_thread); a driver's other files, by their concern.
 //
 // Threads: the "window side" is whatever thread the driver serves its window from: SDL's
 // window thread, a browser's main thread, or the engine's own thread for a driver with no
@@ -42,11 +50,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/process_end.h"
+#include "platform/text/cp437_unicode.h"
+#include "platform/window/driver_guard.h"
 #include "platform/window/event_queue.h"
 #include "platform/window/frame_buffer.h"
+#include "platform/window/frame_placement.h"
 #include "platform/window/gfx_observer.h"
+#include "platform/window/immortal.h"
 #include "platform/window/input_snapshot.h"
 #include "platform/window/input_state.h"
+#include "platform/window/pixel_rows.h"
+#include "platform/window/request_channel.h"
+
+namespace eng {
 
 // What gfxOpenWindow asks of a driver, after the front end has checked it.
 struct WindowRequest {
@@ -199,3 +216,5 @@ class Driver {
 
 // The one driver of this program. Defined by the driver library the program links.
 Driver& activeDriver();
+
+}  // namespace eng

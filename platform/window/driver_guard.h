@@ -5,12 +5,12 @@
 // two driver objects that define it.
 #pragma once
 
-#define ENGINE_DRIVER_DEFINITION(name)                                                     \
-  extern "C" {                                                                             \
-  extern const char engine_driver_##name##_linked;                                         \
-  [[gnu::used]] const char engine_driver_##name##_linked = 0;                              \
-  extern const char                                                                        \
-      engine_error_two_drivers_linked__link_exactly_one_of_engine_sdl_scripted_web_win32;  \
-  [[gnu::used]] const char                                                                 \
+#define ENGINE_DRIVER_DEFINITION(name)                                                        \
+  extern "C" {                                                                                \
+  extern const char engine_driver_##name##_linked;                                            \
+  [[gnu::used]] const char engine_driver_##name##_linked = 0;                                 \
+  extern const char                                                                           \
+      engine_error_two_drivers_linked__link_exactly_one_of_engine_sdl_scripted_web_win32;     \
+  [[gnu::used]] const char                                                                    \
       engine_error_two_drivers_linked__link_exactly_one_of_engine_sdl_scripted_web_win32 = 0; \
   }

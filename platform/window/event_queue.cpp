@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace eng {
+
 namespace {
 
 int32_t nextSlot(int32_t slot) {
@@ -100,3 +102,5 @@ int32_t EventQueue::size() const {
   std::lock_guard lock(mutex_);
   return (tail_ - head_ + kSlots) % kSlots;
 }
+
+}  // namespace eng

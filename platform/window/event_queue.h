@@ -8,6 +8,8 @@
 
 #include <engine/gfx.h>
 
+namespace eng {
+
 class EventQueue {
  public:
   // A ring of 128 slots keeps one empty to tell full from empty: at most 127 events wait.
@@ -55,3 +57,5 @@ class EventQueue {
   // At most one CloseRequest waits (a second one is absorbed); this says whether it does.
   bool closeWaiting_ = false;
 };
+
+}  // namespace eng

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/text/text_layer.h"
+
+namespace eng {
+
 bool FrameBuffer::allocate(int32_t width, int32_t height) {
   try {
     pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kTextPaper);
@@ -154,3 +158,5 @@ void FrameBuffer::wake() {
   { std::lock_guard lock(mutex_); }
   released_.notify_all();
 }
+
+}  // namespace eng

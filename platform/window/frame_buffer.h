@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text/text_layer.h"
+#include "platform/window/pixel_rows.h"
+
+namespace eng {
 
 class FrameBuffer {
  public:
@@ -102,3 +104,5 @@ class FrameBuffer {
   int32_t width_ = 0;
   int32_t height_ = 0;
 };
+
+}  // namespace eng

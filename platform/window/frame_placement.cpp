@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace eng {
+
 namespace {
 
 // Rounds towards minus infinity, so that positions left of the picture stay negative.
@@ -67,3 +69,5 @@ FramePlacement placeFrame(int32_t frameWidth, int32_t frameHeight, int32_t windo
   placement.y = (windowHeight - placement.height) / 2;
   return placement;
 }
+
+}  // namespace eng

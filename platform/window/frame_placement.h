@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+namespace eng {
+
 struct FramePlacement {
   int32_t frameWidth = 0;  // the frame, in its own pixels
   int32_t frameHeight = 0;
@@ -43,3 +45,5 @@ struct FramePlacement {
 // own size gives the identity. Sizes must be positive.
 FramePlacement placeFrame(int32_t frameWidth, int32_t frameHeight, int32_t windowWidth,
                           int32_t windowHeight);
+
+}  // namespace eng

@@ -12,7 +12,7 @@
 #include "platform/window/driver.h"
 #include "platform/window/frame_buffer.h"
 
-namespace window_services {
+namespace eng::window_services {
 
 // The frame, whether or not a window is open (no pixels then). Reading it does not count as
 // handing the buffer to game code, so change tracking stays exact.
@@ -52,4 +52,4 @@ void paintFrame(const Paint& paint) {
       &paint);
 }
 
-}  // namespace window_services
+}  // namespace eng::window_services

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace eng {
+
 class GfxObserver {
  public:
   GfxObserver() = default;
@@ -25,3 +27,5 @@ class GfxObserver {
   // At the start of every gfxPollEvent, before the queue is looked at.
   virtual void pollStarting() = 0;
 };
+
+}  // namespace eng

@@ -6,6 +6,8 @@
 // thread-safe, and guard the object as its own type says.
 #pragma once
 
+namespace eng {
+
 template <typename T>
 class Immortal {
  public:
@@ -21,3 +23,5 @@ class Immortal {
     T value_;
   };
 };
+
+}  // namespace eng

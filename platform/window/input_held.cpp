@@ -4,17 +4,17 @@
 #include "platform/window/front_end_access.h"
 
 bool inputKeyHeld(int32_t scancode) {
-  return window_services::host().held().keyHeld(scancode);
+  return eng::window_services::host().held().keyHeld(scancode);
 }
 
 bool inputButtonHeld(int32_t buttons) {
-  return window_services::host().held().buttonHeld(buttons);
+  return eng::window_services::host().held().buttonHeld(buttons);
 }
 
 int32_t inputButtonsHeld() {
-  return window_services::host().held().buttonsHeld();
+  return eng::window_services::host().held().buttonsHeld();
 }
 
 PointerState inputPointer() {
-  return window_services::host().held().pointer();
+  return eng::window_services::host().held().pointer();
 }

@@ -1,5 +1,7 @@
 #include "platform/window/input_snapshot.h"
 
+namespace eng {
+
 namespace {
 // Keys down per scancode are counted in a byte; more than this many cannot share one code.
 constexpr uint8_t kMostKeysPerCode = 255;
@@ -79,3 +81,5 @@ PointerState InputSnapshot::pointer() const {
   std::lock_guard lock(mutex_);
   return pointer_;
 }
+
+}  // namespace eng

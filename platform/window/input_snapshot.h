@@ -14,6 +14,8 @@
 #include <engine/gfx.h>
 #include <engine/input.h>
 
+namespace eng {
+
 class InputSnapshot {
  public:
   InputSnapshot() = default;
@@ -45,3 +47,5 @@ class InputSnapshot {
   int32_t buttons_ = 0;
   PointerState pointer_;
 };
+
+}  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/window/input_state.h"
 
+namespace eng {
+
 namespace {
 
 // Running counts wrap rather than overflow: only differences between positions mean anything.
@@ -164,3 +166,5 @@ void InputState::key(int32_t kind, int32_t scancode, int32_t character, int32_t 
 void InputState::closeRequested() {
   post(EventKind::CloseRequest);
 }
+
+}  // namespace eng

@@ -22,6 +22,8 @@
 
 #include <engine/gfx.h>
 
+namespace eng {
+
 // Modifiers held with a key, as the platform reports them. AltGr is none of them: it types.
 namespace KeyModifier {
 enum : int32_t {
@@ -102,3 +104,5 @@ class InputState {
   int32_t wheel_ = 0;
   int32_t horizontalWheel_ = 0;
 };
+
+}  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/window/request_channel.h"
 
+namespace eng {
+
 bool RequestChannel::call(const std::function<void()>& task, const std::function<void()>& wake) {
   // One task at a time: a second caller's would take the first one's place.
   const std::lock_guard turn(turn_);
@@ -61,3 +63,5 @@ void RequestChannel::reopen() {
   running_ = false;
   stranded_ = false;
 }
+
+}  // namespace eng

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+namespace eng {
+
 class RequestChannel {
  public:
   RequestChannel() = default;
@@ -62,3 +64,5 @@ class RequestsAbandoned {
  private:
   RequestChannel& requests_;
 };
+
+}  // namespace eng

@@ -19,6 +19,8 @@
 
 #include "platform/runtime/process_end.h"
 
+namespace eng {
+
 namespace {
 
 constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP};
@@ -60,8 +62,10 @@ const char* signalName(int signal) {
 
 // Async-signal-safe: a write to a non-blocking pipe (a full one drops the number; enough
 // are waiting then). In a forked copy of the process the pipe is the original's, so the
-// signal takes its default action there.
-extern "C" void onTerminationSignal(int signal) {
+// signal takes its default action there. A C routine, as the system calls it; static, so that
+// it adds no name to the program.
+extern "C" {
+static void onTerminationSignal(int signal) {
   const int savedErrno = errno;
   if (getpid() != owner) {
     ::signal(signal, SIG_DFL);
@@ -72,6 +76,7 @@ extern "C" void onTerminationSignal(int signal) {
   }
   errno = savedErrno;
 }
+}  // extern "C"
 
 // The signals back to their default action: one more ends the process at once, should the
 // exit sequence itself not end.
@@ -199,14 +204,16 @@ void reset() {
 
 }  // namespace termination_signals
 
+}  // namespace eng
+
 #else
 
-namespace termination_signals {
+namespace eng::termination_signals {
 
 void install(WindowHost&) {}
 void polled(bool) {}
 void reset() {}
 
-}  // namespace termination_signals
+}  // namespace eng::termination_signals
 
 #endif

@@ -17,7 +17,7 @@
 
 #include "platform/window/driver.h"
 
-namespace termination_signals {
+namespace eng::termination_signals {
 
 // Engine's thread, as a window is about to open. The first call installs the handlers and
 // starts the reading thread; a platform that cannot start it keeps the signals' defaults.
@@ -32,4 +32,4 @@ void polled(bool tookClose);
 // events); the next signal is a first one again.
 void reset();
 
-}  // namespace termination_signals
+}  // namespace eng::termination_signals

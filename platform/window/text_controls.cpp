@@ -17,35 +17,36 @@ int32_t fromOne(int32_t position) {
 }  // namespace
 
 void textSetCursor(int32_t row, int32_t column) {
-  window_services::paintFrame([&](const Canvas&, TextLayer& text) {
+  eng::window_services::paintFrame([&](const eng::Canvas&, eng::TextLayer& text) {
     text.moveCursor(fromOne(row), fromOne(column));
-    rtSetPrintColumn(text.cursorColumn());
-    return PixelRows{};
+    eng::rtSetPrintColumn(text.cursorColumn());
+    return eng::PixelRows{};
   });
 }
 
 void textSetColours(uint32_t ink, uint32_t paper) {
-  window_services::paintFrame([&](const Canvas&, TextLayer& text) {
+  eng::window_services::paintFrame([&](const eng::Canvas&, eng::TextLayer& text) {
     text.setColours(ink, paper);
-    return PixelRows{};
+    return eng::PixelRows{};
   });
 }
 
 void textClear() {
-  window_services::paintFrame([](const Canvas&, TextLayer& text) {
-    const PixelRows cleared = text.clearRows(0, text.rows() - 1);
+  eng::window_services::paintFrame([](const eng::Canvas&, eng::TextLayer& text) {
+    const eng::PixelRows cleared = text.clearRows(0, text.rows() - 1);
     text.moveCursor(0, 0);
-    rtResetPrintColumn();
+    eng::rtResetPrintColumn();
     return cleared;
   });
 }
 
 void textClearRows(int32_t first, int32_t last) {
-  window_services::paintFrame(
-      [&](const Canvas&, TextLayer& text) { return text.clearRows(fromOne(first), fromOne(last)); });
+  eng::window_services::paintFrame([&](const eng::Canvas&, eng::TextLayer& text) {
+    return text.clearRows(fromOne(first), fromOne(last));
+  });
 }
 
 int32_t textRowCount() {
-  const TextLayer* text = window_services::textLayer();
+  const eng::TextLayer* text = eng::window_services::textLayer();
   return text != nullptr ? text->rows() : 0;
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace eng {
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -56,3 +58,5 @@ std::string validUtf8(std::string_view text) {
   }
   return valid;
 }
+
+}  // namespace eng

@@ -8,7 +8,11 @@
 #include <string>
 #include <string_view>
 
+namespace eng {
+
 // text with every byte that does not belong to a well-formed UTF-8 sequence (a stray
 // continuation byte, a sequence cut short, an overlong form, a surrogate, a code point past
 // U+10FFFF) replaced by U+FFFD; valid text comes back unchanged.
 std::string validUtf8(std::string_view text);
+
+}  // namespace eng

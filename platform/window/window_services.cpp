@@ -30,6 +30,8 @@
 #include "platform/window/termination_signals.h"
 #include "platform/window/utf8_title.h"
 
+namespace eng {
+
 namespace {
 
 // The only page count: one frame buffer, drawn into and shown.
@@ -293,6 +295,12 @@ void paintFrame(PaintRoutine paint, const void* context) {
 }
 
 }  // namespace window_services
+
+}  // namespace eng
+
+// The game's gfx* calls, over the front end above: global names of the game API, defined
+// with the engine's own in reach.
+using namespace eng;
 
 int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t pages, int32_t flags,
                       int32_t refreshRate) {

@@ -4,5 +4,5 @@
 #include "platform/window/front_end_access.h"
 
 void windowSetTitle(std::string_view title) {
-  window_services::setTitle(title);
+  eng::window_services::setTitle(title);
 }

@@ -20,6 +20,8 @@ configure() {  # <folder> <options...>
 
 configure with_sdl
 configure scripted_only -DENGINE_DRIVER_SDL=OFF
+grep -q 'no engine::window in this build' "$scratch/scripted_only.log" ||
+  fail "configuring without the SDL driver did not say that there is no engine::window"
 if grep -q '^SDL2_DIR' "$scratch/scripted_only/CMakeCache.txt"; then
   fail "the scripted-only build looked for SDL2"
 fi

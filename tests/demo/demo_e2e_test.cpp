@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "harness/wayland/weston.h"
+#include "harness/x11/ewmh.h"
+#include "harness/x11/wait_until.h"
 #include "tools/demo_tour/demo_session.h"
-#include "tools/wayland_harness/weston.h"
-#include "tools/x11_harness/ewmh.h"
-#include "tools/x11_harness/wait_until.h"
 
 namespace {
 
@@ -241,9 +241,8 @@ TEST(DemoUnderWindowManagerTest, StartingUnderThePointerOffCentrePrintsNoMoveFor
   EXPECT_EQ(rowsUpTo(session.text(), 2), (std::vector<std::string>{expected[0], ""}));
   session.input().moveTo(centre.x + 10, centre.y + 5);
   expected.push_back(moveLine(centre.x + 10 - box.x, centre.y + 5 - box.y, 10, 5));
-  const auto shown = session.waitForText([&](const std::vector<std::string>& rows) {
-    return rowsUpTo(rows, 2) == expected;
-  });
+  const auto shown = session.waitForText(
+      [&](const std::vector<std::string>& rows) { return rowsUpTo(rows, 2) == expected; });
   EXPECT_EQ(rowsUpTo(shown, 3), (std::vector<std::string>{expected[0], expected[1], ""}));
 }
 

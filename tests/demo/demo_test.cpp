@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "demo/demo.h"
 #include <engine/testing.h>
+#include "demo/demo.h"
 
 namespace {
 

@@ -15,8 +15,8 @@ import subprocess
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
-                                "web_harness"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness",
+                                "web"))
 from browser import Browser, PageServer  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480

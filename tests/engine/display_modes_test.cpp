@@ -4,6 +4,8 @@
 #include "tests/engine/engine_test_support.h"
 #include "tests/engine/size_list_texts.h"
 
+namespace eng {
+
 namespace {
 
 TEST_F(EngineTest, ListedTwiceGivesEqualSeparateLists) {
@@ -67,3 +69,5 @@ TEST_F(EngineTest, OutOfMemoryInAppendReportsAndKeepsTheList) {
 }
 
 }  // namespace
+
+}  // namespace eng

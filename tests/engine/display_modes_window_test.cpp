@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <engine/engine.h>
+#include "harness/x11/virtual_display.h"
 #include "tests/engine/size_list_texts.h"
-#include "tools/x11_harness/virtual_display.h"
 
 namespace {
 

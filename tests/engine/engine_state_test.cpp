@@ -11,6 +11,8 @@
 #include "engine/engine_testing.h"
 #include "tests/engine/engine_test_support.h"
 
+namespace eng {
+
 namespace {
 
 // A game's static initialiser registering a handler, as the demo does.
@@ -166,3 +168,5 @@ TEST_F(EngineTest, OutOfMemoryInsideRunningListsEndsWithoutHanging) {
 }
 
 }  // namespace
+
+}  // namespace eng

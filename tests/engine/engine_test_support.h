@@ -12,8 +12,8 @@
 #include <vector>
 
 #include <engine/engine.h>
-#include "platform/runtime/rt_testing.h"
 #include <engine/scripted.h>
+#include "platform/runtime/rt_testing.h"
 
 // Standard error as a death test reads it back. GoogleTest reads it in text mode on
 // Windows, where "\r\n" comes back as "\n"; elsewhere byte for byte.

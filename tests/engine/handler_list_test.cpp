@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <string>
-#include <vector>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/engine/engine_test_support.h"
+
+namespace eng {
 
 namespace {
 
@@ -290,9 +292,9 @@ TEST_F(EngineTest, ExtremeArgumentsReachEveryHandlerAsGiven) {
   pairs.invoke(INT32_MIN, INT32_MAX);
   switches.invoke(INT32_MIN, nullptr);
   updates.invoke(-std::numeric_limits<float>::infinity(), INT32_MAX, nullptr);
-  EXPECT_EQ(callLog, (std::vector<std::string>{"-2147483648 2147483647 busy",
-                                               "-2147483648 2147483647 busy",
-                                               "-2147483648 null", "-inf 2147483647 null"}));
+  EXPECT_EQ(callLog,
+            (std::vector<std::string>{"-2147483648 2147483647 busy", "-2147483648 2147483647 busy",
+                                      "-2147483648 null", "-inf 2147483647 null"}));
   EXPECT_FALSE(pairs.busy());
 }
 
@@ -317,3 +319,5 @@ TEST_F(EngineTest, ListHeldByAnotherThreadIsWaitedFor) {
 }
 
 }  // namespace
+
+}  // namespace eng

@@ -7,6 +7,8 @@
 
 #include "tests/engine/engine_test_support.h"
 
+namespace eng {
+
 namespace {
 
 constexpr double kSeed = 12345;
@@ -150,3 +152,5 @@ TEST_F(EngineTest, LastRandomRoundedRepeatsTheLastDrawWithoutDrawing) {
 }
 
 }  // namespace
+
+}  // namespace eng

@@ -3,6 +3,8 @@
 
 #include "tests/engine/engine_test_support.h"
 
+namespace eng {
+
 namespace {
 
 void handlerA() {
@@ -99,3 +101,5 @@ TEST_F(EngineTest, OutOfMemoryInAddScreenReportsAndCountsOnlyRealScreens) {
 }
 
 }  // namespace
+
+}  // namespace eng

@@ -121,8 +121,8 @@ TEST_F(EngineTest, ExtremeArgumentsGetTheEnginesOwnResults) {
   const ExtremeCase cases[] = {
       {"start of int32's lowest size", [] { return text(engineStart(INT32_MIN, INT32_MIN, 0, 0)); },
        "0"},
-      {"start of int32's highest size", [] { return text(engineStart(INT32_MAX, INT32_MAX, 0, 0)); },
-       "0"},
+      {"start of int32's highest size",
+       [] { return text(engineStart(INT32_MAX, INT32_MAX, 0, 0)); }, "0"},
       {"start with flags -1", [] { return text(engineStart(640, 480, 0, -1)); }, "0"},
       {"start with the sign bit as flags", [] { return text(engineStart(640, 480, 0, INT32_MIN)); },
        "0"},
@@ -130,7 +130,10 @@ TEST_F(EngineTest, ExtremeArgumentsGetTheEnginesOwnResults) {
        "0"},
       {"nothing was started", [] { return text(initialized) + " " + text(seen.calls); }, "0 0"},
       {"start with size of int32's lowest",
-       [] { return text(engineStartWithSize({INT32_MIN, 480}, 0, 0)); }, "0"},
+       [] {
+         return text(engineStartWithSize({INT32_MIN, 480}, 0, 0));
+       },
+       "0"},
       {"random in int32's lowest point", [] { return text(randomInRange(INT32_MIN, INT32_MIN)); },
        "-2147483648"},
       {"random in int32's highest point", [] { return text(randomInRange(INT32_MAX, INT32_MAX)); },
@@ -141,26 +144,34 @@ TEST_F(EngineTest, ExtremeArgumentsGetTheEnginesOwnResults) {
          return std::string(value >= INT32_MIN + 1 ? "in range" : "out of range");
        },
        "in range"},
-      {"last random rounded", [] {
+      {"last random rounded",
+       [] {
          const int32_t rounded = lastRandomRounded();
          return std::string(rounded == 0 || rounded == 1 ? "0 or 1" : "other");
-       }, "0 or 1"},
-      {"show int32's ends", [] {
+       },
+       "0 or 1"},
+      {"show int32's ends",
+       [] {
          showScreen(INT32_MIN);
          showScreen(INT32_MAX);
          return text(currentScreen);
-       }, "-1"},
+       },
+       "-1"},
       {"quit allowing nothing and everything",
        [] { return text(requestQuit(INT32_MIN)) + " " + text(requestQuit(INT32_MAX)); }, "-1 -1"},
-      {"append to no list", [] {
+      {"append to no list",
+       [] {
          appendScreenSize(nullptr, 1, 2);
          freeScreenSizeList(nullptr);
          return std::string("nothing");
-       }, "nothing"},
-      {"append int32's ends", [&] {
+       },
+       "nothing"},
+      {"append int32's ends",
+       [&] {
          appendScreenSize(&list, INT32_MIN, INT32_MAX);
          return sizeToText(list.sizes[0]);
-       }, "-2147483648x2147483647"},
+       },
+       "-2147483648x2147483647"},
       {"start full screen with fullscreen int32's lowest",
        [] { return text(engineStart(640, 480, INT32_MIN, WindowFlags::NoSwitch)); }, "-1"},
       {"its flags", [] { return text(scripted::openCalls().back().flags); }, "5"},

@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "tools/child_process/child_process.h"
-#include "tools/x11_harness/screen_modes.h"
-#include "tools/x11_harness/virtual_display.h"
-#include "tools/x11_harness/wait_until.h"
-#include "tools/x11_harness/window_manager.h"
-#include "tools/x11_harness/x_connection.h"
+#include "harness/child_process/child_process.h"
+#include "harness/x11/screen_modes.h"
+#include "harness/x11/virtual_display.h"
+#include "harness/x11/wait_until.h"
+#include "harness/x11/window_manager.h"
+#include "harness/x11/x_connection.h"
 
 // The desktop the game starts on, and the mode its full screen takes.
 inline constexpr x11::ScreenGeometry kEndingGameDesktop{1024, 768};

@@ -14,7 +14,7 @@
 #include <engine/gfx.h>
 
 struct PollLimits {
-  std::size_t count = 0;  // before this many events only `total` ends the wait
+  std::size_t count = 0;               // before this many events only `total` ends the wait
   std::chrono::milliseconds quiet{0};  // then this long without an event ends it
   std::chrono::milliseconds total{0};  // the whole wait at most
   std::size_t atMost = SIZE_MAX;       // or this many events

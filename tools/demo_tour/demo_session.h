@@ -1,6 +1,7 @@
 // The built demo running on a private X server, ready to be driven: Xvfb started (with a
 // window manager when asked), the pointer parked where the demo will centre it, the demo
-// started and its window showing "main screen shown". Used by the demo's end-to-end test and by the headless tour.
+// started and its window showing "main screen shown". Used by the demo's end-to-end test and by the
+// headless tour.
 //
 //   DemoSession session(demoPath);
 //   if (!session.ready()) fail(session.error());
@@ -19,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/child_process/child_process.h"
-#include "tools/x11_harness/virtual_display.h"
-#include "tools/x11_harness/window_manager.h"
-#include "tools/x11_harness/window_text.h"
-#include "tools/x11_harness/x_connection.h"
-#include "tools/x11_harness/xtest_input.h"
+#include "harness/child_process/child_process.h"
+#include "harness/x11/virtual_display.h"
+#include "harness/x11/window_manager.h"
+#include "harness/x11/window_text.h"
+#include "harness/x11/x_connection.h"
+#include "harness/x11/xtest_input.h"
 
 // The demo's frame, as its program entry opens it.
 inline constexpr int32_t kDemoFrameWidth = 640;

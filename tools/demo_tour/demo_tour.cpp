@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/x11/ewmh.h"
 #include "tools/demo_tour/demo_session.h"
 #include "tools/demo_tour/png_writer.h"
-#include "tools/x11_harness/ewmh.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "tools/child_process/child_process.h"
+#include "harness/child_process/child_process.h"
+#include "harness/x11/virtual_display.h"
+#include "harness/x11/window_text.h"
+#include "harness/x11/x_connection.h"
+#include "harness/x11/xtest_input.h"
 #include "tools/demo_tour/png_writer.h"
-#include "tools/x11_harness/virtual_display.h"
-#include "tools/x11_harness/window_text.h"
-#include "tools/x11_harness/x_connection.h"
-#include "tools/x11_harness/xtest_input.h"
 
 namespace {
 

@@ -10,8 +10,8 @@ Exit status 0 when every step worked and the demo ended with status 1, else 1.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                                "web_harness"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "harness", "web"))
 from browser import Browser, PageServer  # noqa: E402
 
 # Offsets from the canvas's centre: right, down, left, up, then up and to the right, so the

@@ -1,6 +1,7 @@
 // The scripted:: controls and records that tests use to drive the scripted driver.
 #include <engine/scripted.h>
 
+#include "platform/drivers/scripted/scripted_audio.h"
 #include "platform/drivers/scripted/scripted_driver.h"
 #include "platform/text/text_decode.h"
 #include "platform/window/front_end_access.h"
@@ -8,48 +9,49 @@
 namespace scripted {
 
 void reset() {
-  window_services::reset();
-  scriptedDriver().forget();
+  eng::window_services::reset();
+  eng::scriptedDriver().forget();
+  eng::scriptedAudioReset();
 }
 
 void failNextOpen() {
-  scriptedDriver().failNextOpen = true;
+  eng::scriptedDriver().failNextOpen = true;
 }
 
 void postEvent(const InputEvent& event) {
-  window_services::host().post(event);
+  eng::window_services::host().post(event);
 }
 
 int32_t pendingEvents() {
-  return window_services::pendingEvents();
+  return eng::window_services::pendingEvents();
 }
 
 void setPollHook(std::function<void(int32_t poll)> hook) {
-  scriptedDriver().pollHook = std::move(hook);
+  eng::scriptedDriver().pollHook = std::move(hook);
 }
 
 void setDisplayModes(std::vector<Mode> modes) {
-  scriptedDriver().modes = std::move(modes);
+  eng::scriptedDriver().modes = std::move(modes);
 }
 
 const std::vector<OpenCall>& openCalls() {
-  return scriptedDriver().openCalls;
+  return eng::scriptedDriver().openCalls;
 }
 
 const std::vector<PointerCall>& pointerCalls() {
-  return scriptedDriver().pointerCalls;
+  return eng::scriptedDriver().pointerCalls;
 }
 
 int32_t lockCalls() {
-  return scriptedDriver().lockCalls;
+  return eng::scriptedDriver().lockCalls;
 }
 
 const std::vector<UnlockCall>& unlockCalls() {
-  return scriptedDriver().unlockCalls;
+  return eng::scriptedDriver().unlockCalls;
 }
 
 bool isLocked() {
-  return window_services::frame().heldByEngine();
+  return eng::window_services::frame().heldByEngine();
 }
 
 bool windowOpen() {
@@ -57,29 +59,29 @@ bool windowOpen() {
 }
 
 std::string textRow(int32_t row, uint32_t paper) {
-  const FrameBuffer& frame = window_services::frame();
+  const eng::FrameBuffer& frame = eng::window_services::frame();
   if (gfxWindowIsOpen() == 0) {
     return {};
   }
-  return decodeTextRow(frame.pixels(), frame.width(), frame.height(), frame.width(), row,
-                       kUnmatchedCell, paper);
+  return eng::decodeTextRow(frame.pixels(), frame.width(), frame.height(), frame.width(), row,
+                            eng::kUnmatchedCell, paper);
 }
 
 std::vector<std::string> textRows(uint32_t paper) {
-  const FrameBuffer& frame = window_services::frame();
+  const eng::FrameBuffer& frame = eng::window_services::frame();
   if (gfxWindowIsOpen() == 0) {
     return {};
   }
-  return decodeText(frame.pixels(), frame.width(), frame.height(), frame.width(), kUnmatchedCell,
-                    paper);
+  return eng::decodeText(frame.pixels(), frame.width(), frame.height(), frame.width(),
+                         eng::kUnmatchedCell, paper);
 }
 
 std::string windowTitle() {
-  return gfxWindowIsOpen() != 0 ? scriptedDriver().title() : std::string();
+  return gfxWindowIsOpen() != 0 ? eng::scriptedDriver().title() : std::string();
 }
 
 uint32_t pixel(int32_t x, int32_t y) {
-  const FrameBuffer& frame = window_services::frame();
+  const eng::FrameBuffer& frame = eng::window_services::frame();
   if (gfxWindowIsOpen() == 0 || x < 0 || y < 0 || x >= frame.width() || y >= frame.height()) {
     return 0;
   }

@@ -6,8 +6,10 @@
 // Not possible without a display: a picture, real input, a window thread (wake does nothing).
 #include "platform/drivers/scripted/scripted_driver.h"
 
-#include "platform/window/front_end_access.h"
-#include "platform/window/immortal.h"
+#include "platform/drivers/scripted/scripted_audio.h"
+#include "platform/window/driver.h"
+
+namespace eng {
 
 namespace {
 
@@ -25,11 +27,6 @@ Driver& activeDriver() {
   return scriptedDriver();
 }
 
-// Marks this object as the program's driver; a second driver library defines the same name,
-// and the link fails there (driver_guard.h).
-#include "platform/window/driver_guard.h"
-ENGINE_DRIVER_DEFINITION(scripted)
-
 std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host) {
   if (failNextOpen) {
     failNextOpen = false;
@@ -42,7 +39,7 @@ std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host)
 
 void ScriptedDriver::setPointer(const PointerRequest& request) {
   if (request.move) {
-    window_services::host().input().pointerPlacedByEngine(request.x, request.y);
+    host_->input().pointerPlacedByEngine(request.x, request.y);
   }
 }
 
@@ -72,6 +69,7 @@ void ScriptedDriver::unlockCalled(int32_t firstRow, int32_t lastRow) {
 }
 
 void ScriptedDriver::pollStarting() {
+  scriptedAudioPoll();
   if (runGuard != nullptr) runGuard();
   // A copy: the hook may replace itself (setPollHook, reset) while it runs.
   if (const auto hook = pollHook) {
@@ -102,3 +100,9 @@ void ScriptedDriver::showTitle(const std::string& shown) {
   const std::lock_guard lock(titleMutex_);
   title_ = shown;
 }
+
+}  // namespace eng
+
+// Marks this object as the program's driver; a second driver library defines the same name,
+// and the link fails there (driver_guard.h).
+ENGINE_DRIVER_DEFINITION(scripted)

@@ -17,7 +17,8 @@
 #include <engine/scripted.h>
 
 #include "platform/window/driver.h"
-#include "platform/window/gfx_observer.h"
+
+namespace eng {
 
 class ScriptedDriver final : public Driver, public GfxObserver {
  public:
@@ -26,8 +27,9 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   // Driver
   std::string open(const WindowRequest& request, WindowHost& host) override;
   void close() override {}
-  // No pointer to move. A test that plays the platform (telling window_services::host()'s
-  // input rules where the pointer is) reports it arriving, which is then no move.
+  // No pointer to move: the host's input rules are told where the engine put it, so that a
+  // test that plays the platform (telling them where the pointer is) reports it arriving,
+  // which is then no move.
   void setPointer(const PointerRequest& request) override;
   std::vector<DisplayMode> listModes() override;
   void wake() override {}
@@ -55,7 +57,7 @@ class ScriptedDriver final : public Driver, public GfxObserver {
 
   std::function<void(int32_t poll)> pollHook;
   // Called before pollHook at every poll, and at every gfxLock that takes the lock, while a
-  // bounded game-test run is going on (game_test/game_test.cpp); forget() leaves them
+  // bounded game-test run is going on (game_test.cpp); forget() leaves them
   // alone, as the run owns them.
   void (*runGuard)() = nullptr;
   void (*lockGuard)() = nullptr;
@@ -69,10 +71,14 @@ class ScriptedDriver final : public Driver, public GfxObserver {
   std::vector<scripted::UnlockCall> unlockCalls;
 
  private:
-  WindowHost* host_ = nullptr;  // the open window's, for counting frames shown
+  // The front end as this driver sees it, from the first open on: the pointer's placement
+  // and the frames shown go to it.
+  WindowHost* host_ = nullptr;
   mutable std::mutex titleMutex_;  // guards title_
   std::string title_;
 };
 
 // The process's scripted driver, never destroyed.
 ScriptedDriver& scriptedDriver();
+
+}  // namespace eng

@@ -9,6 +9,8 @@
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/window_placement.h"
 
+namespace eng::sdl {
+
 namespace {
 
 // How long a switch to or from full screen may take before the pointer is put back in any
@@ -149,3 +151,5 @@ void FullscreenSwitch::settle() {
       pointer.x >= x && pointer.x < x + width && pointer.y >= y && pointer.y < y + height;
   translator_.pointerPlaced(pointer.x - x, pointer.y - y, inside);
 }
+
+}  // namespace eng::sdl

@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/drivers/sdl/input_translation.h"
-#include "platform/window/frame_placement.h"
+#include "platform/drivers/sdl/sdl_input.h"
+#include "platform/window/driver.h"
+
+namespace eng::sdl {
 
 // A display mode of exactly width x height on the given display, if it has one.
 std::optional<SDL_DisplayMode> exactMode(int display, int32_t width, int32_t height);
@@ -80,3 +82,5 @@ class FullscreenSwitch {
   };
   std::optional<Switch> switching_;
 };
+
+}  // namespace eng::sdl

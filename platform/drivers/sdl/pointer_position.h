@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace eng::sdl {
+
 struct ScreenPoint {
   int x = 0;
   int y = 0;
@@ -20,3 +22,5 @@ struct ScreenPoint {
 
 // The pointer's screen position; SDL's global one where the server cannot be asked.
 ScreenPoint pointerPosition(SDL_Window* window);
+
+}  // namespace eng::sdl

@@ -8,6 +8,8 @@
 #include "platform/drivers/sdl/sdl_video.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
 
+namespace eng::sdl {
+
 int32_t modeDepth(uint32_t sdlFormat) {
   const int32_t bits = SDL_BITSPERPIXEL(sdlFormat);
   if (bits == 24 && SDL_BYTESPERPIXEL(sdlFormat) == 4) {
@@ -49,3 +51,5 @@ std::vector<DisplayMode> sdlDisplayModesWithoutWindow() {
   }
   return modes;
 }
+
+}  // namespace eng::sdl

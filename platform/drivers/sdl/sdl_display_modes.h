@@ -8,6 +8,8 @@
 
 #include "platform/window/driver.h"
 
+namespace eng::sdl {
+
 // The depth a display mode counts as: SDL reports 32-bit modes as 24 bits per pixel stored
 // in 4 bytes, and those are 32-bit modes to callers. Any thread.
 int32_t modeDepth(uint32_t sdlFormat);
@@ -22,3 +24,5 @@ std::vector<DisplayMode> sdlDisplayModes();
 // thread can be started.
 // Thread rule: the engine's thread, while no window is open.
 std::vector<DisplayMode> sdlDisplayModesWithoutWindow();
+
+}  // namespace eng::sdl

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace eng::sdl {
+
 class SdlVideo {
  public:
   // Sets the process-wide hints (no signal handlers, no quit on the last window closing),
@@ -18,7 +20,7 @@ class SdlVideo {
   // SDL_VIDEODRIVER naming one, the "offscreen" and "dummy" drivers are refused: they
   // "open" windows nobody sees, so with no display there must be no window.
   SdlVideo();
-  // Shuts SDL down entirely.
+  // Stops the video subsystem, and SDL entirely unless the sound still uses it.
   ~SdlVideo();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
@@ -36,3 +38,5 @@ struct SdlWindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
 using SdlWindowHandle = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
+
+}  // namespace eng::sdl

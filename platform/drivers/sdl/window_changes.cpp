@@ -9,6 +9,8 @@
 
 #include "platform/drivers/sdl/window_manager_presence.h"
 
+namespace eng::sdl {
+
 namespace {
 
 // How long opening waits for a new window to be on the screen, framed by a window manager
@@ -258,8 +260,8 @@ void WindowChanges::leftFullscreenByItself() {
   const WindowBox own = windowBox(window_);
   const bool restored = own.x != bounds.x || own.y != bounds.y;
   // Until a manager has framed it, one may still be making it full screen.
-  const bool letGo = framedOnce_ && !framed_ &&
-                     place_ != WindowBox{bounds.x, bounds.y, bounds.w, bounds.h};
+  const bool letGo =
+      framedOnce_ && !framed_ && place_ != WindowBox{bounds.x, bounds.y, bounds.w, bounds.h};
   if (!restored && !letGo) {
     return;
   }
@@ -284,3 +286,5 @@ SDL_Event WindowChanges::pointerNow(const SDL_Event& motion) {
   now.motion.y = pointer.y - place_.y;
   return now;
 }
+
+}  // namespace eng::sdl

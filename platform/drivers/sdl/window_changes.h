@@ -22,9 +22,11 @@
 #include <utility>
 
 #include "platform/drivers/sdl/fullscreen_switch.h"
-#include "platform/drivers/sdl/input_translation.h"
 #include "platform/drivers/sdl/pointer_position.h"
+#include "platform/drivers/sdl/sdl_input.h"
 #include "platform/drivers/sdl/window_placement.h"
+
+namespace eng::sdl {
 
 // Just after creating a window at `place`: once a window manager has framed it, its inside
 // is moved to `place` again, so the drawing area is where it was meant to be. Returns at
@@ -111,3 +113,5 @@ class WindowChanges {
   std::optional<ScreenPoint> lastPointer_;
   bool windowChanged_ = false;  // the window moved or changed size in this batch
 };
+
+}  // namespace eng::sdl

@@ -10,6 +10,8 @@
 
 struct SDL_Window;
 
+namespace eng::sdl {
+
 // True where there is one, and on every video driver other than X11 (Wayland compositors
 // manage every window).
 bool windowManagerPresent();
@@ -30,3 +32,5 @@ bool frameSizePending(SDL_Window* window);
 // it asked for as the window's at once). True off X11.
 // Thread rule: the window thread; asks over SDL's own connection to the server.
 bool insidePlacedAt(SDL_Window* window, int x, int y);
+
+}  // namespace eng::sdl

@@ -1,9 +1,10 @@
 #include "platform/drivers/sdl/window_placement.h"
 
-#include <SDL_syswm.h>
 #include <SDL_video.h>
 
-#include "platform/drivers/sdl/x11_window.h"
+#include "platform/drivers/sdl/x11/xlib.h"
+
+namespace eng::sdl {
 
 namespace {
 
@@ -40,19 +41,10 @@ WindowBox windowBox(SDL_Window* window) {
 }
 
 WindowBox windowOnScreen(SDL_Window* window) {
-  WindowBox box;
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(ENGINE_SDL_WITH_XLIB)
-  if (const X11Window x = x11Window(window); x.display != nullptr) {
-    XWindowAttributes attributes{};
-    ::Window child = 0;
-    if (XGetWindowAttributes(x.display, x.window, &attributes) != 0 &&
-        XTranslateCoordinates(x.display, x.window, attributes.root, 0, 0, &box.x, &box.y,
-                              &child) != 0) {
-      box.width = attributes.width;
-      box.height = attributes.height;
-      return box;
-    }
+  if (const std::optional<WindowBox> asked = xlib::onScreen(window)) {
+    return *asked;
   }
-#endif
   return windowBox(window);
 }
+
+}  // namespace eng::sdl

@@ -7,6 +7,8 @@
 
 struct SDL_Window;
 
+namespace eng::sdl {
+
 struct WindowPlacement {
   int32_t x = 0;  // the drawing area's top left corner on the screen
   int32_t y = 0;
@@ -35,3 +37,5 @@ WindowBox windowBox(SDL_Window* window);
 // again in its own figures). On X11 the server is asked (a round trip: ask per change, not
 // per event); elsewhere SDL's.
 WindowBox windowOnScreen(SDL_Window* window);
+
+}  // namespace eng::sdl

@@ -4,7 +4,7 @@
 //
 //   engine's thread  open, close, setPointer, listModes and wake hand their work to the main
 //                    thread (synchronously, but for wake) and touch no main-thread state.
-//   main thread      the exported webDriver* functions the page calls: raw input records and
+//   main thread      the exported engine_web_* functions the page calls: raw input records and
 //                    the refresh. It never waits for the frame: it try-locks it, and when that
 //                    fails it asks the page to come back in a millisecond.
 //
@@ -34,9 +34,10 @@
 // - Keeping every key: Ctrl and Meta combinations, F5, F11 and F12 still work in the browser
 //   (the program sees the key as well); a key pressed with Ctrl, Alt or Meta types no
 //   character.
-// - Growing its memory: fixed at 64 MiB (ENGINE_WEB_MEMORY_BYTES; shared memory does not grow
-//   cheaply under threads), so a window much larger than 2000 x 2000 pixels stops the program
-//   and the page shows why.
+// - Growing its memory: it keeps what it was built with (ENGINE_WEB_MEMORY_BYTES, 64 MiB
+//   unless the build sets another size; shared memory does not grow cheaply under threads),
+//   so with 64 MiB a window much larger than 2000 x 2000 pixels stops the program and the
+//   page shows why.
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
@@ -44,10 +45,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/drivers/web/dom_input.h"
+#include "platform/drivers/web/web_input.h"
 #include "platform/window/driver.h"
-#include "platform/window/driver_guard.h"
-#include "platform/window/immortal.h"
+
+namespace eng::web {
 
 namespace {
 
@@ -64,12 +65,12 @@ uint32_t canvasPixel(uint32_t frame) {
 }  // namespace
 
 // The page's side, called on the main thread only.
-EM_JS(void, webPageOpen, (int width, int height, const char* title, int vsync),
+EM_JS(void, engine_web_page_open, (int width, int height, const char* title, int vsync),
       { enginePage.open(width, height, UTF8ToString(title), vsync != 0); });
-EM_JS(void, webPageClose, (), { enginePage.close(); });
-EM_JS(void, webPagePresent, (const void* rgba, int firstRow, int rowCount),
+EM_JS(void, engine_web_page_close, (), { enginePage.close(); });
+EM_JS(void, engine_web_page_present, (const void* rgba, int firstRow, int rowCount),
       { enginePage.present(rgba, firstRow, rowCount); });
-EM_JS(void, webPageRetrySoon, (), { enginePage.retrySoon(); });
+EM_JS(void, engine_web_page_retry_soon, (), { enginePage.retrySoon(); });
 
 namespace {
 
@@ -140,7 +141,7 @@ class WebDriver final : public Driver {
       return !frame.waitingForChanges();
     }
     if (!frame.tryLockForWindow()) {
-      webPageRetrySoon();
+      engine_web_page_retry_soon();
       return true;
     }
     postPending();
@@ -170,7 +171,7 @@ class WebDriver final : public Driver {
 
   void openOnMain() {
     open_ = true;
-    webPageOpen(width_, height_, title_.c_str(), vsync_ ? 1 : 0);
+    engine_web_page_open(width_, height_, title_.c_str(), vsync_ ? 1 : 0);
     // The first picture, every row, while the engine's thread waits for open to return; the
     // engine's first drawing then wakes the page.
     FrameBuffer& frame = host_->frame();
@@ -187,7 +188,7 @@ class WebDriver final : public Driver {
       return;
     }
     open_ = false;
-    webPageClose();
+    engine_web_page_close();
     input_.clear();
   }
 
@@ -200,7 +201,7 @@ class WebDriver final : public Driver {
     }
     FrameBuffer& frame = host_->frame();
     if (!frame.tryLockForWindow()) {
-      webPageRetrySoon();
+      engine_web_page_retry_soon();
       return;
     }
     postPending();
@@ -224,7 +225,7 @@ class WebDriver final : public Driver {
   // After the lock is released: the canvas copy is the main thread's own.
   void show(PixelRows rows) {
     if (!rows.empty()) {
-      webPagePresent(canvas_.data(), rows.first, rows.last - rows.first + 1);
+      engine_web_page_present(canvas_.data(), rows.first, rows.last - rows.first + 1);
       host_->frameShown();
     }
   }
@@ -250,26 +251,32 @@ WebDriver& WebDriver::driver() {
 
 }  // namespace
 
+}  // namespace eng::web
+
+namespace eng {
+
 Driver& activeDriver() {
-  return WebDriver::driver();
+  return web::WebDriver::driver();
 }
+
+}  // namespace eng
 
 ENGINE_DRIVER_DEFINITION(web)
 
 // The page's calls, on the main thread.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int webDriverRefresh(int tick) {
-  return WebDriver::driver().refresh(tick != 0) ? 1 : 0;
+EMSCRIPTEN_KEEPALIVE int engine_web_refresh(int tick) {
+  return eng::web::WebDriver::driver().refresh(tick != 0) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void webDriverInput(int record, int a, int b, int c, int d) {
-  WebDriver::driver().input(record, a, b, c, d);
+EMSCRIPTEN_KEEPALIVE void engine_web_input(int record, int a, int b, int c, int d) {
+  eng::web::WebDriver::driver().input(record, a, b, c, d);
 }
 
-EMSCRIPTEN_KEEPALIVE void webDriverKey(int record, const char* code, const char* key,
-                                       int modifiers) {
-  WebDriver::driver().key(record, code, key, modifiers);
+EMSCRIPTEN_KEEPALIVE void engine_web_key(int record, const char* code, const char* key,
+                                         int modifiers) {
+  eng::web::WebDriver::driver().key(record, code, key, modifiers);
 }
 
 }  // extern "C"

@@ -13,13 +13,13 @@
 // by the user shows no new rows until it is let go (the system's own move loop runs then).
 //
 // Everything here runs on the engine's thread; the window is served by its own thread
-// (window_thread.h).
+// (win32_window_thread.h).
 #include <windows.h>
 
-#include "platform/drivers/win32/window_thread.h"
+#include "platform/drivers/win32/win32_window_thread.h"
 #include "platform/window/driver.h"
-#include "platform/window/driver_guard.h"
-#include "platform/window/immortal.h"
+
+namespace eng::win32 {
 
 namespace {
 
@@ -58,9 +58,15 @@ class Win32Driver final : public Driver {
 
 }  // namespace
 
+}  // namespace eng::win32
+
+namespace eng {
+
 Driver& activeDriver() {
-  static Immortal<Win32Driver> instance;
+  static Immortal<win32::Win32Driver> instance;
   return instance.get();
 }
+
+}  // namespace eng
 
 ENGINE_DRIVER_DEFINITION(win32)

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "platform/text/cp437_unicode.h"
+#include "platform/window/driver.h"
+
+namespace eng::win32 {
 
 namespace {
 
@@ -58,3 +60,5 @@ int32_t characterOf(WPARAM utf16) {
   if (unit >= 0xD800 && unit <= 0xDFFF) return 0;
   return cp437FromUtf8(utf8Of(unit));
 }
+
+}  // namespace eng::win32

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace eng::win32 {
+
 // The set 1 code of a key message's lParam (bits 16-23). Keys sent with an E0 prefix (the
 // extended bit 24) carry the code after it, as Key:: names them; Pause, whose code Windows
 // shares with Num Lock, has none (0).
@@ -17,3 +19,5 @@ bool isSilentKey(WPARAM virtualKey);
 // A WM_CHAR's UTF-16 unit as code page 437, 0 when it has none there. Control characters
 // but Backspace, Tab, Enter and Escape type nothing (Ctrl+letter), as on the other drivers.
 int32_t characterOf(WPARAM utf16);
+
+}  // namespace eng::win32

@@ -41,8 +41,8 @@ void append(void* context, void* data, int size) {
 
 // A 3 x 2 picture with every channel different: red, green, blue / white, black, grey, and
 // alpha 255, 128, 0 / 255, 255, 64 where the file keeps it.
-const unsigned char kRgba[] = {255, 0, 0, 255,   0, 255, 0, 128,   0, 0, 255, 0,
-                               255, 255, 255, 255, 0, 0, 0, 255,  128, 128, 128, 64};
+const unsigned char kRgba[] = {255, 0,   0,   255, 0, 255, 0, 128, 0,   0,   255, 0,
+                               255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 64};
 
 Bytes png(int channels) {
   Bytes bytes;
@@ -128,10 +128,14 @@ Bytes withWord(Bytes bytes, size_t at, uint32_t value, bool bigEndian) {
 }
 
 // The little-endian word at `at` set to value.
-Bytes word(Bytes bytes, size_t at, uint32_t value) { return withWord(bytes, at, value, false); }
+Bytes word(Bytes bytes, size_t at, uint32_t value) {
+  return withWord(bytes, at, value, false);
+}
 
 // The big-endian word at `at` set to value (PNG's order).
-Bytes bigWord(Bytes bytes, size_t at, uint32_t value) { return withWord(bytes, at, value, true); }
+Bytes bigWord(Bytes bytes, size_t at, uint32_t value) {
+  return withWord(bytes, at, value, true);
+}
 
 struct BadCase {
   const char* name;

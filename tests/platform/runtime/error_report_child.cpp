@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   rtStart(argc, argv);
   const char* which = argc > 1 ? argv[1] : "";
   if (std::strcmp(which, "engine") == 0) {
-    rtFailAllocationsAfter(0);
+    eng::rtFailAllocationsAfter(0);
     onInit += nothing;
   } else if (std::strcmp(which, "unknown") == 0) {
     rtRaiseError(77, 5, "game");

@@ -10,6 +10,8 @@
 #include <engine/rt.h>
 #include "platform/runtime/rt_testing.h"
 
+namespace eng {
+
 namespace {
 
 class Memory : public ::testing::Test {
@@ -81,3 +83,5 @@ TEST_F(Memory, CountdownIsExactAcrossThreads) {
 }
 
 }  // namespace
+
+}  // namespace eng

@@ -8,6 +8,8 @@
 #include <engine/rt.h>
 #include "platform/runtime/rt_testing.h"
 
+namespace eng {
+
 namespace {
 
 TEST(Mutex, IsNotRecursive) {
@@ -113,3 +115,5 @@ TEST(Mutex, CreationIgnoresTheAllocationCountdown) {
 }
 
 }  // namespace
+
+}  // namespace eng

@@ -9,6 +9,8 @@
 #include "platform/runtime/print_column.h"
 #include "tests/platform/runtime/fake_text_layer.h"
 
+namespace eng {
+
 namespace {
 
 struct Item {
@@ -121,3 +123,5 @@ TEST(Print, ResetStartsTheColumnCountAgain) {
 }
 
 }  // namespace
+
+}  // namespace eng

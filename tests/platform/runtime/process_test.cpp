@@ -222,8 +222,8 @@ std::optional<ChildEnd> runReportChild(const char* which) {
   start.hStdOutput = outputWrite;
   start.hStdError = errorWrite;
   PROCESS_INFORMATION child{};
-  const bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &start, &child) != 0;
+  const bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &start, &child) != 0;
   // The child holds its own copies: the reads end when it does.
   CloseHandle(errorWrite);
   CloseHandle(outputWrite);

@@ -8,6 +8,8 @@
 #include <engine/rt.h>
 #include "platform/runtime/rt_testing.h"
 
+namespace eng {
+
 namespace {
 
 // A draw count that crosses several state rebuilds.
@@ -95,3 +97,5 @@ TEST(Random, ResetForgetsTheLastValue) {
 }
 
 }  // namespace
+
+}  // namespace eng

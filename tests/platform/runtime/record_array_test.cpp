@@ -7,6 +7,8 @@
 #include <engine/rt.h>
 #include "platform/runtime/rt_testing.h"
 
+namespace eng {
+
 namespace {
 
 struct Record {
@@ -133,3 +135,5 @@ TEST_F(RecordArray, RejectsAChangedElementSize) {
 }
 
 }  // namespace
+
+}  // namespace eng

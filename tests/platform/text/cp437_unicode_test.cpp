@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace eng {
+
 namespace {
 
 TEST(Cp437UnicodeTest, TextToCodePage437) {
@@ -16,3 +18,5 @@ TEST(Cp437UnicodeTest, TextToCodePage437) {
 }
 
 }  // namespace
+
+}  // namespace eng

@@ -7,6 +7,8 @@
 
 #include "platform/text/text_layer.h"
 
+namespace eng {
+
 namespace {
 
 // Paints a glyph's bits into cell (column, row) of a buffer with the given pitch.
@@ -89,3 +91,5 @@ TEST(TextDecode, HonoursPitchAndIgnoresPaddingAndPartialCells) {
 }
 
 }  // namespace
+
+}  // namespace eng

@@ -7,6 +7,8 @@
 
 #include "platform/text/text_decode.h"
 
+namespace eng {
+
 namespace {
 
 // A pixel value no text ever paints, to see what the layer leaves alone.
@@ -172,7 +174,6 @@ TEST(TextLayer, BufferWithoutAWholeCellTakesNoText) {
   }
 }
 
-
 // One write that scrolls many rows against the same bytes written one at a time (each
 // single byte scrolls at most once): pixels, cursor, waiting scroll and reported rows agree.
 struct ScrollCase {
@@ -197,8 +198,7 @@ TEST(TextLayer, AWriteScrollingManyRowsEndsAsRowByRowScrolling) {
       {"long line wrapping past the bottom", 5, 3, 0, 0, "ab\n", std::string(37, 'x')},
       {"from a waiting scroll", 4, 2, 0, 0, "abcdefgh", "ij\nkl\r\nmn"},
       {"ending with a waiting scroll", 4, 2, 0, 0, "q\n", "abcdefghijkl"},
-      {"carriage returns overwrite before the scroll", 6, 2, 0, 0, "",
-       "aaaaaa\rbb\ncc\n\ndd\r\n"},
+      {"carriage returns overwrite before the scroll", 6, 2, 0, 0, "", "aaaaaa\rbb\ncc\n\ndd\r\n"},
       {"line feeds only", 3, 3, 0, 0, "xyz", "\n\n\n\n\n\n\n"},
       {"no scroll at all", 8, 3, 0, 0, "", "ab\ncd"},
   };
@@ -259,10 +259,10 @@ TEST(TextLayer, CursorColoursAndClearingForAHud) {
     }
   }
   EXPECT_EQ(screen.at(0, 0), kTextPaper) << "earlier text keeps its colours";
-  EXPECT_EQ(decodeTextRow(screen.pixels.data(), screen.width, screen.height, screen.width, 1,
-                          '?', kPaper)
-                .substr(0, 1),
-            "A");
+  EXPECT_EQ(
+      decodeTextRow(screen.pixels.data(), screen.width, screen.height, screen.width, 1, '?', kPaper)
+          .substr(0, 1),
+      "A");
 
   // Clearing rows paints cells only, in the paper colour, and leaves the cursor.
   const PixelRows cleared = screen.layer.clearRows(2, 9);
@@ -287,3 +287,5 @@ TEST(TextLayer, CursorColoursAndClearingForAHud) {
 }
 
 }  // namespace
+
+}  // namespace eng

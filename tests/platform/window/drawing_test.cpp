@@ -17,6 +17,8 @@
 
 #include "platform/window/front_end_access.h"
 
+namespace eng {
+
 namespace {
 
 class Drawing : public testing::Test {
@@ -50,10 +52,12 @@ TEST_F(Drawing, EachCallMarksExactlyTheRowsItDrewOn) {
       {"image part", [&] { drawImagePart(image, 0, 1, 2, 1, 1, 1); }, 1, 1},
       {"clear", [] { drawClear(0x00102030); }, 0, 47},
       {"text rows cleared", [] { textClearRows(2, 3); }, 8, 23},
-      {"cursor and colours mark nothing", [] {
+      {"cursor and colours mark nothing",
+       [] {
          textSetCursor(4, 4);
          textSetColours(1, 2);
-       }, 0, -1},
+       },
+       0, -1},
   };
   for (const RowsCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,8 +141,8 @@ int32_t paintedPixels() {
 struct ExtremeCase {
   const char* name;
   std::function<void()> call;
-  int32_t painted;       // pixels drawn in the 64 x 48 frame
-  int32_t first, last;   // rows marked changed; first > last: none
+  int32_t painted;      // pixels drawn in the 64 x 48 frame
+  int32_t first, last;  // rows marked changed; first > last: none
 };
 
 // Every int32 a game can pass draws exactly the frame's share of the ideal shape.
@@ -153,14 +157,14 @@ TEST_F(Drawing, ExtremeArgumentsDrawExactlyWhatFallsInsideTheFrame) {
       {"diagonal the other way, outside", [] { drawLine(kMax, kMin, kMin, kMax, 0xFF); }, 0, 0, -1},
       {"vertical between int32's ends", [] { drawLine(5, kMin, 5, kMax, 0xFF); }, 48, 0, 47},
       {"horizontal between int32's ends", [] { drawLine(kMax, 7, kMin, 7, 0xFF); }, 64, 7, 7},
-      {"line between the far corners of int32", [] { drawLine(kMin, kMax, kMin, kMax, 0xFF); },
-       0, 0, -1},
+      {"line between the far corners of int32", [] { drawLine(kMin, kMax, kMin, kMax, 0xFF); }, 0,
+       0, -1},
       {"outline from int32's start", [] { drawRectangle(kMin, kMin, kMax, kMax, 0xFF); }, 0, 0, -1},
       {"outline around the frame", [] { drawRectangle(-1, -1, kMax, kMax, 0xFF); }, 0, 0, -1},
       {"outline of int32's widest width", [] { drawRectangle(0, 0, kMax, 1, 0xFF); }, 64, 0, 0},
       {"outline of negative size", [] { drawRectangle(0, 0, kMin, kMin, 0xFF); }, 0, 0, -1},
-      {"filled from int32's start", [] { drawFilledRectangle(kMin, kMin, kMax, kMax, 0xFF); }, 0,
-       0, -1},
+      {"filled from int32's start", [] { drawFilledRectangle(kMin, kMin, kMax, kMax, 0xFF); }, 0, 0,
+       -1},
       {"filled over the whole frame", [] { drawFilledRectangle(-1, -1, kMax, kMax, 0xFF); },
        64 * 48, 0, 47},
       {"filled of no size", [] { drawFilledRectangle(3, 3, 0, -1, 0xFF); }, 0, 0, -1},
@@ -175,9 +179,15 @@ TEST_F(Drawing, ExtremeArgumentsDrawExactlyWhatFallsInsideTheFrame) {
        [&] { drawImage(image, 0, 0, {static_cast<Transparency>(kMin)}); }, 6, 0, 2},
       // The rows the image covers count as drawn on, whatever its transparency leaves out.
       {"alpha threshold above any alpha",
-       [&] { drawImage(image, 0, 0, {Transparency::AlphaTest, 0, ~0u}); }, 0, 0, 2},
-      {"alpha threshold 0", [&] { drawImage(image, 0, 0, {Transparency::AlphaTest, 0, 0}); }, 6, 0,
-       2},
+       [&] {
+         drawImage(image, 0, 0, {Transparency::AlphaTest, 0, ~0u});
+       },
+       0, 0, 2},
+      {"alpha threshold 0",
+       [&] {
+         drawImage(image, 0, 0, {Transparency::AlphaTest, 0, 0});
+       },
+       6, 0, 2},
   };
   for (const ExtremeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,9 +243,9 @@ TEST_F(Drawing, ExtremeTextPositionsClampIntoTheGrid) {
   }
 
   const ClearCase clears[] = {
-      {kMin, 1, "x....."},     {kMin + 1, 1, "x....."},  {kMin, kMax, "xxxxxx"},
-      {kMax, kMin, "......"},  {0, 0, "......"},         {6, kMax, ".....x"},
-      {7, 7, "......"},        {kMax, kMax, "......"},   {kMin, kMin, "......"},
+      {kMin, 1, "x....."},    {kMin + 1, 1, "x....."}, {kMin, kMax, "xxxxxx"},
+      {kMax, kMin, "......"}, {0, 0, "......"},        {6, kMax, ".....x"},
+      {7, 7, "......"},       {kMax, kMax, "......"},  {kMin, kMin, "......"},
       {-1, 2, "xx...."},
   };
   for (const ClearCase& c : clears) {
@@ -277,3 +287,5 @@ TEST(DrawingWithoutWindow, DrawsNothingAndNeedsNoLock) {
 }
 
 }  // namespace
+
+}  // namespace eng

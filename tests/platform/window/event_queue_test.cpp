@@ -7,6 +7,8 @@
 
 #include "tests/support/input_event_matchers.h"
 
+namespace eng {
+
 namespace {
 
 using E = InputEvent;
@@ -185,3 +187,5 @@ TEST(EventQueue, ConcurrentPostAndPollLoseNothingBelowCapacity) {
 }
 
 }  // namespace
+
+}  // namespace eng

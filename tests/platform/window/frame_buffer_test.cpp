@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+namespace eng {
+
 namespace {
 
 class FrameBufferTest : public testing::Test {
@@ -94,3 +96,5 @@ TEST_F(FrameBufferTest, WindowWaitsForTheEngineUnlessInterrupted) {
 }
 
 }  // namespace
+
+}  // namespace eng

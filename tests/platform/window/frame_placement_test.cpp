@@ -5,6 +5,8 @@
 
 #include "platform/window/frame_placement.h"
 
+namespace eng {
+
 namespace {
 
 struct Case {
@@ -76,3 +78,5 @@ TEST(FramePlacementTest, PositionsMapBothWaysAndTheBorderLiesOutsideTheFrame) {
 }
 
 }  // namespace
+
+}  // namespace eng

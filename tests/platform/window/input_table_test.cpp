@@ -11,6 +11,8 @@
 #include "tests/support/input_event_matchers.h"
 #include "tests/support/input_table.h"
 
+namespace eng {
+
 namespace {
 
 using input_table::Action;
@@ -162,3 +164,5 @@ TEST(InputTableTest, OpeningUnderThePointer) {
 }
 
 }  // namespace
+
+}  // namespace eng

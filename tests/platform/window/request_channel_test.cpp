@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace eng {
+
 namespace {
 
 // A window thread that serves requests whenever it is woken, until stopped.
@@ -161,3 +163,5 @@ TEST(RequestChannelTest, AbandonFromInsideATaskReleasesTheCallerAndFromOutsideWa
 }
 
 }  // namespace
+
+}  // namespace eng

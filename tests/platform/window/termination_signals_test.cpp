@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminationSignalsTest, testing::ValuesIn(kSigna
 // it by polling on. That refusal must still be seen.
 TEST(TerminationSignalsInProcessTest, ARefusalSeenHoweverFastTheGamePolls) {
   EXPECT_EXIT(refuseByPollingFast(), testing::KilledBySignal(SIGTERM),
-      testing::StrEq("fast_poller: ended by SIGTERM: the game refused to quit\n"));
+              testing::StrEq("fast_poller: ended by SIGTERM: the game refused to quit\n"));
 }
 
 }  // namespace

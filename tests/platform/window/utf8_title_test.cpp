@@ -13,6 +13,8 @@
 #include "tests/support/ending_game_run.h"
 #endif
 
+namespace eng {
+
 namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
@@ -75,3 +77,5 @@ TEST(Utf8TitleTest, RealGameUnderANameThatIsNotUtf8) {
 #endif
 
 }  // namespace
+
+}  // namespace eng

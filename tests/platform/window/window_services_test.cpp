@@ -21,12 +21,14 @@
 #include <engine/rt.h>
 
 #include "platform/window/driver.h"
-#include "platform/window/immortal.h"
 #include "platform/window/front_end_access.h"
+#include "platform/window/immortal.h"
 #include "platform/window/request_channel.h"
 #if defined(ENDING_GAME)
 #include "tests/support/ending_game_run.h"
 #endif
+
+namespace eng {
 
 namespace {
 
@@ -148,8 +150,7 @@ class FakeDriver final : public Driver {
       if (tick) nextTick = std::chrono::steady_clock::now() + kTick;
       // As a real driver's, the wait for the frame ends at the close: an engine's thread
       // stopped for an end on another thread may keep the frame for good.
-      if (frame.refreshDue(tick) &&
-          frame.lockForWindow([this] { return stopping_.load(); })) {
+      if (frame.refreshDue(tick) && frame.lockForWindow([this] { return stopping_.load(); })) {
         const PixelRows rows = frame.takeChangedRows();
         frame.unlockForWindow();
         lock.lock();
@@ -457,8 +458,9 @@ TEST_P(EndOnOtherThreadTest, StopsTheEngineBetweenPassesFirst) {
         }
       },
       testing::ExitedWithCode(c.status),
-      c.passesThenTeardown ? testing::Matcher<const std::string&>(testing::Truly(isPassesThenTeardown))
-                           : testing::Matcher<const std::string&>(testing::Eq(c.standardError)));
+      c.passesThenTeardown
+          ? testing::Matcher<const std::string&>(testing::Truly(isPassesThenTeardown))
+          : testing::Matcher<const std::string&>(testing::Eq(c.standardError)));
 }
 
 using From = OtherThreadEnd::From;
@@ -502,3 +504,5 @@ INSTANTIATE_TEST_SUITE_P(Ends, RealGameEndedOnItsOwnThreadTest,
 #endif
 
 }  // namespace
+
+}  // namespace eng

@@ -4,7 +4,7 @@
 //
 // Thread rule: everything here runs on the browser's main thread and never waits for the
 // program's thread. The driver calls open, close, present, setPointer and wake; the page
-// calls the driver's exported functions (_webDriverInput, _webDriverKey, _webDriverRefresh),
+// calls the driver's exported functions (_engine_web_input, _engine_web_key, _engine_web_refresh),
 // the input ones only through its own methods input and key, so that everything handed over
 // passes one place.
 "use strict";
@@ -12,7 +12,7 @@
 (function () {
   // Refresh period of the window, as on the desktop.
   const kBlitPeriodMs = 10;
-  // Raw input records; the numbers are the driver's (dom_input.h).
+  // Raw input records; the numbers are the driver's (web_input.h).
   const Record = {
     Move: 1, Enter: 2, Leave: 3, Focus: 4, Blur: 5, ButtonDown: 6, ButtonUp: 7,
     WheelDown: 8, WheelUp: 9, WheelRight: 10, WheelLeft: 11, Close: 12,
@@ -133,7 +133,7 @@
   // whether the tick should go on; it stops while nothing changes.
   function refresh(atTick) {
     if (!opened) return;
-    const more = module._webDriverRefresh(atTick ? 1 : 0) !== 0;
+    const more = module._engine_web_refresh(atTick ? 1 : 0) !== 0;
     if (more && !ticking) {
       startTick();
     } else if (!more && ticking) {
@@ -205,11 +205,11 @@
 
     // ---- Into the driver: every input record passes here ----
 
-    // One raw record (dom_input.h's kinds and fields).
-    input(kind, a, b, c, d) { module._webDriverInput(kind, a, b, c, d); },
+    // One raw record (web_input.h's kinds and fields).
+    input(kind, a, b, c, d) { module._engine_web_input(kind, a, b, c, d); },
     // One key: the record kind, the DOM code, the DOM key and the Ctrl and Alt bits.
     key(kind, code, key, modifiers) {
-      module.ccall("webDriverKey", null, ["number", "string", "string", "number"],
+      module.ccall("engine_web_key", null, ["number", "string", "string", "number"],
                    [kind, code, key, modifiers]);
     },
 

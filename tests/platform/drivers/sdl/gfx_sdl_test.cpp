@@ -32,14 +32,16 @@
 #include "tests/support/thread_refusal.h"
 
 // The X harness last: Xlib's macros (None) must not meet the engine's names.
-#include "tools/x11_harness/ewmh.h"
-#include "tools/x11_harness/plain_window.h"
-#include "tools/x11_harness/screen_modes.h"
-#include "tools/x11_harness/virtual_display.h"
-#include "tools/x11_harness/wait_until.h"
-#include "tools/x11_harness/window_manager.h"
-#include "tools/x11_harness/x_connection.h"
-#include "tools/x11_harness/xtest_input.h"
+#include "harness/x11/ewmh.h"
+#include "harness/x11/plain_window.h"
+#include "harness/x11/screen_modes.h"
+#include "harness/x11/virtual_display.h"
+#include "harness/x11/wait_until.h"
+#include "harness/x11/window_manager.h"
+#include "harness/x11/x_connection.h"
+#include "harness/x11/xtest_input.h"
+
+namespace eng::sdl {
 
 namespace {
 
@@ -1054,7 +1056,8 @@ TEST_P(SdlUnderWindowManagerTest, AltEnterSwitchesToFullScreenAndBackToTheWindow
     // The pointer stays on the frame pixel it was on, the window's middle.
     EXPECT_TRUE(x11::waitUntil([&] {
       return framePosition(picture, x.pointer()) == x11::Point{kGameWidth / 2, kGameHeight / 2};
-    })) << "pointer at " << x.pointer().x << ", " << x.pointer().y;
+    })) << "pointer at "
+        << x.pointer().x << ", " << x.pointer().y;
     EXPECT_EQ(waitForTextRow(picture, 0, "still here"), "still here");
     input.moveTo(screenCentre().x + 7, screenCentre().y + 9);
     const x11::Point f = framePosition(picture, {screenCentre().x + 7, screenCentre().y + 9});
@@ -1064,9 +1067,10 @@ TEST_P(SdlUnderWindowManagerTest, AltEnterSwitchesToFullScreenAndBackToTheWindow
     ASSERT_TRUE(x11::waitUntil([&] {
       return x.geometry(window) == box && !x11::hasState(x, window, "_NET_WM_STATE_FULLSCREEN");
     })) << describe(x.geometry(window));
-    EXPECT_TRUE(x11::waitUntil([&] { return x.pointer() == x11::Point{box.x + f.x, box.y + f.y}; }))
-        << "pointer at " << x.pointer().x << ", " << x.pointer().y << " for frame pixel " << f.x
-        << ", " << f.y;
+    EXPECT_TRUE(x11::waitUntil([&] {
+      return x.pointer() == x11::Point{box.x + f.x, box.y + f.y};
+    })) << "pointer at "
+        << x.pointer().x << ", " << x.pointer().y << " for frame pixel " << f.x << ", " << f.y;
     EXPECT_THAT(next(3), ::testing::Not(::testing::Contains(
                              ::testing::Field(&InputEvent::kind, EventKind::MouseMove))))
         << "the switch moved the window, not the pointer";
@@ -1117,9 +1121,9 @@ TEST_P(SdlUnderWindowManagerTest, NoSwitchKeepsTheWindowThroughAltEnterAndMaximi
   EXPECT_THAT(after, ::testing::Not(::testing::Contains(
                          ::testing::Field(&InputEvent::kind, EventKind::MouseMove))))
       << ::testing::PrintToString(after);
-  EXPECT_TRUE(x11::waitUntil(
-      [&] { return x.geometry(window) == box && shapeStates(x, window).empty(); }))
-      << describe(x.geometry(window));
+  EXPECT_TRUE(x11::waitUntil([&] {
+    return x.geometry(window) == box && shapeStates(x, window).empty();
+  })) << describe(x.geometry(window));
   // And stays so when the manager is asked to restore it.
   x11::requestMaximize(x, window, false);
   x11::requestClose(x, window);
@@ -1143,17 +1147,17 @@ TEST_P(SdlUnderWindowManagerTest, AMaximiseUndoneUnderAStillPointerPostsNoMotion
     input.moveTo(at.x, at.y);
     next(SIZE_MAX);
     for (int round = 0; round < 3; ++round) {
-      SCOPED_TRACE("pointer at " + std::to_string(at.x) + ", " + std::to_string(at.y) +
-                   ", round " + std::to_string(round));
+      SCOPED_TRACE("pointer at " + std::to_string(at.x) + ", " + std::to_string(at.y) + ", round " +
+                   std::to_string(round));
       x11::requestMaximize(x, window, true);
       x11::requestClose(x, window);
       const std::vector<InputEvent> after = next(SIZE_MAX);
       EXPECT_THAT(after, ::testing::Contains(E{EventKind::CloseRequest, {}}));
       EXPECT_THAT(after, ::testing::Not(::testing::Contains(::testing::Truly(carriesMotion))))
           << ::testing::PrintToString(after);
-      ASSERT_TRUE(x11::waitUntil(
-          [&] { return x.geometry(window) == box && shapeStates(x, window).empty(); }))
-          << describe(x.geometry(window));
+      ASSERT_TRUE(x11::waitUntil([&] {
+        return x.geometry(window) == box && shapeStates(x, window).empty();
+      })) << describe(x.geometry(window));
     }
   }
 }
@@ -1278,8 +1282,8 @@ class SdlWithoutWindowManagerTest : public ::testing::Test {
     std::string text;
     x11::waitUntil([&] {
       const std::vector<uint32_t> frame = x.framePixels(picture, kGameWidth, kGameHeight);
-      text = frame.empty() ? ""
-                           : decodeTextRow(frame.data(), kGameWidth, kGameHeight, kGameWidth, 0);
+      text =
+          frame.empty() ? "" : decodeTextRow(frame.data(), kGameWidth, kGameHeight, kGameWidth, 0);
       return text == expected;
     });
     return text;
@@ -1335,15 +1339,18 @@ TEST_F(SdlWithoutWindowManagerTest, AltEnterCoversTheScreenAndComesBackToTheWind
     ASSERT_TRUE(x11::waitUntil([&] { return coversScreen(); })) << describe(x.geometry(window));
     EXPECT_EQ(waitForTextRow(kLargePicture, "both ways"), "both ways");
     EXPECT_TRUE(x11::waitUntil([&] {
-      return framePosition(kLargePicture, x.pointer()) == x11::Point{kGameWidth / 2, kGameHeight / 2};
-    })) << "pointer at " << x.pointer().x << ", " << x.pointer().y;
+      return framePosition(kLargePicture, x.pointer()) ==
+             x11::Point{kGameWidth / 2, kGameHeight / 2};
+    })) << "pointer at "
+        << x.pointer().x << ", " << x.pointer().y;
     altEnter();
     ASSERT_TRUE(x11::waitUntil([&] { return x.geometry(window) == own; }))
         << describe(x.geometry(window));
     EXPECT_EQ(waitForTextRow(own, "both ways"), "both ways");
     EXPECT_TRUE(x11::waitUntil([&] {
       return x.pointer() == x11::Point{kBareScreen.width / 2, kBareScreen.height / 2};
-    })) << "pointer at " << x.pointer().x << ", " << x.pointer().y;
+    })) << "pointer at "
+        << x.pointer().x << ", " << x.pointer().y;
     const std::vector<InputEvent> events = pollFor(kQuiet);
     EXPECT_THAT(events, ::testing::Not(::testing::Contains(
                             ::testing::Field(&InputEvent::kind, EventKind::MouseMove))));
@@ -1353,3 +1360,5 @@ TEST_F(SdlWithoutWindowManagerTest, AltEnterCoversTheScreenAndComesBackToTheWind
 }
 
 }  // namespace
+
+}  // namespace eng::sdl

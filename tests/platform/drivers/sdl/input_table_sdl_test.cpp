@@ -18,13 +18,15 @@
 #include "tests/support/input_table.h"
 
 // The X harness last: Xlib's macros (None) must not meet the engine's names.
-#include "tools/x11_harness/ewmh.h"
-#include "tools/x11_harness/plain_window.h"
-#include "tools/x11_harness/virtual_display.h"
-#include "tools/x11_harness/wait_until.h"
-#include "tools/x11_harness/window_manager.h"
-#include "tools/x11_harness/x_connection.h"
-#include "tools/x11_harness/xtest_input.h"
+#include "harness/x11/ewmh.h"
+#include "harness/x11/plain_window.h"
+#include "harness/x11/virtual_display.h"
+#include "harness/x11/wait_until.h"
+#include "harness/x11/window_manager.h"
+#include "harness/x11/x_connection.h"
+#include "harness/x11/xtest_input.h"
+
+namespace eng::sdl {
 
 namespace {
 
@@ -206,3 +208,5 @@ INSTANTIATE_TEST_SUITE_P(Openings, InputTableSdlOpeningTest,
                          });
 
 }  // namespace
+
+}  // namespace eng::sdl

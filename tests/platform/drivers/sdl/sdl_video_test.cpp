@@ -1,12 +1,12 @@
-// The SDL driver on native Wayland: weston (tools/wayland_harness) on a private Xvfb, its
+// The SDL driver on native Wayland: weston (harness/wayland) on a private Xvfb, its
 // output read back from the X server. Input is not checked here: XTest moves reach weston's
 // X11 seat as a leave and a focus loss, not as motion over its output. Each case runs in
 // its own process, with its own servers.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <string>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <engine/gfx.h>
@@ -14,10 +14,12 @@
 #include "platform/text/text_decode.h"
 
 // The X harness last: Xlib's macros (None) must not meet the engine's names.
-#include "tools/wayland_harness/weston.h"
-#include "tools/x11_harness/virtual_display.h"
-#include "tools/x11_harness/wait_until.h"
-#include "tools/x11_harness/x_connection.h"
+#include "harness/wayland/weston.h"
+#include "harness/x11/virtual_display.h"
+#include "harness/x11/wait_until.h"
+#include "harness/x11/x_connection.h"
+
+namespace eng::sdl {
 
 namespace {
 
@@ -71,9 +73,12 @@ TEST(SdlOnWaylandTest, OpensAndDrawsThroughTheCompositor) {
               ? decodeTextRow(shown.data(), kWidth, kHeight, kWidth, kSpriteRows)
               : "";
     return row == "drawn on wayland";
-  })) << "the output shows \"" << row << "\"";
+  })) << "the output shows \""
+      << row << "\"";
 
   EXPECT_TRUE(gfxWindowIsOpen());
 }
 
 }  // namespace
+
+}  // namespace eng::sdl

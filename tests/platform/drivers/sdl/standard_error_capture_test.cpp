@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace eng::sdl {
+
 namespace {
 
 void say(const std::string& text) {
@@ -51,3 +53,5 @@ TEST(StandardErrorCapture, OneLineJoinsTrimmedLinesAndCutsLongOnes) {
 }
 
 }  // namespace
+
+}  // namespace eng::sdl

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The input table (tests/support/input_table.h) on the web driver: a program that prints
-every event it polls (tools/input_probe), its page served on 127.0.0.1, headless Chromium
+every event it polls (harness/input_probe), its page served on 127.0.0.1, headless Chromium
 driven through the DevTools input protocol as a user's hand would drive it.
 
     input_table_web_test.py --page-dir DIR --table PROGRAM
@@ -21,7 +21,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
-                                "..", "tools", "web_harness"))
+                                "..", "harness", "web"))
 from browser import Browser, PageServer  # noqa: E402
 
 # Event kinds (include/engine/gfx.h).

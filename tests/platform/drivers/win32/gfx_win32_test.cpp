@@ -20,6 +20,8 @@
 #include "tests/support/event_polling.h"
 #include "tests/support/input_event_matchers.h"
 
+namespace eng::win32 {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -87,7 +89,8 @@ TEST_F(Win32WindowTest, OpensCentredTitledBlackWindowOfTheDrawingAreaSize) {
   EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_MAXIMIZEBOX, 0) << "NoSwitch maximises";
   EXPECT_EQ(gfxTextColumns(), kWidth / 8);
   EXPECT_NE(gfxOpenWindow(kWidth, kHeight, 32, 1, 0, 0), GfxResult::Ok) << "a second window";
-  for (const POINT p : {POINT{0, 0}, POINT{kWidth / 2, kHeight / 2}, POINT{kWidth - 1, kHeight - 1}}) {
+  for (const POINT p :
+       {POINT{0, 0}, POINT{kWidth / 2, kHeight / 2}, POINT{kWidth - 1, kHeight - 1}}) {
     EXPECT_EQ(shownAt(p.x, p.y), 0u) << p.x << ", " << p.y;
   }
 }
@@ -124,8 +127,7 @@ TEST_F(Win32WindowTest, CloseIsARequestAndTheWindowStays) {
   openWindow();
   PostMessageW(window, WM_CLOSE, 0, 0);
   const std::vector<InputEvent> events = pollFor(kQuiet);
-  EXPECT_NE(std::find(events.begin(), events.end(), E{EventKind::CloseRequest, {}}),
-            events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), E{EventKind::CloseRequest, {}}), events.end());
   EXPECT_TRUE(IsWindow(window));
   EXPECT_NE(gfxWindowIsOpen(), 0);
 }
@@ -150,10 +152,10 @@ TEST_F(Win32WindowTest, KeysComeWithTheirScancodeAndCharacterAndF10PostsNothing)
   press('A', 0x1E, true);
   press(VK_RETURN, 0x1C, false);
   press(VK_RETURN, 0x1C, true);
-  EXPECT_EQ(pollFor(kQuiet), (std::vector<InputEvent>{E{EventKind::KeyDown, {0x1E, 'a'}},
-                                                        E{EventKind::KeyUp, {0x1E, 0}},
-                                                        E{EventKind::KeyDown, {0x1C, 13}},
-                                                        E{EventKind::KeyUp, {0x1C, 0}}}));
+  EXPECT_EQ(
+      pollFor(kQuiet),
+      (std::vector<InputEvent>{E{EventKind::KeyDown, {0x1E, 'a'}}, E{EventKind::KeyUp, {0x1E, 0}},
+                               E{EventKind::KeyDown, {0x1C, 13}}, E{EventKind::KeyUp, {0x1C, 0}}}));
 }
 
 // Alt+Enter without NoSwitch: the window covers the screen with the frame scaled (no mode
@@ -180,14 +182,17 @@ TEST_F(Win32WindowTest, AltEnterSwitchesToFullScreenScaledAndBack) {
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
   altEnter();
   const auto until = std::chrono::steady_clock::now() + kEventWait;
-  while (clientSize() != std::pair{static_cast<LONG>(screenWidth), static_cast<LONG>(screenHeight)} &&
+  while (clientSize() !=
+             std::pair{static_cast<LONG>(screenWidth), static_cast<LONG>(screenHeight)} &&
          std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(10ms);
   }
-  ASSERT_EQ(clientSize(), (std::pair{static_cast<LONG>(screenWidth), static_cast<LONG>(screenHeight)}));
+  ASSERT_EQ(clientSize(),
+            (std::pair{static_cast<LONG>(screenWidth), static_cast<LONG>(screenHeight)}));
   std::this_thread::sleep_for(kShowWait);
   const FramePlacement placement = placeFrame(kWidth, kHeight, screenWidth, screenHeight);
-  EXPECT_EQ(shownAt(placement.x + placement.width / 2, placement.y + placement.height / 2), kColour);
+  EXPECT_EQ(shownAt(placement.x + placement.width / 2, placement.y + placement.height / 2),
+            kColour);
   if (placement.x > 0) {
     EXPECT_EQ(shownAt(placement.x - 1, screenHeight / 2), 0u);
   }
@@ -237,3 +242,5 @@ TEST_F(Win32WindowTest, ModesIncludeTheScreensOwnSize) {
 }
 
 }  // namespace
+
+}  // namespace eng::win32

@@ -17,6 +17,8 @@
 #include "tests/support/input_event_matchers.h"
 #include "tests/support/input_table.h"
 
+namespace eng::win32 {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -94,9 +96,9 @@ class Win32Runner final : public input_table::Runner {
     areaX_ = (GetSystemMetrics(SM_CXSCREEN) - input_table::kWidth) / 2;
     areaY_ = (GetSystemMetrics(SM_CYSCREEN) - input_table::kHeight) / 2;
     SetCursorPos(areaX_ + x, areaY_ + y);
-    EXPECT_EQ(gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1,
-                            WindowFlags::NoSwitch, 0),
-              GfxResult::Ok);
+    EXPECT_EQ(
+        gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1, WindowFlags::NoSwitch, 0),
+        GfxResult::Ok);
     window_ = FindWindowW(nullptr, kTitle);
     EXPECT_NE(window_, nullptr) << "no window titled input_table_probe";
     EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window_; })) << "never active";
@@ -235,7 +237,10 @@ TEST_P(InputTableWin32OpeningTest, UnderThePointer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, InputTableWin32OpeningTest,
-                         ::testing::ValuesIn(input_table::openings()),
-                         [](const auto& info) { return info.index == 0 ? "Centred" : "OffCentre"; });
+                         ::testing::ValuesIn(input_table::openings()), [](const auto& info) {
+                           return info.index == 0 ? "Centred" : "OffCentre";
+                         });
 
 }  // namespace
+
+}  // namespace eng::win32

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace eng::win32 {
+
 namespace {
 
 TEST(Win32KeysTest, CharactersInCodePage437) {
@@ -10,9 +12,9 @@ TEST(Win32KeysTest, CharactersInCodePage437) {
     WPARAM unit;
     int32_t expected;
   } cases[] = {
-      {'a', 'a'},   {'~', '~'},      {8, 8},       {9, 9},        {13, 13},     {27, 27},
-      {1, 0},       {10, 0},         {0x7F, 0x7F}, {0xE9, 0x82},  {0x2591, 0xB0},
-      {0x3C0, 0xE3}, {0x20AC, 0},    {0xD83D, 0},  {0xDE00, 0},
+      {'a', 'a'},     {'~', '~'},    {8, 8},      {9, 9},       {13, 13},
+      {27, 27},       {1, 0},        {10, 0},     {0x7F, 0x7F}, {0xE9, 0x82},
+      {0x2591, 0xB0}, {0x3C0, 0xE3}, {0x20AC, 0}, {0xD83D, 0},  {0xDE00, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(characterOf(c.unit), c.expected) << "U+" << std::hex << c.unit;
@@ -20,3 +22,5 @@ TEST(Win32KeysTest, CharactersInCodePage437) {
 }
 
 }  // namespace
+
+}  // namespace eng::win32

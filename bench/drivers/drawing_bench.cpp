@@ -1,0 +1,194 @@
+// The drawing benchmark, under a private Xvfb: a game that draws every frame the window
+// shows and no other (bench_drawing_game, paced by gfxFramesShown) against the bare SDL2
+// program drawing the same picture every 10 ms, the engine's refresh period, on a timer of
+// its own (bench_bare_sdl draw), at 640 x 480 and 1920 x 1080. Both write every pixel of
+// each frame. Per size, over three runs (each runs both programs, one after the other):
+//   CPU per frame shown, engine against bare (goal <= 1.3x); the X server's CPU beside it,
+//     since the two programs hand it different work (the engine sends only changed rows)
+//   judder: the square's advance per frame shown, standard deviation over its mean, where a
+//     frame shown again counts as no advance (goal <= the bare program's)
+//   frames shown per second (detail)
+// printed as median (min to max).
+//
+// Usage: bench_drawing
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/drawing_scene.h"
+#include "bench/drivers/record_reader.h"
+#include "bench/drivers/result_row.h"
+#include "bench/probe_record.h"
+#include "harness/child_process/child_process.h"
+#include "harness/x11/virtual_display.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kCpuRatioGoal = 1.3;
+constexpr int kRuns = 3;
+// Room for a 1920 x 1080 window with its place on the screen.
+constexpr x11::ScreenGeometry kScreen{2560, 1440};
+// A program that has not drawn by then did not start.
+constexpr auto kFirstFrameTimeout = 10s;
+// After the first frame, before measuring: the window is up and the loop in its pace.
+constexpr auto kSettle = 1s;
+constexpr auto kMeasure = 3s;
+constexpr ChildOptions kStreams{.pipeOutput = true, .shareError = true};
+
+struct Size {
+  int32_t width;
+  int32_t height;
+};
+constexpr Size kSizes[] = {{640, 480}, {1920, 1080}};
+
+struct Run {
+  bool ok = false;
+  double cpuPerFrameUs = 0;
+  double withServerPerFrameUs = 0;  // the program's and the X server's
+  double framesPerSecond = 0;
+  double judderPercent = 0;
+};
+
+// The square's advance over each frame shown, from records of the frames drawn: a drawing
+// n frames after the last shows n steps on, the n - 1 frames between repeat the last one.
+double judderPercent(const std::vector<bench::ProbeRecord>& drawn) {
+  std::vector<double> advances;
+  for (size_t i = 1; i < drawn.size(); ++i) {
+    const int64_t frames = static_cast<int64_t>(static_cast<uint32_t>(drawn[i].pass) -
+                                                static_cast<uint32_t>(drawn[i - 1].pass));
+    if (frames <= 0) continue;
+    advances.insert(advances.end(), static_cast<size_t>(frames - 1), 0.0);
+    advances.push_back(static_cast<double>(frames * bench::kSquareStep));
+  }
+  if (advances.size() < 2) return 0;
+  double mean = 0;
+  for (const double a : advances) mean += a;
+  mean /= static_cast<double>(advances.size());
+  double variance = 0;
+  for (const double a : advances) variance += (a - mean) * (a - mean);
+  variance /= static_cast<double>(advances.size() - 1);
+  return mean > 0 ? std::sqrt(variance) / mean * 100 : 0;
+}
+
+Run measure(pid_t server, const std::string& program, const std::vector<std::string>& arguments) {
+  ChildOptions options = kStreams;
+  options.arguments = arguments;
+  ChildProcess process(program, options);
+  Run run;
+  if (!process.started()) {
+    std::fprintf(stderr, "drawing: %s did not start: %s\n", program.c_str(),
+                 process.error().c_str());
+    return run;
+  }
+  std::optional<bench::RecordReader> reader(std::in_place, process.outputPipe());
+  const auto until = Clock::now() + kFirstFrameTimeout;
+  while (reader->snapshot().empty() && Clock::now() < until) {
+    std::this_thread::sleep_for(10ms);
+  }
+  if (!reader->snapshot().empty()) {
+    std::this_thread::sleep_for(kSettle);
+    const size_t from = reader->snapshot().size();
+    const double cpuStart = process.cpuSeconds();
+    const double serverStart = processCpuSeconds(server);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(kMeasure);
+    const double cpu = process.cpuSeconds() - cpuStart;
+    const double serverCpu = processCpuSeconds(server) - serverStart;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const std::vector<bench::ProbeRecord> all = reader->snapshot();
+    const std::vector<bench::ProbeRecord> drawn(all.begin() + static_cast<ptrdiff_t>(from),
+                                                all.end());
+    if (drawn.size() >= 2) {
+      const double frames = static_cast<double>(static_cast<uint32_t>(drawn.back().pass) -
+                                                static_cast<uint32_t>(drawn.front().pass));
+      run.ok = frames > 0;
+      run.cpuPerFrameUs = frames > 0 ? cpu / frames * 1e6 : 0;
+      run.withServerPerFrameUs = frames > 0 ? (cpu + serverCpu) / frames * 1e6 : 0;
+      run.framesPerSecond = frames / seconds;
+      run.judderPercent = judderPercent(drawn);
+    }
+  }
+  process.kill();
+  reader.reset();
+  if (!run.ok) std::fprintf(stderr, "drawing: %s drew no frames to measure\n", program.c_str());
+  return run;
+}
+
+struct Spread {
+  double min = 0;
+  double median = 0;
+  double max = 0;
+};
+
+template <typename Field>
+Spread spread(const std::vector<Run>& runs, Field field) {
+  std::vector<double> values;
+  for (const Run& r : runs) values.push_back(field(r));
+  std::sort(values.begin(), values.end());
+  return {values.front(), values[values.size() / 2], values.back()};
+}
+
+std::string cell(const Spread& s, const char* unitFormat) {
+  const std::string m = bench::format(unitFormat, s.median);
+  const std::string lo = bench::format(unitFormat, s.min);
+  const std::string hi = bench::format(unitFormat, s.max);
+  return m + " (" + lo + " to " + hi + ")";
+}
+
+}  // namespace
+
+int main() {
+  x11::VirtualDisplay display(kScreen);
+  if (!display.ready()) {
+    std::fprintf(stderr, "drawing: %s\n", display.error().c_str());
+    return 1;
+  }
+  for (const Size size : kSizes) {
+    const std::string w = std::to_string(size.width);
+    const std::string h = std::to_string(size.height);
+    std::vector<Run> engine;
+    std::vector<Run> bare;
+    for (int i = 0; i < kRuns; ++i) {
+      engine.push_back(measure(display.pid(), BENCH_DRAWING_GAME_PATH, {w, h}));
+      bare.push_back(measure(display.pid(), BENCH_BARE_PATH, {"draw", w, h}));
+    }
+    const auto failed = [](const Run& r) { return !r.ok; };
+    if (std::any_of(engine.begin(), engine.end(), failed) ||
+        std::any_of(bare.begin(), bare.end(), failed)) {
+      continue;
+    }
+    const std::string at = " at " + w + " x " + h;
+    const Spread engineCpu = spread(engine, [](const Run& r) { return r.cpuPerFrameUs; });
+    const Spread bareCpu = spread(bare, [](const Run& r) { return r.cpuPerFrameUs; });
+    const Spread engineTotal = spread(engine, [](const Run& r) { return r.withServerPerFrameUs; });
+    const Spread bareTotal = spread(bare, [](const Run& r) { return r.withServerPerFrameUs; });
+    const Spread engineJudder = spread(engine, [](const Run& r) { return r.judderPercent; });
+    const Spread bareJudder = spread(bare, [](const Run& r) { return r.judderPercent; });
+    const Spread engineRate = spread(engine, [](const Run& r) { return r.framesPerSecond; });
+    const Spread bareRate = spread(bare, [](const Run& r) { return r.framesPerSecond; });
+    const double cpuRatio = engineCpu.median / bareCpu.median;
+    const char* reference = "bare SDL2 program, same frames every 10 ms";
+    bench::printRow({"drawing every shown frame" + at + ": CPU per frame (us)",
+                     cell(engineCpu, "%.1f"), reference, cell(bareCpu, "%.1f"),
+                     bench::format("%.2fx", cpuRatio), bench::format("<= %.1fx", kCpuRatioGoal),
+                     bench::verdictFor(cpuRatio <= kCpuRatioGoal)});
+    bench::printRow({"drawing every shown frame" + at + ": CPU per frame with the X server's (us)",
+                     cell(engineTotal, "%.1f"), reference, cell(bareTotal, "%.1f"),
+                     bench::format("%.2fx", engineTotal.median / bareTotal.median), "-",
+                     bench::Verdict::Info});
+    bench::printRow({"drawing every shown frame" + at + ": motion judder (% of the advance)",
+                     cell(engineJudder, "%.1f"), reference, cell(bareJudder, "%.1f"), "-",
+                     "<= bare", bench::verdictFor(engineJudder.median <= bareJudder.median)});
+    bench::printRow({"drawing every shown frame" + at + ": frames shown per second",
+                     cell(engineRate, "%.1f"), reference, cell(bareRate, "%.1f"), "-", "-",
+                     bench::Verdict::Info});
+  }
+}
