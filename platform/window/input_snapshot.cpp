@@ -69,29 +69,32 @@ void InputSnapshot::note(const InputEvent& event) {
   }
 }
 
+// The caller holds mutex_. Back to no pad, the pads announced for its number kept.
+void InputSnapshot::forget(Pad& pad) {
+  pad.connected = false;
+  pad.buttons = 0;
+  pad.axes = {};
+  pad.who.handle = -1;
+  pad.who.name.clear();
+}
+
 // The caller holds mutex_. A pad's buttons and axes count only while it is connected.
 void InputSnapshot::notePad(const InputEvent& event) {
   if (event.kind < EventKind::PadConnected || event.kind > EventKind::PadAxisMotion) return;
   Pad* pad = padOf(event.pad());
   if (pad == nullptr) return;
   switch (event.kind) {
-    case EventKind::PadConnected: {
-      std::deque<PadIdentity> coming = std::move(pad->coming);
-      *pad = Pad{};
+    case EventKind::PadConnected:
+      forget(*pad);
       pad->connected = true;
-      if (!coming.empty()) {
-        pad->who = std::move(coming.front());
-        coming.pop_front();
+      if (!pad->coming.empty()) {
+        pad->who = std::move(pad->coming.front());
+        pad->coming.pop_front();
       }
-      pad->coming = std::move(coming);
       break;
-    }
-    case EventKind::PadDisconnected: {
-      std::deque<PadIdentity> coming = std::move(pad->coming);
-      *pad = Pad{};
-      pad->coming = std::move(coming);
+    case EventKind::PadDisconnected:
+      forget(*pad);
       break;
-    }
     case EventKind::PadButtonDown:
       if (pad->connected) pad->buttons |= event.padButton() & kPadButtons;
       break;

@@ -65,6 +65,7 @@ class InputSnapshot {
   Pad* padOf(int32_t pad);
   const Pad* padOf(int32_t pad) const;
   void notePad(const InputEvent& event);
+  static void forget(Pad& pad);
 
   // Set 1 make codes are below 0x80; the table covers a byte so no driver's code is lost.
   static constexpr int32_t kScancodes = 256;
