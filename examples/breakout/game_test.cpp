@@ -144,7 +144,9 @@ TEST_F(Breakout, APadPlaysMovesAndLeaves) {
   scripted::setPollHook([](int32_t poll) {
     if (poll == 1) scripted::connectPad(7, "Some Pad");
     if (poll == 2) scripted::setPadButton(7, PadButton::A, true);
-    if (poll == 4) EXPECT_EQ(currentScreen, state.play);
+    if (poll == 4) {
+      EXPECT_EQ(currentScreen, state.play);
+    }
     if (poll == 5) scripted::setPadAxis(7, PadAxis::LeftX, -kPadAxisMax);
     if (poll == 35) {
       EXPECT_LT(state.paddleX, (breakout::kWidth - breakout::kPaddleWidth) / 2.0f - 100);
