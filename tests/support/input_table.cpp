@@ -6,6 +6,8 @@ namespace {
 
 // Taps in the burst: two records each, twice what the queue holds.
 constexpr int32_t kBurstTaps = 130;
+// Drawings of the paced game: a third of a second at a 10 ms refresh, and many passes.
+constexpr int32_t kPacedDrawings = 30;
 
 constexpr int32_t kA = 0x1E;  // set 1 scancodes
 constexpr int32_t kEnter = 0x1C;
@@ -89,6 +91,9 @@ const std::vector<Row>& rows() {
         {moveTo(22, 26), {move(22, 26, 2, 1)}}}},
       {"the window moving under a still pointer posts nothing",
        {{{Action::WindowMoved, 15, 10}, {}}, {moveTo(10, 20), {move(10, 20, 3, 4)}}}},
+      {"a game that draws only when a frame was shown is shown each drawing, at the display's "
+       "pace",
+       {{{Action::PacedDrawing, 0, 0, 0, Key::A, Modifier::None, 0, kPacedDrawings}, {}}}},
       {"the close button is a request", {{{Action::Close}, {only(EventKind::CloseRequest)}}}},
       {"a close amid a burst of records while the game is busy is never lost",
        {{{Action::CloseAmidBurst, 0, 0, 0, Key::A, Modifier::None, kBurstTaps},

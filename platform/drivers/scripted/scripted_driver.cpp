@@ -33,6 +33,8 @@ std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host)
   }
   showTitle(request.title);
   host_ = &host;
+  // The window's first picture, black, as every driver shows it at open.
+  host.frameShown();
   return {};
 }
 

@@ -8,7 +8,8 @@
 // switch); moves with TrackMouseEvent for leaving, moves outside while a button pressed on
 // the window is held, focus, five buttons, double clicks, both wheels, keys as PC set 1 from
 // the message's scan code with code page 437 characters, the close button as a request;
-// pointer placement, hiding and confinement; the display's modes (EnumDisplaySettings).
+// pointer placement, hiding and confinement; the display's modes (EnumDisplaySettings); the
+// title set at any time (SetWindowTextW, on the window thread).
 // Not possible here: nothing the other desktop driver has; a window being dragged or sized
 // by the user shows no new rows until it is let go (the system's own move loop runs then).
 //
@@ -49,6 +50,8 @@ class Win32Driver final : public Driver {
   }
 
   void wake() override { window_.wake(); }
+
+  void setTitle(const std::string& title) override { window_.setTitle(title); }
 
   bool onWindowThread() const override { return window_.isWindowThread(); }
 

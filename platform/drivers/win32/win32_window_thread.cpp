@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <system_error>
+
+#include "platform/drivers/win32/system_errors.h"
 
 namespace eng::win32 {
 
@@ -48,10 +51,6 @@ int32_t heldModifiers() {
          (GetKeyState(VK_MENU) < 0 ? KeyModifier::Alt : 0);
 }
 
-std::string systemError(const char* call) {
-  return std::string(call) + " failed (error " + std::to_string(GetLastError()) + ")";
-}
-
 DWORD waitMilliseconds(Clock::time_point until) {
   // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
@@ -71,8 +70,10 @@ std::optional<DEVMODEW> exactMode(int32_t width, int32_t height) {
   return std::nullopt;
 }
 
-bool registerClass() {
-  static const bool registered = [] {
+// Nothing once the window class is registered (once per process), else the error it failed
+// with.
+std::optional<DWORD> registerClass() {
+  static const std::optional<DWORD> failure = []() -> std::optional<DWORD> {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     // Double clicks come as their own messages.
@@ -81,9 +82,12 @@ bool registerClass() {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
     windowClass.lpszClassName = kClassName;
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    if (RegisterClassExW(&windowClass) != 0) return std::nullopt;
+    const DWORD error = GetLastError();
+    if (error == ERROR_CLASS_ALREADY_EXISTS) return std::nullopt;
+    return error;
   }();
-  return registered;
+  return failure;
 }
 
 }  // namespace
@@ -92,7 +96,9 @@ std::string WindowThread::open(const WindowRequest& request, WindowHost& host) {
   host_ = &host;
   requests_.reopen();
   wakeEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (wakeEvent_ == nullptr) return systemError("CreateEvent");
+  if (wakeEvent_ == nullptr) {
+    return failureText("making the window's wake event", "CreateEvent", GetLastError());
+  }
   std::promise<std::string> opened;
   std::future<std::string> result = opened.get_future();
   try {
@@ -130,13 +136,25 @@ void WindowThread::wake() {
   if (wakeEvent_ != nullptr) SetEvent(wakeEvent_);
 }
 
-void WindowThread::setPointer(const PointerRequest& request) {
+void WindowThread::request(const std::function<void()>& task) {
   if (!thread_.joinable()) return;
-  requests_.call([&] { applyPointer(request); },
-                 [this] {
-                   host_->frame().wake();
-                   wake();
-                 });
+  // The window thread may be waiting for the frame lock, which the caller may hold: the wake
+  // interrupts that wait too.
+  requests_.call(task, [this] {
+    host_->frame().wake();
+    wake();
+  });
+}
+
+void WindowThread::setPointer(const PointerRequest& pointer) {
+  request([&] { applyPointer(pointer); });
+}
+
+void WindowThread::setTitle(const std::string& title) {
+  // The window's own thread sends WM_SETTEXT to itself: the system shows it from there.
+  request([&] {
+    if (window_ != nullptr) SetWindowTextW(window_, wide(title).c_str());
+  });
 }
 
 void WindowThread::run(std::stop_token stop, WindowRequest request,
@@ -144,8 +162,8 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
   const RequestsAbandoned abandoned(requests_);
   // Pixels are pixels: no scaling of the window by the system's DPI setting.
   SetProcessDPIAware();
-  if (!registerClass()) {
-    opened.set_value(systemError("RegisterClassEx"));
+  if (const std::optional<DWORD> failure = registerClass()) {
+    opened.set_value(failureText("registering the window class", "RegisterClassEx", *failure));
     return;
   }
   canSwitch_ = (request.flags & WindowFlags::NoSwitch) == 0;
@@ -161,7 +179,7 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
   if (window_ == nullptr) {
-    opened.set_value(systemError("CreateWindowEx"));
+    opened.set_value(failureText("creating the window", "CreateWindowEx", GetLastError()));
     return;
   }
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -188,6 +206,7 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
     presenter_.draw(dc, frame.pixels(), frame.takeChangedRows());
     ReleaseDC(window_, dc);
     GdiFlush();
+    host_->frameShown();
     // Nothing is left to show: the engine's first drawing wakes the window at once.
     frame.refreshDue(true);
     frame.unlockForWindow();
@@ -229,10 +248,14 @@ void WindowThread::loop(const std::stop_token& stop) {
     if (input_.empty() && !refreshDue) continue;
     if (!frame.lockForWindow(interrupted)) continue;
     input_.deliver(host_->input());
+    const PixelRows rows = frame.takeChangedRows();
     const HDC dc = GetDC(window_);
-    presenter_.draw(dc, frame.pixels(), frame.takeChangedRows());
+    presenter_.draw(dc, frame.pixels(), rows);
     ReleaseDC(window_, dc);
     frame.unlockForWindow();
+    // Shown whether or not the rows differed from what the window had: a game that drew the
+    // same picture again is shown it too, and may draw the next.
+    if (!rows.empty()) host_->frameShown();
   }
 }
 

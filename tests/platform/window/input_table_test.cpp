@@ -10,6 +10,7 @@
 #include "platform/window/front_end_access.h"
 #include "tests/support/input_event_matchers.h"
 #include "tests/support/input_table.h"
+#include "tests/support/paced_game.h"
 
 namespace eng {
 
@@ -30,6 +31,7 @@ class FactRunner final : public input_table::Runner {
     EXPECT_EQ(
         gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1, WindowFlags::NoSwitch, 0),
         0);
+    shownAtOpen_ = gfxFramesShown();
     areaX_ = kAreaX;
     areaY_ = kAreaY;
     x_ = x;
@@ -95,7 +97,17 @@ class FactRunner final : public input_table::Runner {
           tap(a.key, a.modifiers);
         }
         break;
+      case Action::PacedDrawing:
+        break;  // pace() runs it
     }
+  }
+
+  // The scripted display is the frame buffer itself.
+  input_table::Paced pace(int32_t drawings) override {
+    return input_table::runPacedGame(drawings, shownAtOpen_, [] {
+      return gfxScreenBuffer()[(input_table::kHeight / 2) * input_table::kWidth +
+                               input_table::kWidth / 2];
+    });
   }
 
   std::vector<InputEvent> events(size_t) override {
@@ -147,6 +159,7 @@ class FactRunner final : public input_table::Runner {
   int32_t y_ = 0;
   bool inside_ = false;
   size_t placements_ = 0;
+  uint32_t shownAtOpen_ = 0;
 };
 
 TEST(InputTableTest, EveryRowOnTheFrontEndsRules) {
