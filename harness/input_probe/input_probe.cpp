@@ -15,17 +15,18 @@
 //               while after that (the colour in decimal, counts of gfxFramesShown)
 //   title TEXT  windowSetTitle(TEXT); prints "titled"
 // On the web the page stores them in shared memory (inputProbeBusy(), inputProbePace(): a
-// nonzero word is busy, or N); elsewhere they come as lines on standard input. An argument
-// --title TEXT sets the title before the window opens.
+// nonzero word is busy, or N); elsewhere they come as lines on standard input. Arguments:
+// --title TEXT sets the title before the window opens; --no-centring leaves the pointer
+// where it is (the table's rows start from there).
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <engine/gfx.h>
 #include <engine/rt.h>
@@ -94,25 +95,26 @@ void readCommands() {
 }
 #endif
 
-// The title the command line asks for, in UTF-8: Windows hands main its arguments in the
+// The arguments after the program's name, in UTF-8: Windows hands main its arguments in the
 // system's code page, so there they are taken from the wide command line.
-std::string titleArgument(int argc, char** argv) {
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+  std::vector<std::string> arguments;
 #if defined(_WIN32)
   (void)argc;
   (void)argv;
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::string title;
-  if (wide != nullptr && count == 3 && std::wcscmp(wide[1], L"--title") == 0) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide[2], -1, nullptr, 0, nullptr, nullptr);
-    title.resize(static_cast<size_t>(n > 0 ? n - 1 : 0));
-    WideCharToMultiByte(CP_UTF8, 0, wide[2], -1, title.data(), n, nullptr, nullptr);
+  for (int i = 1; wide != nullptr && i < count; ++i) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), n, nullptr, nullptr);
+    arguments.push_back(text);
   }
   LocalFree(wide);
-  return title;
 #else
-  return argc == 3 && std::strcmp(argv[1], "--title") == 0 ? argv[2] : "";
+  arguments.assign(argv + 1, argv + argc);
 #endif
+  return arguments;
 }
 
 void runPaced(int32_t drawings, uint32_t shownAtOpen) {
@@ -145,12 +147,20 @@ extern "C" INPUT_PROBE_EXPORT int32_t* inputProbePace() {
 
 int main(int argc, char** argv) {
   rtStart(argc, argv);
-  if (const std::string title = titleArgument(argc, argv); !title.empty()) windowSetTitle(title);
+  bool centring = true;
+  const std::vector<std::string> arguments = argumentsOf(argc, argv);
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--title" && i + 1 < arguments.size()) {
+      windowSetTitle(arguments[++i]);
+    } else if (arguments[i] == "--no-centring") {
+      centring = false;
+    }
+  }
   if (gfxOpenWindow(kWidth, kHeight, 32, 1, WindowFlags::NoSwitch, 0) != 0) {
     rtEnd(1);
   }
   const uint32_t shownAtOpen = gfxFramesShown();
-  gfxSetPointer(kWidth / 2, kHeight / 2, 0, -1);
+  if (centring) gfxSetPointer(kWidth / 2, kHeight / 2, 0, -1);
 #if !defined(__EMSCRIPTEN__)
   std::thread(readCommands).detach();
 #endif

@@ -121,6 +121,9 @@ class Runner {
   virtual std::vector<InputEvent> open(int32_t x, int32_t y) = 0;
   // Whether gfxSetPointer moves the platform's pointer (a browser cannot).
   virtual bool placesPointer() const = 0;
+  // Whether it can perform the action at all; rows with one it cannot are skipped, and say
+  // so.
+  virtual bool performs(const Action& /*action*/) const { return true; }
   // Performs one action as a user would; returns once the platform has it.
   virtual void perform(const Action& action) = 0;
   // The events the game polls now: waits for `expected` of them, then until quiet.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ios>
 #include <string>
 
@@ -63,6 +64,12 @@ void checkBurst(const std::vector<InputEvent>& got) {
 void runRows(Runner& runner) {
   runner.open(kOutsideX, kOutsideY);
   for (const Row& row : rows()) {
+    if (std::any_of(row.steps.begin(), row.steps.end(),
+                    [&](const Step& step) { return !runner.performs(step.action); })) {
+      // Visible in the test's output; the rows after start alike.
+      std::printf("[ SKIPPED  ] row \"%s\": an action it cannot perform\n", row.name);
+      continue;
+    }
     SCOPED_TRACE(row.name);
     int32_t number = 0;
     for (const Step& step : row.steps) {
