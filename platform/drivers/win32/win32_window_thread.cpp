@@ -310,6 +310,13 @@ LRESULT WindowThread::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         PostMessageW(window_, kSwitchMessage, 1, 0);
       }
       clientChanged();
+      if (!switching_) pointerCheck();
+      return 0;
+    case WM_SETFOCUS:
+      // The pointer over the window as it becomes active is inside it then, whatever came
+      // of its moves while it was not (the activating click enters before it clicks).
+      pointerCheck();
+      input_.take(message, wParam, lParam, false);
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && clipping_) applyClip();
@@ -462,6 +469,8 @@ void WindowThread::applyPointer(const PointerRequest& request) {
 // learn where it is without a move: the window changed under it, the player did nothing.
 void WindowThread::setFullscreen(bool on) {
   if (on == fullscreen_) return;
+  // The window changes under the pointer in steps; where the pointer is is told at the end.
+  switching_ = true;
   const std::optional<MessageInput::FramePoint> pointer = input_.pointerInFrame();
   const FrameBuffer& frame = host_->frame();
   if (on) {
@@ -497,6 +506,26 @@ void WindowThread::setFullscreen(bool on) {
   GetCursorPos(&now);
   ScreenToClient(window_, &now);
   input_.pointerPlaced(now.x, now.y, pointerInside(now));
+  switching_ = false;
+}
+
+void WindowThread::pointerCheck() {
+  // With a button held the pointer is the window's wherever it is (capture): its moves
+  // come on.
+  if (GetCapture() == window_) return;
+  POINT screen{};
+  if (!GetCursorPos(&screen)) return;
+  POINT client = screen;
+  ScreenToClient(window_, &client);
+  const bool inside = pointerInside(client) && WindowFromPoint(screen) == window_;
+  if (inside) {
+    // As the move the platform would send: the crossing, and where the pointer is.
+    handle(WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+  } else if (tracking_) {
+    TRACKMOUSEEVENT cancel{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_CANCEL, window_, 0};
+    TrackMouseEvent(&cancel);
+    handle(WM_MOUSELEAVE, 0, 0);
+  }
 }
 
 }  // namespace eng::win32

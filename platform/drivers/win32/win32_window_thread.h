@@ -63,6 +63,10 @@ class WindowThread {
   void clientChanged();
   void applyClip();
   bool pointerInside(POINT& client) const;
+  // The window moved, changed size or became active under a pointer that may not have moved,
+  // which the system reports with no move (Wine never, Windows not at once): the crossing
+  // is told from where the pointer is now, the enter without motion.
+  void pointerCheck();
   void restoreSystem();
 
   WindowHost* host_ = nullptr;  // set by open() before the thread starts
@@ -80,6 +84,7 @@ class WindowThread {
   bool cursorShown_ = true;      // as ShowCursor was last told
   bool clipping_ = false;        // the pointer is confined to the client area
   bool fullscreen_ = false;
+  bool switching_ = false;    // setFullscreen is changing the window
   bool modeChanged_ = false;  // the display runs a mode of the frame's size for us
   LONG_PTR windowedStyle_ = 0;
   RECT windowedRect_{};

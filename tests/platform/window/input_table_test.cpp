@@ -79,14 +79,21 @@ class FactRunner final : public input_table::Runner {
         rules().buttonPressed(a.button, false);
         rules().buttonReleased(a.button);
         break;
-      case Action::WindowMoved:
-        // The platform reports the still pointer at its new place in the window.
+      case Action::WindowMoved: {
+        // The platform reports the still pointer at its new place in the window, and the
+        // crossing when the window came out from under it or back.
         areaX_ += a.x;
         areaY_ += a.y;
         x_ -= a.x;
         y_ -= a.y;
+        const bool inside = over(x_, y_);
+        if (inside != inside_) {
+          inside_ = inside;
+          rules().pointerCrossed(inside);
+        }
         report();
         break;
+      }
       case Action::Close:
         rules().closeRequested();
         break;
