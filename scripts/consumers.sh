@@ -179,6 +179,14 @@ guide_check_tests() {
   cp "$work/game/$1/game.h" "$work/game/$1/game.cpp" "$work/game/$1/main.cpp" "$folder/"
   cp "$work/snippets/test-cmake" "$folder/CMakeLists.txt"
   cp "$work/snippets/$2" "$folder/game_test.cpp"
+  # A game whose files go into the program (Breakout's sounds) brings its own CMake step:
+  # the page's CMakeLists.txt gets that one call more.
+  if [[ -f "$work/game/$1/embed_sounds.cmake" ]]; then
+    cp -r "$work/game/$1/embed_sounds.cmake" "$work/game/$1/sound_files.h" \
+      "$work/game/$1/sounds" "$folder/"
+    printf 'include(embed_sounds.cmake)\nbreakout_embed_sounds(mygame_screens)\n' \
+      >>"$folder/CMakeLists.txt"
+  fi
   guide_run "$folder" test-build all
   grep -q "100% tests passed" "$folder.log" || { cat "$folder.log" >&2; return 1; }
   echo "guide-tests-$1: $(grep -o '100% tests passed.*' "$folder.log")"

@@ -1,5 +1,5 @@
 // Breakout's sound files (sounds/, made by sounds/make_sounds.py), built into the program
-// by CMakeLists.txt, so that the game needs no file beside it on any platform, as with its
+// by embed_sounds.cmake, so that the game needs no file beside it on any platform, as with its
 // ball's image.
 #pragma once
 
