@@ -11,18 +11,17 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <engine/gfx.h>
 
-#include "harness/child_process/child_process.h"
 #include "tests/support/input_event_matchers.h"
 #include "tests/support/input_table.h"
 
-// The X harness last: Xlib's macros (None) must not meet the engine's names.
+// The X harness last (the probe's wrapper waits with it): Xlib's macros (None) must not
+// meet the engine's names.
 #include <X11/extensions/XTest.h>
 
 #include "harness/x11/ewmh.h"
@@ -32,6 +31,7 @@
 #include "harness/x11/window_manager.h"
 #include "harness/x11/x_connection.h"
 #include "harness/x11/xtest_input.h"
+#include "tests/platform/drivers/win32/wine_probe.h"
 
 namespace {
 
@@ -44,14 +44,8 @@ namespace Modifier = input_table::Modifier;
 // started on (the test script's, of this size): every server here has it too, or windows
 // would be centred on another screen.
 constexpr x11::ScreenGeometry kScreen{1024, 768};
-// The probe's window title: its program's name.
-constexpr const char* kProbeTitle = "input_probe";
-// Long enough for Wine to start a program on a loaded machine.
-constexpr auto kStartWait = 30s;
-// Long enough for a loaded machine to deliver injected input through Wine.
-constexpr auto kEventWait = 5s;
-// No further event for this long counts as "the input has been handled".
-constexpr auto kQuiet = 300ms;
+using wine_probe::kEventWait;
+using wine_probe::kStartWait;
 // Long enough for the window thread to have taken every record of a burst.
 constexpr auto kBurstSettle = 1500ms;
 // Long enough for the probe to run its paced game and show its last drawing.
@@ -76,93 +70,6 @@ Desktop& desktop() {
   return instance;
 }
 
-// The probe under Wine: its commands on standard input, its lines from standard output.
-class WineProbe {
- public:
-  explicit WineProbe(std::vector<std::string> arguments = {})
-      : process_(WINE_LAUNCHER, probeOptions(std::move(arguments))) {}
-
-  bool started() const { return process_.started(); }
-  const std::string& error() const { return process_.error(); }
-
-  // Every line so far.
-  std::vector<std::string> lines() const {
-    std::vector<std::string> all;
-    std::istringstream in(process_.standardOutput());
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows program's lines
-      all.push_back(line);
-    }
-    return all;
-  }
-
-  // The first line from `from` on that starts with prefix, once it has come.
-  std::optional<std::string> waitForLine(const std::string& prefix, size_t from,
-                                         std::chrono::milliseconds timeout) const {
-    std::optional<std::string> found;
-    x11::waitUntil(
-        [&] {
-          const std::vector<std::string> all = lines();
-          for (size_t i = from; i < all.size(); ++i) {
-            if (all[i].rfind(prefix, 0) == 0) {
-              found = all[i];
-              return true;
-            }
-          }
-          return false;
-        },
-        timeout);
-    return found;
-  }
-
-  void command(const std::string& line) { EXPECT_TRUE(process_.writeInput(line + "\n")); }
-
-  // The events printed since the last call: waits for `count` of them, then for quiet.
-  std::vector<InputEvent> events(size_t count) {
-    const auto start = std::chrono::steady_clock::now();
-    auto changed = start;
-    size_t seen = 0;
-    for (;;) {
-      const size_t now = parse(false).size();
-      const auto time = std::chrono::steady_clock::now();
-      if (now != seen) {
-        seen = now;
-        changed = time;
-      }
-      if ((seen >= count && time - changed > kQuiet) || time - start > kEventWait) break;
-      std::this_thread::sleep_for(5ms);
-    }
-    return parse(true);
-  }
-
-  std::string standardError() const { return process_.standardError(); }
-
- private:
-  static ChildOptions probeOptions(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), WINDOWS_INPUT_PROBE);
-    return {.arguments = std::move(arguments), .pipeInput = true};
-  }
-
-  // The event lines after the last taken; take moves past them.
-  std::vector<InputEvent> parse(bool take) {
-    const std::vector<std::string> all = lines();
-    std::vector<InputEvent> events;
-    size_t i = taken_;
-    for (; i < all.size(); ++i) {
-      InputEvent e{};
-      if (std::sscanf(all[i].c_str(), "event %d %d %d %d %d", &e.kind, &e.data[0], &e.data[1],
-                      &e.data[2], &e.data[3]) == 5) {
-        events.push_back(e);
-      }
-    }
-    if (take) taken_ = i;
-    return events;
-  }
-
-  ChildProcess process_;
-  size_t taken_ = 0;  // lines already handed out
-};
-
 class WineRunner final : public input_table::Runner {
  public:
   bool ready() {
@@ -180,8 +87,9 @@ class WineRunner final : public input_table::Runner {
     // The rows start with the pointer where it is: the probe does not centre it.
     probe_.emplace(std::vector<std::string>{"--no-centring"});
     EXPECT_TRUE(probe_->started()) << probe_->error();
-    const auto found = x_.waitForWindow(kProbeTitle, kStartWait);
-    EXPECT_TRUE(found) << "no window titled " << kProbeTitle << "; " << probe_->standardError();
+    const auto found = x_.waitForWindow(wine_probe::kTitle, kStartWait);
+    EXPECT_TRUE(found) << "no window titled " << wine_probe::kTitle << "; "
+                       << probe_->standardError();
     window_ = found.value_or(0);
     EXPECT_TRUE(probe_->waitForLine("open", 0, kStartWait)) << "the probe did not open";
     EXPECT_TRUE(x11::waitUntil([&] {
@@ -318,7 +226,7 @@ class WineRunner final : public input_table::Runner {
   Desktop& desktop_ = desktop();  // first: the connection below needs its server
   x11::XConnection x_;
   x11::XTestInput input_{x_};
-  std::optional<WineProbe> probe_;
+  std::optional<wine_probe::Probe> probe_;
   ::Window window_ = 0;
   x11::Point area_;
   std::optional<x11::PlainWindow> other_;
