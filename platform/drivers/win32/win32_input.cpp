@@ -76,7 +76,9 @@ bool MessageInput::take(UINT message, WPARAM wParam, LPARAM lParam, bool inside,
                         int32_t modifiers) {
   const int32_t both = KeyModifier::Ctrl | KeyModifier::Alt;
   if ((modifiers & both) == both) modifiers &= ~both;
-  if (message == WM_CHAR) {
+  // With Alt held the character comes as WM_SYSCHAR: typed by right Alt alone, a command's
+  // (none) with left Alt, as the rules say from the modifiers.
+  if (message == WM_CHAR || message == WM_SYSCHAR) {
     if (pendingKey_) flushKey(characterOf(wParam));
     return true;
   }

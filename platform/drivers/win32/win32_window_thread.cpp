@@ -45,10 +45,13 @@ std::wstring wide(const std::string& utf8) {
   return text;
 }
 
-// The KeyModifier bits held as the message being handled was sent.
+// The KeyModifier bits held as the message being handled was sent. Only left Alt makes a
+// command key; right Alt alone types (AltGr, which Windows sends as Ctrl with right Alt, is
+// told apart by MessageInput from Ctrl with Alt).
 int32_t heldModifiers() {
-  return (GetKeyState(VK_CONTROL) < 0 ? KeyModifier::Ctrl : 0) |
-         (GetKeyState(VK_MENU) < 0 ? KeyModifier::Alt : 0);
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  const bool alt = GetKeyState(VK_LMENU) < 0 || (ctrl && GetKeyState(VK_RMENU) < 0);
+  return (ctrl ? KeyModifier::Ctrl : 0) | (alt ? KeyModifier::Alt : 0);
 }
 
 DWORD waitMilliseconds(Clock::time_point until) {
@@ -337,7 +340,9 @@ LRESULT WindowThread::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SYSCHAR:
-      return 0;  // Alt+key types nothing, and beeps nothing
+      // Right Alt alone types what the layout gives; never to the system, which would beep.
+      input_.take(message, wParam, lParam, false, heldModifiers());
+      return 0;
     case WM_SYSKEYDOWN:
     case WM_KEYDOWN:
       if (wParam == VK_RETURN && (lParam & kAltBit) != 0 && canSwitch_) {
