@@ -270,11 +270,19 @@ TEST(DemoWithoutWindowTest, UnderWineWithoutItsXServerSaysWhatFailedAndWhere) {
   const auto end = demo.waitForExit(kDemoWait);
   ASSERT_TRUE(end) << "the demo kept running without a window";
   EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
-  EXPECT_EQ(demo.standardError(),
-            "demo: the window could not be opened: creating the window: CreateWindowEx failed "
-            "without saying why (error 0): the system has no display to show it on (Wine "
-            "reaches no X server at DISPLAY=" +
-                unserved + ")\r\n");  // a Windows program's text lines
+  // The system's own words (error 0 or "DLL initialization failed", by Wine's version and
+  // how far its display driver got), then the cause they do not name.
+  const std::string said = demo.standardError();
+  const std::string opening =
+      "demo: the window could not be opened: creating the window: CreateWindowEx failed";
+  const std::string cause =
+      ": the system has no display to show it on (Wine reaches no X server at DISPLAY=" + unserved +
+      ")\r\n";  // a Windows program's text lines
+  EXPECT_TRUE(said.rfind(opening, 0) == 0 && said.size() > opening.size() + cause.size() &&
+              said.compare(said.size() - cause.size(), cause.size(), cause) == 0 &&
+              said.find('\n') == said.size() - 1)
+      << said;
+  EXPECT_TRUE(said.find("(error ") != std::string::npos) << said;
 }
 #endif
 

@@ -61,13 +61,16 @@ std::string failureText(const char* doing, const char* call, DWORD error) {
   std::string text = std::string(doing) + ": " + call + " failed";
   if (error == 0) {
     text += " without saying why (error 0)";
-    const std::string missing = displayMissing();
-    if (!missing.empty()) text += ": " + missing;
-    return text;
+  } else {
+    const std::string message = systemMessage(error);
+    if (!message.empty()) text += ": " + message;
+    text += " (error " + std::to_string(error) + ")";
   }
-  const std::string message = systemMessage(error);
-  if (!message.empty()) text += ": " + message;
-  return text + " (error " + std::to_string(error) + ")";
+  // The likeliest cause, which the system's words do not name (Wine without its X server
+  // says error 0 or "DLL initialization failed", depending on how far its driver got).
+  const std::string missing = displayMissing();
+  if (!missing.empty()) text += ": " + missing;
+  return text;
 }
 
 }  // namespace eng::win32

@@ -17,8 +17,8 @@ namespace eng::win32 {
 std::string systemMessage(DWORD error);
 
 // "creating the window: CreateWindowEx failed: Invalid window handle (error 1400)". An error
-// of 0 is a call that failed without saying why: the text says so, and where the system has
-// no display to show a window on (under Wine: no X server reached), that too.
+// of 0 is a call that failed without saying why: the text says so. Where the system has no
+// display to show a window on (under Wine: no X server reached), the text ends saying that.
 std::string failureText(const char* doing, const char* call, DWORD error);
 
 }  // namespace eng::win32
