@@ -90,9 +90,9 @@ class ChildProcess {
   pid_t pid_ = -1;
   pid_t owner_ = -1;  // the process that started the child
   std::optional<ChildExit> exit_;
-  int outFd_ = -1;   // memory file for standard output
-  int errFd_ = -1;   // memory file for standard error
-  int pipeFd_ = -1;  // read end of the standard output pipe
+  int outFd_ = -1;    // memory file for standard output
+  int errFd_ = -1;    // memory file for standard error
+  int pipeFd_ = -1;   // read end of the standard output pipe
   int inputFd_ = -1;  // write end of the standard input pipe
   std::string error_;
 };

@@ -35,6 +35,11 @@ void MessageInput::keep(const Fact& fact) {
 void MessageInput::flushKey(int32_t character) {
   if (!pendingKey_) return;
   keep({Kind::Key, pendingKey_->kind, pendingKey_->scancode, character, pendingKey_->modifiers});
+  // A character without a key (an input method's) is a press and release at once: its key's
+  // own release, if any comes, is a key that was never down.
+  if (pendingKey_->keyless) {
+    keep({Kind::Key, EventKind::KeyUp, pendingKey_->scancode, 0, pendingKey_->modifiers});
+  }
   pendingKey_.reset();
 }
 
@@ -141,7 +146,7 @@ bool MessageInput::take(UINT message, WPARAM wParam, LPARAM lParam, bool inside,
       if (isSilentKey(wParam)) return true;
       pendingKey_ =
           PendingKey{(lParam & kWasDownBit) != 0 ? EventKind::KeyRepeat : EventKind::KeyDown,
-                     scancodeOf(wParam, lParam), modifiers};
+                     scancodeOf(wParam, lParam), modifiers, wParam == kNoNameKey};
       return true;
     case WM_KEYUP:
     case WM_SYSKEYUP:

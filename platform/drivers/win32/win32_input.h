@@ -81,6 +81,7 @@ class MessageInput {
     int32_t kind = 0;
     int32_t scancode = 0;
     int32_t modifiers = 0;
+    bool keyless = false;  // an input method's character (kNoNameKey): released at once
   };
 
   void keep(const Fact& fact);

@@ -2,8 +2,11 @@
 // the X server's side: its commands on standard input, its lines and events from standard
 // output.
 //
-// Thread rule: the test's thread.
+// Thread rule: the test's thread. Include it after the engine's headers: Xlib's macros
+// (None) must not meet the engine's names.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +20,7 @@
 
 #include "harness/child_process/child_process.h"
 #include "harness/x11/wait_until.h"
+#include "harness/x11/x_connection.h"
 
 namespace wine_probe {
 
@@ -114,6 +118,21 @@ class Probe {
 
   ChildProcess process_;
   size_t taken_ = 0;  // lines already handed out
+};
+
+// The probe started with the pointer left where it is, its window found on the X server,
+// and the events of its opening taken: its window is active to the program.
+struct Opened {
+  explicit Opened(x11::XConnection& x) : probe({"--no-centring"}) {
+    EXPECT_TRUE(probe.started()) << probe.error();
+    window = x.waitForWindow(kTitle, kStartWait).value_or(0);
+    EXPECT_NE(window, 0u) << "no window titled " << kTitle << "; " << probe.standardError();
+    EXPECT_TRUE(probe.waitForLine("open", 0, kStartWait));
+    EXPECT_TRUE(x11::waitUntil([&] { return window != 0 && x.isMapped(window); }));
+    probe.events(1);
+  }
+  Probe probe;
+  ::Window window = 0;
 };
 
 }  // namespace wine_probe

@@ -62,22 +62,6 @@ TEST_F(WineWindowTest, TitleSetBeforeAndAfterTheOpenReadsBackInUtf8) {
       << "the window's title is \"" << x_.title(*window) << "\"";
 }
 
-// A probe opened and drained of its opening's events, the focus on its window.
-struct OpenedProbe {
-  explicit OpenedProbe(x11::XConnection& x) : probe({"--no-centring"}) {
-    EXPECT_TRUE(probe.started()) << probe.error();
-    window = x.waitForWindow(wine_probe::kTitle, wine_probe::kStartWait).value_or(0);
-    EXPECT_NE(window, 0u) << "no window titled " << wine_probe::kTitle << "; "
-                          << probe.standardError();
-    EXPECT_TRUE(probe.waitForLine("open", 0, wine_probe::kStartWait));
-    EXPECT_TRUE(x11::waitUntil([&] { return window != 0 && x.isMapped(window); }));
-    // Wine gives its new window the focus itself; the events of the opening go first.
-    probe.events(1);
-  }
-  wine_probe::Probe probe;
-  ::Window window = 0;
-};
-
 using Kinds = std::vector<int32_t>;
 
 // What Wine does not see without a manager (the guide's Windows page says so). With no
@@ -90,7 +74,7 @@ using Kinds = std::vector<int32_t>;
 // should say so.
 TEST_F(WineWindowTest, WineMissesTheFocusLeavingAWindowOpenedWithoutAManager) {
   ASSERT_TRUE(display_.ready() && x_.connected());
-  OpenedProbe opened(x_);
+  wine_probe::Opened opened(x_);
   ASSERT_NE(opened.window, 0u);
 
   x11::PlainWindow other(x_, "other", kOtherPlace);
