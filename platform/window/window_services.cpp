@@ -62,6 +62,11 @@ struct FrontEnd {
   std::atomic<bool> engineWaiting{false};
   // Game code has the raw buffer: any row may have changed at any unlock.
   bool handedOut = false;
+  // The open window's WindowFlags bits.
+  int32_t flags = 0;
+  // The pace signal's count at the start of the pass (its gfxPollEvent): what a paced
+  // sleep counts from.
+  uint64_t paceSeen = 0;
   GfxObserver* const observer = activeDriver().observer();
 
   // The title, which any thread may set (windowSetTitle): the lock guards title and
@@ -100,6 +105,7 @@ void close(FrontEnd& f) {
   f.host.held().reset();
   f.open = false;
   f.handedOut = false;
+  f.flags = 0;
 }
 
 // Engine's thread: when another thread ends the process, the engine's thread stops for
@@ -154,6 +160,8 @@ void closeFromOtherThread(FrontEnd& f) {
     stopShowingTitles(f);
     driver.close();
   }
+  // An engine's thread in a paced sleep need not sleep on: it stops as the sleep ends.
+  f.host.pace().notify();
   if (!stopped) {
     rtWriteStandardError(rtProgramName() +
                          ": the engine's thread did not stop for the end of the process; "
@@ -211,16 +219,16 @@ void reportOpenFailure(const std::string& reason) {
                reason.c_str());
 }
 
-// "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync)".
+// "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync, 0x10 FramePaced)".
 std::string unknownFlagsText(int32_t flags) {
-  constexpr std::size_t kCapacity = 96;  // the text below with the widest hexadecimal value
+  constexpr std::size_t kCapacity = 128;  // the text below with the widest hexadecimal value
   std::array<char, kCapacity> text{};
-  std::snprintf(text.data(), text.size(),
-                "unknown flags 0x%X (known: 0x%X Fullscreen, 0x%X NoSwitch, 0x%X VSync)",
-                static_cast<unsigned>(flags & ~kKnownWindowFlags),
-                static_cast<unsigned>(WindowFlags::Fullscreen),
-                static_cast<unsigned>(WindowFlags::NoSwitch),
-                static_cast<unsigned>(WindowFlags::VSync));
+  std::snprintf(
+      text.data(), text.size(),
+      "unknown flags 0x%X (known: 0x%X Fullscreen, 0x%X NoSwitch, 0x%X VSync, 0x%X FramePaced)",
+      static_cast<unsigned>(flags & ~kKnownWindowFlags),
+      static_cast<unsigned>(WindowFlags::Fullscreen), static_cast<unsigned>(WindowFlags::NoSwitch),
+      static_cast<unsigned>(WindowFlags::VSync), static_cast<unsigned>(WindowFlags::FramePaced));
   return text.data();
 }
 
@@ -347,6 +355,7 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   }
   f.text.emplace(f.frame.pixels(), width, height);
   f.open = true;
+  f.flags = flags;
   showTitlesFrom(f, openedWith);
   rtResetPrintColumn();
   return GfxResult::Ok;
@@ -408,9 +417,30 @@ int32_t gfxPollEvent(InputEvent* event) {
     return 0;
   }
   stopIfEndingElsewhere(f);
+  // Read before the queue: an event posted after this poll looked is one that ends a paced
+  // sleep.
+  f.paceSeen = f.host.pace().count();
   const bool took = f.events.poll(event);
   termination_signals::polled(took && event->kind == EventKind::CloseRequest);
   return took ? -1 : 0;
+}
+
+int32_t gfxSleepFramePaced(int32_t minimumMs) {
+  FrontEnd& f = frontEnd();
+  if (!f.open || (f.flags & WindowFlags::FramePaced) == 0) {
+    return 0;
+  }
+  rtSleep(minimumMs, 1);
+  if (f.events.size() > 0) {
+    return -1;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const auto until = f.frame.nextFrameAt(now);
+  if (until > now) {
+    const EngineWait wait(f);
+    f.host.pace().waitUntil(f.paceSeen, until);
+  }
+  return -1;
 }
 
 int32_t gfxSetPointer(int32_t x, int32_t y, int32_t visibility, int32_t clip) {

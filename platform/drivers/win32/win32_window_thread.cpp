@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -52,9 +53,12 @@ std::string systemError(const char* call) {
   return std::string(call) + " failed (error " + std::to_string(GetLastError()) + ")";
 }
 
-DWORD waitMilliseconds(Clock::time_point until) {
+// The wait until the window side's next refresh: none while it waits for changes (a wake
+// ends it), else up to the refresh, bounded by a period so requests never wait longer.
+DWORD waitMilliseconds(std::optional<Clock::time_point> until) {
+  if (!until) return INFINITE;
   // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
   return static_cast<DWORD>(std::clamp<int64_t>(left.count(), 0, kRefreshPeriod.count()));
 }
 
@@ -182,15 +186,17 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
     Sleep(1);
   }
   pump();
+  frame.setRefreshPeriod(kRefreshPeriod);
   // The window's first picture: every row, while nothing else uses the buffer yet.
   if (frame.lockForWindow([&] { return stop.stop_requested(); })) {
+    presenter_.copy(frame.pixels(), presenter_.takeRowsToCopy(frame.takeChangedRows()));
+    frame.unlockForWindow();
     const HDC dc = GetDC(window_);
-    presenter_.draw(dc, frame.pixels(), frame.takeChangedRows());
+    presenter_.show(dc);
     ReleaseDC(window_, dc);
     GdiFlush();
     // Nothing is left to show: the engine's first drawing wakes the window at once.
-    frame.refreshDue(true);
-    frame.unlockForWindow();
+    frame.waitForChanges();
   }
   opened.set_value({});
   loop(stop);
@@ -211,28 +217,39 @@ void WindowThread::restoreSystem() {
   fullscreen_ = false;
 }
 
+// Input is handed to the game as it comes; rows are copied only when the frame's cadence says
+// a frame is due (FrameBuffer::refreshDue), band by band, and drawn after the unlock.
 void WindowThread::loop(const std::stop_token& stop) {
   FrameBuffer& frame = host_->frame();
   const auto interrupted = [&] { return stop.stop_requested() || requests_.pending(); };
-  auto nextTick = Clock::now() + kRefreshPeriod;
   while (!stop.stop_requested()) {
     requests_.serve();
-    const bool idle = input_.empty() && frame.waitingForChanges();
-    MsgWaitForMultipleObjectsEx(1, &wakeEvent_, idle ? INFINITE : waitMilliseconds(nextTick),
-                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    std::optional<Clock::time_point> next = frame.nextRefresh();
+    // Facts not yet handed over are looked at again within a period.
+    if (!next && !input_.empty()) next = Clock::now() + kRefreshPeriod;
+    const DWORD wait = waitMilliseconds(next);
+    MsgWaitForMultipleObjectsEx(1, &wakeEvent_, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     // The queue is emptied whether or not the frame is free: the system counts a window that
     // leaves its messages waiting as hung.
     pump();
-    const bool tick = Clock::now() >= nextTick;
-    const bool refreshDue = frame.refreshDue(tick);
-    if (tick || refreshDue) nextTick = Clock::now() + kRefreshPeriod;
-    if (input_.empty() && !refreshDue) continue;
+    const bool due = frame.refreshDue();
+    if (input_.empty() && !due) continue;
     if (!frame.lockForWindow(interrupted)) continue;
     input_.deliver(host_->input());
+    PixelRows rows;
+    bool copied = true;  // every row to copy was copied (the lock is held then)
+    if (due) {
+      rows = frame.takeChangedRows();
+      copied = frame.copyInBands(presenter_.takeRowsToCopy(rows), interrupted,
+                                 [&](PixelRows band) { presenter_.copy(frame.pixels(), band); });
+    }
+    if (copied) frame.unlockForWindow();
     const HDC dc = GetDC(window_);
-    presenter_.draw(dc, frame.pixels(), frame.takeChangedRows());
+    presenter_.show(dc);
     ReleaseDC(window_, dc);
-    frame.unlockForWindow();
+    // Shown whether or not the rows differed from what the window had: a game that drew the
+    // same picture again is shown it too, and may draw the next.
+    if (copied && !rows.empty()) host_->frameShown();
   }
 }
 
