@@ -2,14 +2,17 @@
 // shows and no other (bench_drawing_game, paced by gfxFramesShown) against the bare SDL2
 // program drawing the same picture every 10 ms, the engine's refresh period, on a timer of
 // its own (bench_bare_sdl draw), at sizes from 320 x 240 to 3840 x 2160. Both write every
-// pixel of each frame. Per size, over three runs (each runs every program, one after the
-// other):
-//   CPU per frame shown, engine against bare (goals: <= 1.15x at 320 x 240 and 640 x 480,
-//     <= 1.05x at 1920 x 1080); the X server's CPU beside it, since the two programs hand it
-//     different work (the engine sends only changed rows)
-//   judder: the square's advance per frame shown, standard deviation over its mean, where a
-//     frame shown again counts as no advance (goal <= the bare program's)
-//   frames shown per second (detail)
+// pixel of each frame. The game runs its main loop frame-paced (WindowFlags::FramePaced), as
+// a game drawing this way opts to, and plain. Per size, over three runs (each runs every
+// program, one after the other):
+//   CPU per frame shown, the frame-paced game against bare (goals: <= 1.15x at 320 x 240 and
+//     640 x 480, <= 1.05x at 1920 x 1080), the plain loop's beside it; the X server's CPU
+//     beside that, since the two programs hand it different work (the engine sends only
+//     changed rows)
+//   judder of the frame-paced game: the square's advance per frame shown, standard
+//     deviation over its mean, where a frame shown again counts as no advance (goal <= the
+//     bare program's)
+//   frames shown per second and the frame-paced loop's passes per frame (detail)
 //   main-loop passes per second while the game draws only the square's rows (the loop marks
 //     every row on every pass, so the window compares the whole frame for every frame it
 //     shows), against the same at 1280 x 720 (goal: unchanged by the frame's size); and the
@@ -162,8 +165,9 @@ std::string cell(const Spread& s, const char* unitFormat) {
 // One size's runs of every program.
 struct SizeRuns {
   Size size{};
-  std::vector<Run> engine;  // drawing every pixel of each frame
-  std::vector<Run> square;  // drawing the square's rows
+  std::vector<Run> paced;   // drawing every pixel of each frame, the loop frame-paced
+  std::vector<Run> engine;  // the same, the plain loop
+  std::vector<Run> square;  // drawing the square's rows, the plain loop
   std::vector<Run> bare;
   bool ok = false;
 };
@@ -175,28 +179,39 @@ void printSize(const SizeRuns& r, double referencePasses) {
   const auto field = [](double Run::*member) {
     return [member](const Run& run) { return run.*member; };
   };
+  const Spread pacedCpu = spread(r.paced, field(&Run::cpuPerFrameUs));
   const Spread engineCpu = spread(r.engine, field(&Run::cpuPerFrameUs));
   const Spread bareCpu = spread(r.bare, field(&Run::cpuPerFrameUs));
-  const Spread engineTotal = spread(r.engine, field(&Run::withServerPerFrameUs));
+  const Spread pacedTotal = spread(r.paced, field(&Run::withServerPerFrameUs));
   const Spread bareTotal = spread(r.bare, field(&Run::withServerPerFrameUs));
-  const Spread engineJudder = spread(r.engine, field(&Run::judderPercent));
+  const Spread engineJudder = spread(r.paced, field(&Run::judderPercent));
   const Spread bareJudder = spread(r.bare, field(&Run::judderPercent));
-  const Spread engineRate = spread(r.engine, field(&Run::framesPerSecond));
+  const Spread engineRate = spread(r.paced, field(&Run::framesPerSecond));
   const Spread bareRate = spread(r.bare, field(&Run::framesPerSecond));
   const Spread squarePasses = spread(r.square, field(&Run::passesPerSecond));
   const Spread enginePasses = spread(r.engine, field(&Run::passesPerSecond));
-  const double cpuRatio = engineCpu.median / bareCpu.median;
+  std::vector<Run> pacedPerFrame = r.paced;
+  for (Run& run : pacedPerFrame) run.passesPerSecond /= run.framesPerSecond;
+  const Spread pacedPasses = spread(pacedPerFrame, field(&Run::passesPerSecond));
+  const double cpuRatio = pacedCpu.median / bareCpu.median;
   const char* reference = "bare SDL2 program, same frames every 10 ms";
   const double goal = r.size.cpuRatioGoal;
-  bench::printRow({"drawing every shown frame" + at + ": CPU per frame (us)",
-                   cell(engineCpu, "%.1f"), reference, cell(bareCpu, "%.1f"),
+  bench::printRow({"drawing every shown frame" + at + ": CPU per frame, frame-paced loop (us)",
+                   cell(pacedCpu, "%.1f"), reference, cell(bareCpu, "%.1f"),
                    bench::format("%.2fx", cpuRatio),
                    goal > 0 ? bench::format("<= %.2fx", goal) : "-",
                    goal > 0 ? bench::verdictFor(cpuRatio <= goal) : bench::Verdict::Info});
-  bench::printRow({"drawing every shown frame" + at + ": CPU per frame with the X server's (us)",
-                   cell(engineTotal, "%.1f"), reference, cell(bareTotal, "%.1f"),
-                   bench::format("%.2fx", engineTotal.median / bareTotal.median), "-",
+  bench::printRow({"drawing every shown frame" + at + ": CPU per frame, plain loop (us)",
+                   cell(engineCpu, "%.1f"), reference, cell(bareCpu, "%.1f"),
+                   bench::format("%.2fx", engineCpu.median / bareCpu.median), "-",
                    bench::Verdict::Info});
+  bench::printRow({"drawing every shown frame" + at +
+                       ": CPU per frame with the X server's, frame-paced loop (us)",
+                   cell(pacedTotal, "%.1f"), reference, cell(bareTotal, "%.1f"),
+                   bench::format("%.2fx", pacedTotal.median / bareTotal.median), "-",
+                   bench::Verdict::Info});
+  bench::printRow({"drawing every shown frame" + at + ": frame-paced loop's passes per frame",
+                   cell(pacedPasses, "%.2f"), "-", "-", "-", "-", bench::Verdict::Info});
   bench::printRow({"drawing every shown frame" + at + ": motion judder (% of the advance)",
                    cell(engineJudder, "%.1f"), reference, cell(bareJudder, "%.1f"), "-", "<= bare",
                    bench::verdictFor(engineJudder.median <= bareJudder.median)});
@@ -229,12 +244,14 @@ int main() {
     SizeRuns r;
     r.size = size;
     for (int i = 0; i < kRuns; ++i) {
+      r.paced.push_back(measure(display.pid(), BENCH_DRAWING_GAME_PATH, {w, h, "paced"}));
       r.engine.push_back(measure(display.pid(), BENCH_DRAWING_GAME_PATH, {w, h}));
       r.square.push_back(measure(display.pid(), BENCH_DRAWING_GAME_PATH, {w, h, "square"}));
       r.bare.push_back(measure(display.pid(), BENCH_BARE_PATH, {"draw", w, h}));
     }
     const auto failed = [](const Run& run) { return !run.ok; };
-    r.ok = std::none_of(r.engine.begin(), r.engine.end(), failed) &&
+    r.ok = std::none_of(r.paced.begin(), r.paced.end(), failed) &&
+           std::none_of(r.engine.begin(), r.engine.end(), failed) &&
            std::none_of(r.square.begin(), r.square.end(), failed) &&
            std::none_of(r.bare.begin(), r.bare.end(), failed);
     sizes.push_back(r);

@@ -3,8 +3,9 @@
 // crosses the frame a fixed step per frame shown), or with "square" only the rows the square
 // crosses (the main loop still marks every row changed on every pass), and writes a record
 // to standard output (probe_record.h: x the square's place, pass the frames-shown count it
-// was drawn for, y the main loop's passes so far), for bench_drawing.
-// Usage: bench_drawing_game width height [vsync] [square]
+// was drawn for, y the main loop's passes so far), for bench_drawing. With "paced" the main
+// loop is frame-paced (WindowFlags::FramePaced).
+// Usage: bench_drawing_game width height [vsync] [square] [paced]
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "vsync") == 0) flags |= WindowFlags::VSync;
     if (std::strcmp(argv[i], "square") == 0) squareOnly = true;
+    if (std::strcmp(argv[i], "paced") == 0) flags |= WindowFlags::FramePaced;
   }
   engineStart(width, height, 0, flags);
   rtEnd(1);

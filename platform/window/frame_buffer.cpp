@@ -140,10 +140,21 @@ PixelRows FrameBuffer::takeChangedRows() {
   std::lock_guard lock(mutex_);
   const PixelRows rows = changed_;
   changed_ = {};
-  if (!rows.empty()) {
-    refresh_ = Refresh::Scheduled;
-    dueAt_ = Clock::now() + period_;
+  if (rows.empty()) {
+    return rows;
   }
+  const Clock::time_point now = Clock::now();
+  if (refresh_ == Refresh::Scheduled && now < dueAt_) {
+    // Taken before its time (a new window surface wants every row): the cadence stands.
+  } else if (refresh_ == Refresh::Scheduled && now < dueAt_ + period_) {
+    // On the cadence: the next frame a period after this one was due, not after the moment
+    // it was taken, so a window side that wakes a little late does not fall behind.
+    dueAt_ += period_;
+  } else {
+    // After a still spell, or a stall of a period or more: the cadence starts again now.
+    dueAt_ = now + period_;
+  }
+  refresh_ = Refresh::Scheduled;
   return rows;
 }
 

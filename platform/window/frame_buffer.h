@@ -8,9 +8,10 @@
 // under the lock waits on the display server.
 //
 // The refresh cadence is decided here, once for every driver: rows that change a refresh
-// period or more after the last frame was taken are shown at once (the engine's release
-// wakes the window side), others one period after the last frame, so the window takes (and
-// compares) at most one frame per period however often the engine marks rows.
+// period or more after the last frame are shown at once (the engine's release wakes the
+// window side), others at the cadence's next frame, a period after the last one was due, so
+// the window takes (and compares) at most one frame per period however often the engine
+// marks rows.
 #pragma once
 
 #include <chrono>
@@ -84,7 +85,7 @@ class FrameBuffer {
   bool tryLockForWindow();
   // The window side holds the lock. Returns the rows changed since the last call and forgets
   // them; when there are any, they make a frame taken now, and the next is due a refresh
-  // period from now.
+  // period after this one was due (a period from now after a still spell or a stall).
   PixelRows takeChangedRows();
   // Window side: rows taken but not copied after all (copyInBands was interrupted). They are
   // changed again, and due at once.

@@ -24,15 +24,16 @@ class PaceSignal {
   void notify();
   // Any thread: notifications so far (wraps around; compare for equality only).
   uint64_t count() const;
-  // Engine's thread: returns once a notification came after `seen` (a value of count()),
-  // true, or at deadline, false.
-  bool waitUntil(uint64_t seen, Clock::time_point deadline);
+  // Engine's thread: sleeps until earliest whatever comes, then returns as soon as a
+  // notification came after `seen` (a value of count()), true, or at deadline, false. One
+  // wake-up when the notification comes after earliest.
+  bool waitUntil(uint64_t seen, Clock::time_point earliest, Clock::time_point deadline);
 
  private:
   mutable std::mutex mutex_;  // guards everything below
   std::condition_variable notified_;
   uint64_t count_ = 0;
-  bool waiting_ = false;
+  bool waiting_ = false;  // a waiter wants notify() to wake it (not before its earliest)
 };
 
 }  // namespace eng

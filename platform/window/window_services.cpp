@@ -430,16 +430,19 @@ int32_t gfxSleepFramePaced(int32_t minimumMs) {
   if (!f.open || (f.flags & WindowFlags::FramePaced) == 0) {
     return 0;
   }
-  rtSleep(minimumMs, 1);
-  if (f.events.size() > 0) {
-    return -1;
-  }
   const auto now = std::chrono::steady_clock::now();
   const auto until = f.frame.nextFrameAt(now);
-  if (until > now) {
-    const EngineWait wait(f);
-    f.host.pace().waitUntil(f.paceSeen, until);
+  if (until <= now) {
+    // No window side keeps a cadence (the scripted driver shows a frame at every unlock):
+    // the plain sleep, which a game test's stepped clock skips.
+    rtSleep(minimumMs, 1);
+    return -1;
   }
+  // An event posted or a frame shown since this pass's poll ends the sleep, but not before
+  // the plain sleep's time: one wait for both, so the thread wakes once a frame.
+  const EngineWait wait(f);
+  const auto earliest = now + std::chrono::milliseconds(std::max(minimumMs, 0));
+  f.host.pace().waitUntil(f.paceSeen, earliest, std::max(until, earliest));
   return -1;
 }
 

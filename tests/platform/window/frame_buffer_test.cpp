@@ -76,14 +76,14 @@ TEST_F(FrameBufferTest, ChangesAPeriodAfterTheLastFrameWakeTheWindowSoonerOnesWa
 
 TEST_F(FrameBufferTest, ChangesWithinAPeriodOfTheLastFrameAreDueOnlyAPeriodAfterIt) {
   frame.setRefreshPeriod(kForever);
-  const auto before = Clock::now();
   windowTakes();
   for (int pass = 0; pass < 5; ++pass) {
     EXPECT_FALSE(enginePass({0, 23})) << "no wake: the frame is due a period after the last";
     EXPECT_FALSE(frame.refreshDue());
   }
-  ASSERT_TRUE(frame.nextRefresh().has_value());
-  EXPECT_GE(*frame.nextRefresh(), before + kForever);
+  const std::optional<Clock::time_point> next = frame.nextRefresh();
+  ASSERT_TRUE(next.has_value());
+  EXPECT_GT(*next, Clock::now() + kForever / 2);
   EXPECT_FALSE(frame.waitingForChanges());
 }
 

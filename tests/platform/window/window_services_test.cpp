@@ -270,8 +270,9 @@ TEST_F(WindowServicesTest, OnceHandedOutTheBufferShowsTheUnlockedRows) {
   EXPECT_EQ(rows.back().last, 20);
 }
 
-// However often the engine marks rows, the window takes a frame at most once a period; only
-// the first change after a still spell wakes it, and that one is taken at once.
+// However often the engine marks rows, the window takes frames no faster than its cadence,
+// each at or after its time a period after the one before; only the first change after a
+// still spell wakes it, and that one is taken at once.
 TEST_F(WindowServicesTest, FramesComeAPeriodApartHoweverOftenRowsChange) {
   constexpr auto kPeriod = 40ms;
   fake.period = kPeriod;
@@ -289,7 +290,7 @@ TEST_F(WindowServicesTest, FramesComeAPeriodApartHoweverOftenRowsChange) {
   const std::vector<std::chrono::steady_clock::time_point> taken = fake.presentedAt();
   ASSERT_GE(taken.size(), before + 2);
   for (size_t i = before + 1; i < taken.size(); ++i) {
-    EXPECT_GE(taken[i] - taken[i - 1], kPeriod) << "frame " << i;
+    EXPECT_GE(taken[i] - taken[before], static_cast<int>(i - before) * kPeriod) << "frame " << i;
   }
 }
 
