@@ -5,7 +5,7 @@
 # a private Xvfb that the benchmark starts and ends itself; the web figures in headless
 # Chromium, against a bare page (bench/references/bare_page.html).
 #   scripts/bench.sh            everything (about 7 minutes)
-#   scripts/bench.sh latency    only the named figures (latency flood idle startup close web
+#   scripts/bench.sh latency    only the named figures (latency picture flood idle startup close web
 #                               desktop drawing sound); desktop: full screen on a desktop with
 #                               openbox; drawing: a game drawing every frame shown; sound:
 #                               call to first sample and dropouts through a private

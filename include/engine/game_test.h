@@ -49,7 +49,9 @@ inline constexpr double kMaxPassSeconds = 86400.0;
 /// passSeconds > 0: the clock that the engine reads (rtTimer) stands still within a pass and
 /// moves on by exactly passSeconds between passes, so every onUpdate gets that elapsed time
 /// (as a float) and a test counts passes instead of waiting: {.passes = 121, .passSeconds =
-/// 1.0 / 60} is two seconds of a 60 Hz game. The time limit still counts wall-clock time.
+/// 1.0 / 60} is two seconds of a 60 Hz game. The passes run at CPU speed: the loop's sleeps
+/// (and the game's own rtSleep on the test's thread) take no time, while every pass still
+/// goes through each of its steps. The time limit still counts wall-clock time.
 /// seed >= 0: engineStart seeds the generator with it instead of the clock's reading, so
 /// randomInRange draws the same numbers every run. Both end with the run.
 /// passSeconds 0 or up to kMaxPassSeconds. Limits outside these (negative, NaN, infinite,

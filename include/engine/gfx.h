@@ -69,6 +69,12 @@ enum : int32_t {
   /// Show frames at the display's refresh rate where the platform tells it, instead of
   /// about every 10 ms (gfxFramesShown then counts at that rate).
   VSync = 8,
+  /// A main loop paced by the frames shown: a pass that took no event sleeps (at least its
+  /// 1 ms) until the window next shows a frame or is due to, or an event arrives, instead of
+  /// sleeping 1 ms alone (gfxSleepFramePaced). Events still come at the full pass rate; a
+  /// game that draws only when gfxFramesShown moved then pays per frame shown, not per
+  /// millisecond. Without it the loop sleeps 1 ms every pass.
+  FramePaced = 16,
   /// Gamepads connect and post events (<engine/gamepad.h>); without it no pad is seen.
   Gamepads = 32,
 };
@@ -77,8 +83,9 @@ enum : int32_t {
 /// Every WindowFlags bit; new flags join as named bits. gfxOpenWindow refuses any other bit
 /// rather than ignore it: a game asking for what this engine does not have learns so at once,
 /// and a value such as -1 cannot take on the meaning of every flag added later.
-inline constexpr int32_t kKnownWindowFlags =
-    WindowFlags::Fullscreen | WindowFlags::NoSwitch | WindowFlags::VSync | WindowFlags::Gamepads;
+inline constexpr int32_t kKnownWindowFlags = WindowFlags::Fullscreen | WindowFlags::NoSwitch |
+                                             WindowFlags::VSync | WindowFlags::FramePaced |
+                                             WindowFlags::Gamepads;
 
 /// Values of InputEvent's button word; they are bits so that games can keep a held-buttons mask.
 namespace MouseButton {
@@ -166,6 +173,14 @@ void gfxUnlock(int32_t firstRow, int32_t lastRow);
 /// the lock. The count wraps around: compare for equality only. 0 when no window is open.
 /// Any thread.
 uint32_t gfxFramesShown();
+
+/// The main loop's sleep in a pass that took no event, for a window opened with
+/// WindowFlags::FramePaced: sleeps minimumMs (as rtSleep(minimumMs, 1)), then on until the
+/// window shows a frame, an event is posted or the window's next frame is due, counting from
+/// this pass's gfxPollEvent (the loop's first call of a pass): what came since then ends the
+/// sleep at once. Returns -1. Without a window, or for one opened without the flag, sleeps
+/// nothing and returns 0: the loop then sleeps its plain 1 ms. Call it without gfxLock held.
+int32_t gfxSleepFramePaced(int32_t minimumMs);
 
 /// Moves the oldest waiting event into *event and returns -1; returns 0 and leaves *event
 /// untouched when none waits or no window is open. The queue has its own lock, so polling

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include <engine/rt.h>
+#include "platform/runtime/sleep_platform.h"
 
 namespace {
 // Nobody changes or wakes this word: a wait on it ends only when its time is up.
@@ -15,7 +15,6 @@ alignas(4) volatile uint32_t gNeverWoken = 0;
 // the whole time instead: a worker blocks in Atomics.wait for exactly that long, which
 // wakes only at the time-out, without a clock read or a spin. (On the page's main thread,
 // which may not block, the library's wait spins whatever is asked.) Any thread, no lock.
-void rtSleep(int32_t ms, int32_t /*mode*/) {
-  if (ms <= 0) return;
+void eng::sleepMilliseconds(int32_t ms) {
   emscripten_futex_wait(&gNeverWoken, 0, static_cast<double>(ms));
 }

@@ -1,9 +1,10 @@
-// The clock, and the clock that game tests set (rt_testing.h). The system's clock is each
-// platform's own (clock_linux.cpp, clock_win32.cpp).
+// The clock and the sleep, and the clock that game tests set (rt_testing.h). The system's
+// clock and sleep are each platform's own (clock_linux.cpp, sleep_linux.cpp, ...).
 #include <engine/rt.h>
 
 #include "platform/runtime/clock_platform.h"
 #include "platform/runtime/rt_testing.h"
+#include "platform/runtime/sleep_platform.h"
 
 namespace {
 
@@ -16,16 +17,26 @@ struct TestClock {
 
 constinit TestClock testClock;
 
+// The thread that set a stepped clock (the game test's, which runs the engine): its sleeps
+// take no time, since the time it sees is what the test says. Other threads sleep as ever.
+thread_local bool sleepsStandStill = false;
+
 }  // namespace
 
 double rtTimer() {
   return testClock.stepped ? testClock.seconds : eng::wallSeconds();
 }
 
+void rtSleep(int32_t ms, int32_t /*mode*/) {
+  if (ms <= 0 || sleepsStandStill) return;
+  eng::sleepMilliseconds(ms);
+}
+
 namespace eng {
 
 void rtSetTestClock(double seconds) {
   testClock = {true, seconds};
+  sleepsStandStill = true;
 }
 
 void rtAdvanceTestClock(double seconds) {
@@ -34,6 +45,7 @@ void rtAdvanceTestClock(double seconds) {
 
 void rtUseWallClock() {
   testClock = TestClock{};
+  sleepsStandStill = false;
 }
 
 }  // namespace eng

@@ -25,8 +25,9 @@
 //   frame_placement.h  where the frame shows in a larger window, and positions both ways
 //   input_state.h      the input rules; a driver only tells it facts (WindowHost::input)
 //   pad_input.h        the gamepad rules, facts told likewise (WindowHost::input().pads())
-//   frame_buffer.h     the frame, its lock, its changed rows (pixel_rows.h) and the
-//                      refresh cadence
+//   frame_buffer.h     the frame, its lock, its changed rows (pixel_rows.h), the
+//                      refresh cadence and the copy in bands
+//   pace_signal.h      what ends a frame-paced loop's sleep (WindowHost::pace)
 //   event_queue.h      the posting policy (WindowHost::post)
 //   driver_guard.h     ENGINE_DRIVER_DEFINITION: one driver per program, checked at link
 //   immortal.h         the driver object itself, alive through static destructors
@@ -62,6 +63,7 @@
 #include "platform/window/immortal.h"
 #include "platform/window/input_snapshot.h"
 #include "platform/window/input_state.h"
+#include "platform/window/pace_signal.h"
 #include "platform/window/pad_input.h"
 #include "platform/window/pixel_rows.h"
 #include "platform/window/request_channel.h"
@@ -119,6 +121,7 @@ class WindowHost {
   void post(const InputEvent& event) {
     held_.note(event);
     events_.post(event);
+    pace_.notify();
   }
 
   // What is held now (input_snapshot.h has its own thread rule). Forgotten when the window
@@ -145,11 +148,17 @@ class WindowHost {
 
   // Window side, after the platform was handed a picture brought up to date with rows
   // marked changed (gfxFramesShown counts these; each driver says when it does this).
-  void frameShown() { framesShown_.fetch_add(1, std::memory_order_relaxed); }
+  void frameShown() {
+    framesShown_.fetch_add(1, std::memory_order_relaxed);
+    pace_.notify();
+  }
   // Any thread: how many frames were shown since the last reset.
   uint32_t framesShown() const { return framesShown_.load(std::memory_order_relaxed); }
   // Engine's thread, while no window side runs (before each open).
   void resetFramesShown() { framesShown_.store(0, std::memory_order_relaxed); }
+
+  // What ends a frame-paced loop's sleep early: every post and every frame shown notify it.
+  PaceSignal& pace() { return pace_; }
 
  private:
   void deliver(const InputEvent& event) {
@@ -168,6 +177,7 @@ class WindowHost {
   std::vector<InputEvent> kept_;
   // Only a count for pacing: the frame's pixels are guarded by its lock, not by this.
   std::atomic<uint32_t> framesShown_{0};
+  PaceSignal pace_;
 };
 
 class Driver {
@@ -199,7 +209,7 @@ class Driver {
   virtual std::vector<DisplayMode> listModes() = 0;
 
   // Any thread, window open. The frame has rows to show that the window side was waiting
-  // for (FrameBuffer::refreshDue): it should look now, not at its next tick.
+  // for (FrameBuffer::waitingForChanges): it should look now.
   virtual void wake() = 0;
 
   // Any thread (a game's own included), window open: shows title (UTF-8) as the window's

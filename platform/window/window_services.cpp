@@ -63,6 +63,11 @@ struct FrontEnd {
   std::atomic<bool> engineWaiting{false};
   // Game code has the raw buffer: any row may have changed at any unlock.
   bool handedOut = false;
+  // The open window's WindowFlags bits.
+  int32_t flags = 0;
+  // The pace signal's count at the start of the pass (its gfxPollEvent): what a paced
+  // sleep counts from.
+  uint64_t paceSeen = 0;
   GfxObserver* const observer = activeDriver().observer();
 
   // The title, which any thread may set (windowSetTitle): the lock guards title and
@@ -105,6 +110,7 @@ void close(FrontEnd& f) {
   f.host.input().pads().reset();
   f.open = false;
   f.handedOut = false;
+  f.flags = 0;
 }
 
 // Engine's thread: when another thread ends the process, the engine's thread stops for
@@ -159,6 +165,8 @@ void closeFromOtherThread(FrontEnd& f) {
     stopShowingTitles(f);
     driver.close();
   }
+  // An engine's thread in a paced sleep need not sleep on: it stops as the sleep ends.
+  f.host.pace().notify();
   if (!stopped) {
     rtWriteStandardError(rtProgramName() +
                          ": the engine's thread did not stop for the end of the process; "
@@ -216,17 +224,19 @@ void reportOpenFailure(const std::string& reason) {
                reason.c_str());
 }
 
-// "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync, 0x20 Gamepads)".
+// "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync, 0x10 FramePaced, 0x20
+// Gamepads)".
 std::string unknownFlagsText(int32_t flags) {
-  constexpr std::size_t kCapacity = 112;  // the text below with the widest hexadecimal value
+  constexpr std::size_t kCapacity = 128;  // the text below with the widest hexadecimal value
   std::array<char, kCapacity> text{};
   std::snprintf(
       text.data(), text.size(),
-      "unknown flags 0x%X (known: 0x%X Fullscreen, 0x%X NoSwitch, 0x%X VSync, "
+      "unknown flags 0x%X (known: 0x%X Fullscreen, 0x%X NoSwitch, 0x%X VSync, 0x%X FramePaced, "
       "0x%X Gamepads)",
       static_cast<unsigned>(flags & ~kKnownWindowFlags),
       static_cast<unsigned>(WindowFlags::Fullscreen), static_cast<unsigned>(WindowFlags::NoSwitch),
-      static_cast<unsigned>(WindowFlags::VSync), static_cast<unsigned>(WindowFlags::Gamepads));
+      static_cast<unsigned>(WindowFlags::VSync), static_cast<unsigned>(WindowFlags::FramePaced),
+      static_cast<unsigned>(WindowFlags::Gamepads));
   return text.data();
 }
 
@@ -373,6 +383,7 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   }
   f.text.emplace(f.frame.pixels(), width, height);
   f.open = true;
+  f.flags = flags;
   showTitlesFrom(f, openedWith);
   rtResetPrintColumn();
   return GfxResult::Ok;
@@ -435,10 +446,34 @@ int32_t gfxPollEvent(InputEvent* event) {
     return 0;
   }
   stopIfEndingElsewhere(f);
+  // Read before the queue: an event posted after this poll looked is one that ends a paced
+  // sleep.
+  f.paceSeen = f.host.pace().count();
   const bool took = f.events.poll(event);
   if (took) f.lastTaken = event;
   termination_signals::polled(took && event->kind == EventKind::CloseRequest);
   return took ? -1 : 0;
+}
+
+int32_t gfxSleepFramePaced(int32_t minimumMs) {
+  FrontEnd& f = frontEnd();
+  if (!f.open || (f.flags & WindowFlags::FramePaced) == 0) {
+    return 0;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const auto until = f.frame.nextFrameAt(now);
+  if (until <= now) {
+    // No window side keeps a cadence (the scripted driver shows a frame at every unlock):
+    // the plain sleep, which a game test's stepped clock skips.
+    rtSleep(minimumMs, 1);
+    return -1;
+  }
+  // An event posted or a frame shown since this pass's poll ends the sleep, but not before
+  // the plain sleep's time: one wait for both, so the thread wakes once a frame.
+  const EngineWait wait(f);
+  const auto earliest = now + std::chrono::milliseconds(std::max(minimumMs, 0));
+  f.host.pace().waitUntil(f.paceSeen, earliest, std::max(until, earliest));
+  return -1;
 }
 
 int32_t gfxSetPointer(int32_t x, int32_t y, int32_t visibility, int32_t clip) {

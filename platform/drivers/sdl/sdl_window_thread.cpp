@@ -37,10 +37,16 @@ constexpr int kMaxDisplayHz = 1000;
 // SDL's wait without a time limit.
 constexpr int kWaitForever = -1;
 
-int waitMilliseconds(Clock::time_point until, Clock::duration period) {
+// SDL's wait until the window side's next refresh: without a time limit while it waits for
+// changes (and a wake can end the wait), else up to the refresh (at once when it is due).
+int waitMilliseconds(std::optional<Clock::time_point> until, Clock::duration period, bool wakes) {
+  if (!until) {
+    if (wakes) return kWaitForever;
+    until = Clock::now() + period;  // without wakes, changes are looked for every period
+  }
   // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-  // Bounded by the refresh period, so requests never wait longer than one tick.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
+  // Bounded by the refresh period, so requests never wait longer than one period.
   const auto most = std::chrono::ceil<std::chrono::milliseconds>(period);
   return static_cast<int>(std::clamp<int64_t>(left.count(), 0, most.count()));
 }
@@ -92,6 +98,7 @@ class WindowThread::Loop {
         translator_(*owner.host_),
         switch_(window, translator_, owner.placement_, managed),
         changes_(window, translator_, switch_, [this] { takeSurface(); }) {
+    frame_.setRefreshPeriod(period_);
     owner_.host_->keepPosts(true);
     if (padsRunning) {
       pads_.emplace(*owner.host_);
@@ -117,42 +124,32 @@ class WindowThread::Loop {
     if (!takeSurface()) {
       return false;
     }
-    presenter_.copy(frame_.pixels(), frame_.takeChangedRows());
+    presenter_.copy(frame_.pixels(), presenter_.takeRowsToCopy(frame_.takeChangedRows()));
     presenter_.show(window_);
     owner_.host_->frameShown();
     // Nothing is left to show: the engine's first drawing wakes the window at once.
-    frame_.refreshDue(true);
+    frame_.waitForChanges();
     return true;
   }
 
   // Nothing here waits on the display server while holding the frame buffer: events are
   // pumped and handled (pointer queries, surfaces, full-screen switches) without the lock,
   // what the input rules make of them is kept (WindowHost::keepPosts), and under the lock
-  // only kept events are posted and changed rows copied; the window is sent its picture
-  // after the unlock.
+  // only kept events are posted and changed rows copied, band by band; the window is sent
+  // its picture after the unlock. Events are posted as they come; rows are copied only when
+  // the frame's cadence says a frame is due (FrameBuffer::refreshDue), so however fast input
+  // comes, the window compares the marked rows at most once a refresh period.
   void run(const std::stop_token& stop) {
     const auto interrupted = [&] { return stop.stop_requested() || owner_.requests_.pending(); };
-    auto nextTick = Clock::now() + period_;
     bool batch = false;  // events were handled and wait for the lock to be posted
     while (!stop.stop_requested()) {
       owner_.requests_.serve();
       if (!batch) {
-        batch = waitAndHandle(nextTick);
+        batch = waitAndHandle();
       }
-      const bool tick = Clock::now() >= nextTick;
-      // Checked on every turn: a wake for changes is served between ticks.
-      const bool refreshDue = frame_.refreshDue(tick) || (tick && presentAll_);
-      if (tick) {
-        // A steady cadence: the next tick a period after this one was due, not after the
-        // time this one took; after a stall it starts again from now.
-        nextTick += period_;
-        if (nextTick <= Clock::now()) {
-          nextTick = Clock::now() + period_;
-        }
-      } else if (refreshDue) {
-        nextTick = Clock::now() + period_;
-      }
-      if (!batch && !refreshDue) {
+      // A new surface or a lost picture is the window's own need: seen to at once.
+      const bool due = frame_.refreshDue() || windowNeedsPicture();
+      if (!batch && !due) {
         continue;
       }
       if (presenter_.hasSurface()) {
@@ -168,9 +165,17 @@ class WindowThread::Loop {
       }
       owner_.host_->postKept();
       batch = false;
-      const PixelRows rows = frame_.takeChangedRows();
-      presenter_.copy(frame_.pixels(), rows);
-      frame_.unlockForWindow();
+      PixelRows rows;
+      bool copied = true;  // every row to copy was copied (the lock is held then)
+      if (due) {
+        rows = frame_.takeChangedRows();
+        copied =
+            frame_.copyInBands(presenter_.takeRowsToCopy(rows), interrupted,
+                               [&](PixelRows band) { presenter_.copy(frame_.pixels(), band); });
+      }
+      if (copied) {
+        frame_.unlockForWindow();
+      }
       if (presentAll_) {
         presenter_.showAllNext();
         presentAll_ = false;
@@ -178,7 +183,7 @@ class WindowThread::Loop {
       // A frame is shown when the window is up to date with marked rows, whether or not
       // they differed from what it showed: a game that drew the same picture again is shown
       // it too, and may draw the next.
-      const bool shown = presenter_.hasSurface() && !rows.empty();
+      const bool shown = copied && presenter_.hasSurface() && !rows.empty();
       presenter_.show(window_);
       if (shown) {
         owner_.host_->frameShown();
@@ -187,15 +192,16 @@ class WindowThread::Loop {
   }
 
  private:
-  // Waits for events until the next tick and handles them all; true when there were any.
-  // Wakes as soon as an event arrives, so events are posted without waiting for a tick.
+  bool windowNeedsPicture() const { return presentAll_ || presenter_.copiesAll(); }
+
+  // Waits for events until the next refresh and handles them all; true when there were any.
+  // Wakes as soon as an event arrives, so events are posted without waiting for a refresh.
   // With nothing to show and wakes working, it waits for an event or a wake alone.
-  bool waitAndHandle(Clock::time_point nextTick) {
-    const bool idle = wakeEvent_ != 0 && !presentAll_ && frame_.waitingForChanges();
+  bool waitAndHandle() {
+    const int wait =
+        windowNeedsPicture() ? 0 : waitMilliseconds(frame_.nextRefresh(), period_, wakeEvent_ != 0);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, idle ? kWaitForever : waitMilliseconds(nextTick, period_)) ==
-            0 ||
-        event.type == wakeEvent_) {
+    if (SDL_WaitEventTimeout(&event, wait) == 0 || event.type == wakeEvent_) {
       return false;
     }
     handle(event);

@@ -8,14 +8,15 @@
 //                    the refresh. It never waits for the frame: it try-locks it, and when that
 //                    fails it asks the page to come back in a millisecond.
 //
-// WindowFlags::VSync: the page refreshes at each frame the browser draws
-// (requestAnimationFrame), in step with the display; otherwise every 10 ms.
+// The refresh: the driver tells the page when to come back (refresh's result); the page
+// comes back then on a timer, or with WindowFlags::VSync at the next frame the browser
+// draws (requestAnimationFrame), in step with the display.
 //
 // The exit step runs on the main thread too (the runtime proxies exit there, after the
 // program's thread has stopped), so close() works from either side.
 //
-// Implemented: a canvas of the frame's size, changed rows drawn with putImageData about every
-// 10 ms while rows change and at once after a still spell; moves over the canvas (and outside
+// Implemented: a canvas of the frame's size, changed rows drawn with putImageData at most
+// every 10 ms while rows change and at once after a still spell; moves over the canvas (and outside
 // it while a button pressed on it is held), crossings, the page's focus, five buttons, double
 // clicks, both wheels (one step per wheel event), keys as PC set 1 scancodes from
 // KeyboardEvent.code with the code page 437 character from KeyboardEvent.key; the page's Close
@@ -45,6 +46,8 @@
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +61,16 @@ namespace {
 
 // Alpha of every canvas pixel: the frame has none, the canvas shows it opaque.
 constexpr uint32_t kOpaque = 0xFF000000u;
+// How often the window shows a frame: the desktop drivers' 10 ms, or with VSync a 60 Hz
+// display's frame less a quarter, since the browser's frame callbacks come a little early
+// or late and each must find a frame due.
+constexpr auto kRefreshPeriod = std::chrono::milliseconds(10);
+constexpr auto kDisplayFramePeriod = std::chrono::microseconds(1'000'000 / 60 * 3 / 4);
+// refresh's answers to the page besides milliseconds until the next refresh (its page,
+// engine_page.js, has the same values): only when woken, or the frame was busy (come back
+// in a millisecond, the engine's sleep, whatever the cadence).
+constexpr int32_t kUntilWoken = -1;
+constexpr int32_t kBusy = -2;
 // Bits per pixel of the one full-screen size a browser offers (the screen's own).
 constexpr int32_t kScreenDepth = 32;
 
@@ -141,26 +154,38 @@ class WebDriver final : public Driver {
 
   // ---- Main thread ----
 
-  // Whether the page should keep its refresh tick running: false while the frame waits for
-  // changes, which then come with a wake.
-  bool refresh(bool tick) {
+  // Posts what input waits and, when the frame's cadence says one is due, shows a frame.
+  // Returns when the page should come back: in so many milliseconds, kUntilWoken while the
+  // frame waits for changes (they come with a wake), or kBusy.
+  int32_t refresh() {
     if (!open_) {
-      return false;
+      return kUntilWoken;
     }
     FrameBuffer& frame = host_->frame();
-    const bool due = frame.refreshDue(tick);
+    const bool due = frame.refreshDue();
     if (!due && input_.empty()) {
-      return !frame.waitingForChanges();
+      return untilNextRefresh();
     }
     if (!frame.tryLockForWindow()) {
-      engine_web_page_retry_soon();
-      return true;
+      return kBusy;
     }
     postPending();
-    const PixelRows rows = due ? copyRows(frame.takeChangedRows()) : PixelRows{};
-    frame.unlockForWindow();
-    show(rows);
-    return !frame.waitingForChanges();
+    PixelRows rows;
+    PixelRows converted;
+    bool copied = true;
+    if (due) {
+      rows = frame.takeChangedRows();
+      // This thread never waits for the engine's: when the engine wants the frame between
+      // bands, the rest is given back and drawn when the page comes back.
+      copied = frame.copyInBands(
+          rows, [] { return true; },
+          [&](PixelRows band) { converted = converted.merged(copyRows(band)); });
+    }
+    if (copied) {
+      frame.unlockForWindow();
+    }
+    show(converted, copied && !rows.empty());
+    return copied ? untilNextRefresh() : kBusy;
   }
 
   void input(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -194,12 +219,27 @@ class WebDriver final : public Driver {
     // The first picture, every row, while the engine's thread waits for open to return; the
     // engine's first drawing then wakes the page.
     FrameBuffer& frame = host_->frame();
+    frame.setRefreshPeriod(
+        vsync_ ? std::chrono::duration_cast<FrameBuffer::Clock::duration>(kDisplayFramePeriod)
+               : kRefreshPeriod);
     if (frame.tryLockForWindow()) {
       const PixelRows rows = copyRows(frame.takeChangedRows());
-      frame.refreshDue(true);
       frame.unlockForWindow();
-      show(rows);
+      show(rows, !rows.empty());
+      frame.waitForChanges();
     }
+  }
+
+  // Milliseconds until the frame's next refresh, rounded up; kUntilWoken while it waits for
+  // changes.
+  int32_t untilNextRefresh() const {
+    const auto next = host_->frame().nextRefresh();
+    if (!next) {
+      return kUntilWoken;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*next - FrameBuffer::Clock::now());
+    return static_cast<int32_t>(std::max<int64_t>(left.count(), 0));
   }
 
   void closeOnMain() {
@@ -241,10 +281,13 @@ class WebDriver final : public Driver {
     return rows;
   }
 
-  // After the lock is released: the canvas copy is the main thread's own.
-  void show(PixelRows rows) {
+  // After the lock is released (the canvas copy is the main thread's own): draws rows; a
+  // frame is shown when they brought the canvas up to date with the rows marked changed.
+  void show(PixelRows rows, bool frameComplete) {
     if (!rows.empty()) {
       engine_web_page_present(canvas_.data(), rows.first, rows.last - rows.first + 1);
+    }
+    if (frameComplete) {
       host_->frameShown();
     }
   }
@@ -286,8 +329,8 @@ ENGINE_DRIVER_DEFINITION(web)
 // The page's calls, on the main thread.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int engine_web_refresh(int tick) {
-  return eng::web::WebDriver::driver().refresh(tick != 0) ? 1 : 0;
+EMSCRIPTEN_KEEPALIVE int engine_web_refresh() {
+  return eng::web::WebDriver::driver().refresh();
 }
 
 EMSCRIPTEN_KEEPALIVE void engine_web_input(int record, int a, int b, int c, int d) {

@@ -54,9 +54,12 @@ int32_t heldModifiers() {
   return (ctrl ? KeyModifier::Ctrl : 0) | (alt ? KeyModifier::Alt : 0);
 }
 
-DWORD waitMilliseconds(Clock::time_point until) {
+// The wait until the window side's next refresh: none while it waits for changes (a wake
+// ends it), else up to the refresh, bounded by a period so requests never wait longer.
+DWORD waitMilliseconds(std::optional<Clock::time_point> until) {
+  if (!until) return INFINITE;
   // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
   return static_cast<DWORD>(std::clamp<int64_t>(left.count(), 0, kRefreshPeriod.count()));
 }
 
@@ -216,16 +219,18 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
     Sleep(1);
   }
   pump();
+  frame.setRefreshPeriod(kRefreshPeriod);
   // The window's first picture: every row, while nothing else uses the buffer yet.
   if (frame.lockForWindow([&] { return stop.stop_requested(); })) {
+    presenter_.copy(frame.pixels(), presenter_.takeRowsToCopy(frame.takeChangedRows()));
+    frame.unlockForWindow();
     const HDC dc = GetDC(window_);
-    presenter_.draw(dc, frame.pixels(), frame.takeChangedRows());
+    presenter_.show(dc);
     ReleaseDC(window_, dc);
     GdiFlush();
     host_->frameShown();
     // Nothing is left to show: the engine's first drawing wakes the window at once.
-    frame.refreshDue(true);
-    frame.unlockForWindow();
+    frame.waitForChanges();
   }
   opened.set_value({});
   loop(stop);
@@ -247,16 +252,19 @@ void WindowThread::restoreSystem() {
   fullscreen_ = false;
 }
 
+// Input is handed to the game as it comes; rows are copied only when the frame's cadence says
+// a frame is due (FrameBuffer::refreshDue), band by band, and drawn after the unlock.
 void WindowThread::loop(const std::stop_token& stop) {
   FrameBuffer& frame = host_->frame();
   const auto interrupted = [&] { return stop.stop_requested() || requests_.pending(); };
-  auto nextTick = Clock::now() + kRefreshPeriod;
   while (!stop.stop_requested()) {
     requests_.serve();
     // The pads that are due read now; with pads running, no wait outlasts the next read.
     const Clock::duration padsDue = pads_.poll();
-    const bool idle = input_.empty() && pads_.empty() && frame.waitingForChanges();
-    DWORD wait = idle ? INFINITE : waitMilliseconds(nextTick);
+    std::optional<Clock::time_point> next = frame.nextRefresh();
+    // Facts not yet handed over are looked at again within a period.
+    if (!next && (!input_.empty() || !pads_.empty())) next = Clock::now() + kRefreshPeriod;
+    DWORD wait = waitMilliseconds(next);
     if (pads_.running()) {
       const auto due = std::chrono::ceil<std::chrono::milliseconds>(padsDue).count();
       wait = std::min<DWORD>(wait, static_cast<DWORD>(std::clamp<int64_t>(due, 0, INT32_MAX)));
@@ -265,21 +273,25 @@ void WindowThread::loop(const std::stop_token& stop) {
     // The queue is emptied whether or not the frame is free: the system counts a window that
     // leaves its messages waiting as hung.
     pump();
-    const bool tick = Clock::now() >= nextTick;
-    const bool refreshDue = frame.refreshDue(tick);
-    if (tick || refreshDue) nextTick = Clock::now() + kRefreshPeriod;
-    if (input_.empty() && pads_.empty() && !refreshDue) continue;
+    const bool due = frame.refreshDue();
+    if (input_.empty() && pads_.empty() && !due) continue;
     if (!frame.lockForWindow(interrupted)) continue;
     input_.deliver(host_->input());
     pads_.deliver(host_->input().pads());
-    const PixelRows rows = frame.takeChangedRows();
+    PixelRows rows;
+    bool copied = true;  // every row to copy was copied (the lock is held then)
+    if (due) {
+      rows = frame.takeChangedRows();
+      copied = frame.copyInBands(presenter_.takeRowsToCopy(rows), interrupted,
+                                 [&](PixelRows band) { presenter_.copy(frame.pixels(), band); });
+    }
+    if (copied) frame.unlockForWindow();
     const HDC dc = GetDC(window_);
-    presenter_.draw(dc, frame.pixels(), rows);
+    presenter_.show(dc);
     ReleaseDC(window_, dc);
-    frame.unlockForWindow();
     // Shown whether or not the rows differed from what the window had: a game that drew the
     // same picture again is shown it too, and may draw the next.
-    if (!rows.empty()) host_->frameShown();
+    if (copied && !rows.empty()) host_->frameShown();
   }
 }
 

@@ -10,8 +10,6 @@
 "use strict";
 
 (function () {
-  // Refresh period of the window, as on the desktop.
-  const kBlitPeriodMs = 10;
   // Raw input records; the numbers are the driver's (web_input.h).
   const Record = {
     Move: 1, Enter: 2, Leave: 3, Focus: 4, Blur: 5, ButtonDown: 6, ButtonUp: 7,
@@ -33,11 +31,11 @@
   let canvas = null;
   let context = null;
   let image = null;       // the canvas's pixels as last drawn
-  // The refresh tick, running only while the driver asks for it: every kBlitPeriodMs, or at
-  // each frame the browser draws (requestAnimationFrame) when the program asked for VSync.
-  let ticking = false;
-  let tickInterval = 0;
-  let tickGeneration = 0;  // a new start or a stop ends the frame callbacks of the last start
+  // The next refresh, when the driver asked for one: a timer at the time it gave, or the
+  // next frame the browser draws (requestAnimationFrame) when the program asked for VSync.
+  // None while the frame waits for changes, which then come with a wake.
+  let refreshTimer = 0;
+  let frameRequest = 0;
   let vsync = false;
   let opened = false;
   let retryQueued = false;
@@ -218,39 +216,38 @@
     padFrame = requestAnimationFrame(padLoop);
   }
 
-  // One refresh: at the tick, or off it when the driver woke the page. The driver answers
-  // whether the tick should go on; it stops while nothing changes.
-  function refresh(atTick) {
+  // One refresh: posts waiting input and draws a frame when one is due; the driver answers
+  // when to come back: milliseconds, kUntilWoken or kBusy (the driver's values).
+  const kUntilWoken = -1;
+  const kBusy = -2;
+  function refresh() {
+    cancelRefresh();
     if (!opened) return;
-    const more = module._engine_web_refresh(atTick ? 1 : 0) !== 0;
-    if (more && !ticking) {
-      startTick();
-    } else if (!more && ticking) {
-      stopTick();
+    const next = module._engine_web_refresh();
+    if (next === kUntilWoken) return;
+    if (next === kBusy) {
+      page.retrySoon();
+    } else if (vsync) {
+      frameRequest = requestAnimationFrame(() => {
+        frameRequest = 0;
+        refresh();
+      });
+    } else {
+      refreshTimer = setTimeout(() => {
+        refreshTimer = 0;
+        refresh();
+      }, next);
     }
   }
 
-  function startTick() {
-    ticking = true;
-    const generation = ++tickGeneration;
-    if (!vsync) {
-      tickInterval = setInterval(() => refresh(true), kBlitPeriodMs);
-      return;
+  function cancelRefresh() {
+    if (refreshTimer !== 0) {
+      clearTimeout(refreshTimer);
+      refreshTimer = 0;
     }
-    const onFrame = () => {
-      if (generation !== tickGeneration) return;
-      refresh(true);
-      if (generation === tickGeneration) requestAnimationFrame(onFrame);
-    };
-    requestAnimationFrame(onFrame);
-  }
-
-  function stopTick() {
-    ticking = false;
-    ++tickGeneration;
-    if (tickInterval !== 0) {
-      clearInterval(tickInterval);
-      tickInterval = 0;
+    if (frameRequest !== 0) {
+      cancelAnimationFrame(frameRequest);
+      frameRequest = 0;
     }
   }
 
@@ -352,7 +349,7 @@
       cancelAnimationFrame(padFrame);
       padsSent = new Map();
       if (locked()) document.exitPointerLock();
-      stopTick();
+      cancelRefresh();
       for (const remove of listeners) remove();
       listeners = [];
     },
@@ -393,16 +390,17 @@
       return true;
     },
 
-    // Refreshes now rather than at the next tick: rows changed after a quiet tick.
-    wake() { refresh(false); },
+    // Refreshes now: rows changed a refresh period or more after the last frame.
+    wake() { refresh(); },
 
-    // The frame was busy: comes back in a millisecond, the length of the engine's sleep.
+    // The frame was busy as input came: comes back in a millisecond, the length of the
+    // engine's sleep.
     retrySoon() {
       if (retryQueued) return;
       retryQueued = true;
       setTimeout(() => {
         retryQueued = false;
-        refresh(true);
+        refresh();
       }, 1);
     },
   };

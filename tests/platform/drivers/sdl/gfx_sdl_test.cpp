@@ -526,6 +526,44 @@ TEST_F(SdlWindowTest, FramesShownPaceALoopThatDrawsOnlyWhenOneWasShown) {
   EXPECT_EQ(pixels.front(), colour) << "the last drawing is not what the window shows";
 }
 
+// Input is handed to the game as it comes, frames only on the refresh's cadence: a loop that
+// marks every row on every pass, under a stream of pointer moves, is shown no more frames
+// than refresh periods (10 ms) went by, while the moves reach it. How many moves arrive
+// apart depends on the load (waiting moves merge), so only their arrival is checked.
+TEST_F(SdlWindowTest, InputComesAsItComesFramesOnTheRefreshCadence) {
+  openWindow();
+  ASSERT_NE(gfxScreenBuffer(), nullptr);
+  std::atomic<bool> moving{true};
+  std::thread mover([&] {
+    x11::XConnection own;  // one thread per connection
+    x11::XTestInput moves(own);
+    for (int32_t i = 0; moving; ++i) {
+      moves.moveTo(box.x + 10 + i % 200, box.y + 10 + (i / 200) % 100);
+      own.sync();
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  constexpr auto kRefreshPeriod = 10ms;
+  const uint32_t first = gfxFramesShown();
+  const auto start = std::chrono::steady_clock::now();
+  int32_t moves = 0;
+  while (std::chrono::steady_clock::now() < start + 500ms) {
+    gfxLock();
+    InputEvent event{};
+    while (gfxPollEvent(&event) != 0) {
+      moves += event.kind == EventKind::MouseMove ? 1 : 0;
+    }
+    gfxUnlock(-1, -1);
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const uint32_t frames = gfxFramesShown() - first;
+  moving = false;
+  mover.join();
+  EXPECT_LE(frames, elapsed / kRefreshPeriod + 1) << moves << " moves";
+  EXPECT_GT(moves, 0) << "no move reached the game";
+}
+
 // A display server that stops answering stalls the window, never the game's loop: nothing
 // the window thread does while it holds the frame buffer waits on the server. The loop draws
 // every row on each pass, so the window has something to send at every tick of the stop.
