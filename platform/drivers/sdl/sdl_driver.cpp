@@ -18,6 +18,7 @@
 
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/sdl_display_modes.h"
+#include "platform/drivers/sdl/sdl_video.h"
 #include "platform/drivers/sdl/sdl_window_thread.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
 #include "platform/drivers/sdl/window_placement.h"
@@ -61,7 +62,8 @@ class SdlDriver final : public Driver {
         // Where the pointer is already, the warp moves nothing and nothing will report it.
         // The input rules are the window side's; this task runs there, and tells them
         // nothing that posts.
-        if (at.x != box.x + toX || at.y != box.y + toY) {
+        // Wayland moves no pointer for a client: the pointer stays where the user has it.
+        if (!onWayland() && (at.x != box.x + toX || at.y != box.y + toY)) {
           host_->input().pointerPlacedByEngine(request.x, request.y);
         }
         SDL_WarpMouseInWindow(window, toX, toY);

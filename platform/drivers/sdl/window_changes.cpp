@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/drivers/sdl/sdl_video.h"
 #include "platform/drivers/sdl/window_manager_presence.h"
 
 namespace eng::sdl {
@@ -114,6 +115,11 @@ bool WindowChanges::motion(const SDL_Event& event) {
 }
 
 bool WindowChanges::crossing(const SDL_Event& event) {
+  // The compositor's own crossings, which are exact; there is no server to ask besides, and
+  // SDL's pointer stays where it last was inside, which would make every leave look still.
+  if (onWayland()) {
+    return false;
+  }
   if (!lastPointer_) {
     return false;  // the first crossing, as the window opens under the pointer or it comes in
   }
