@@ -2,6 +2,7 @@
 
 #include <SDL_mouse.h>
 
+#include "platform/drivers/sdl/sdl_video.h"
 #include "platform/drivers/sdl/x11/xlib.h"
 
 namespace eng::sdl {
@@ -13,6 +14,10 @@ ScreenPoint pointerPosition(SDL_Window* window) {
   ScreenPoint at;
   SDL_GetGlobalMouseState(&at.x, &at.y);
   return at;
+}
+
+bool pointerOwnedByCompositor(SDL_Window* window) {
+  return onWayland() || xlib::xwayland(window).value_or(false);
 }
 
 }  // namespace eng::sdl

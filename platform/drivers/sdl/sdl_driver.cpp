@@ -18,7 +18,6 @@
 
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/sdl_display_modes.h"
-#include "platform/drivers/sdl/sdl_video.h"
 #include "platform/drivers/sdl/sdl_window_thread.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
 #include "platform/drivers/sdl/window_placement.h"
@@ -52,7 +51,8 @@ class SdlDriver final : public Driver {
 
   void setPointer(const PointerRequest& request) override {
     window_.call([&](SDL_Window* window) {
-      if (request.move) {
+      // The compositor's pointer stays where the user has it (see pointer_position.h).
+      if (request.move && !pointerOwnedByCompositor(window)) {
         // Frame pixels to the window's: the frame may be shown scaled.
         const FramePlacement& placement = window_.placement();
         const int toX = placement.windowX(request.x);
@@ -62,8 +62,7 @@ class SdlDriver final : public Driver {
         // Where the pointer is already, the warp moves nothing and nothing will report it.
         // The input rules are the window side's; this task runs there, and tells them
         // nothing that posts.
-        // Wayland moves no pointer for a client: the pointer stays where the user has it.
-        if (!onWayland() && (at.x != box.x + toX || at.y != box.y + toY)) {
+        if (at.x != box.x + toX || at.y != box.y + toY) {
           host_->input().pointerPlacedByEngine(request.x, request.y);
         }
         SDL_WarpMouseInWindow(window, toX, toY);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/drivers/sdl/sdl_video.h"
 #include "platform/drivers/sdl/window_manager_presence.h"
 
 namespace eng::sdl {
@@ -115,9 +114,9 @@ bool WindowChanges::motion(const SDL_Event& event) {
 }
 
 bool WindowChanges::crossing(const SDL_Event& event) {
-  // The compositor's own crossings, which are exact; there is no server to ask besides, and
-  // SDL's pointer stays where it last was inside, which would make every leave look still.
-  if (onWayland()) {
+  // The compositor's own crossings, which are exact: the window system's pointer stays where
+  // it last was over the window, which would make every leave look still.
+  if (pointerOwnedByCompositor(window_)) {
     return false;
   }
   if (!lastPointer_) {

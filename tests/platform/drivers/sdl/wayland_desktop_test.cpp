@@ -109,10 +109,25 @@ Desktop& desktop(const Desk& desk) {
 // What the engine does not handle yet on a desktop, by case: each a skip with its reason,
 // so that the gap shows in every run.
 const char* notYetHandled(const Desk& desk, std::string_view test) {
-  if (desk.client == Client::Xwayland && test != "TheCloseActionIsARequestAndTheWindowStays") {
-    return "under Xwayland the X server keeps the pointer where the engine warped it and "
-           "where it last was over an X window: the warp and the leave are not yet told "
-           "from the compositor's real pointer";
+  if (desk.client == Client::Xwayland) {
+    if (test == "TheFirstEnterIsWhereThePointerIs") {
+      return "the engine no longer warps Xwayland's pointer, but the window services still "
+             "count its centring as done: the first enter says the window's centre, and the "
+             "first move carries the difference";
+    }
+    if (test == "LeavingAndComingBackIsALeaveAndAnEnter") {
+      return "coming back, Xwayland reports the enter at the last position it saw, then the "
+             "move: an enter without motion and a move, not one enter with the motion";
+    }
+    if (test == "AltEnterGoesToFullScreenAndBack" || test == "TheSwitchPostsNoMotion") {
+      return "under sway's Xwayland the window does not follow Alt+Enter into full screen "
+             "and back";
+    }
+  }
+  if (desk.client == Client::Wayland && test == "TheFirstEnterIsWhereThePointerIs") {
+    return "sway first shows a new window at its own size, centred, then tiles it under the "
+           "still pointer without reporting the pointer again: 1 start in 40 the enter comes "
+           "from the first place, and the first move carries the difference";
   }
   if (desk.client == Client::Wayland && test == "TheSwitchPostsNoMotion") {
     return "on Wayland the compositor reports the pointer again over the switched window, "
@@ -263,24 +278,28 @@ const auto carriesMotion = [](const InputEvent& e) {
          (e.kind == EventKind::MouseEnter && (e.data[2] != 0 || e.data[3] != 0));
 };
 
-// Wherever the compositor puts the window, the frame is shown whole at its own size, the
-// first pointer event is an enter where the pointer really is, and opening moved nothing.
-TEST_P(SdlOnWaylandDesktopTest, OpensWholeAndTheFirstEnterIsWhereThePointerIs) {
+// Wherever the compositor puts the window, the frame is shown whole: at its own size in a
+// window of its size; scaled with square pixels, centred, in a larger one (a tile).
+TEST_P(SdlOnWaylandDesktopTest, OpensWholeInWhateverPlaceItIsGiven) {
   openGame(WindowFlags::NoSwitch);
   const std::optional<Rect> at = picture();
-  ASSERT_TRUE(at);
-  // At its own size in a window of its size; scaled with square pixels, centred, in a
-  // larger one (a tile).
   const std::optional<SwayWindow> w = desk.sway.window(kTitle);
-  ASSERT_TRUE(w);
+  ASSERT_TRUE(at && w);
   EXPECT_EQ(at->width * kHeight, at->height * kWidth) << *at;
   EXPECT_LE(at->width, w->width);
   EXPECT_NEAR(at->x - w->x, w->x + w->width - at->x - at->width, 1) << *at;
   EXPECT_NEAR(at->y - w->y, w->y + w->height - at->y - at->height, 1) << *at;
   EXPECT_EQ(textRow(*at, 1), " on wayland");
+}
+
+// The engine cannot move the compositor's pointer: the first pointer event is an enter where
+// the pointer really is, opening moved nothing, and the first move carries its own motion.
+TEST_P(SdlOnWaylandDesktopTest, TheFirstEnterIsWhereThePointerIs) {
+  openGame(WindowFlags::NoSwitch);
+  const std::optional<Rect> at = picture();
+  ASSERT_TRUE(at);
   EXPECT_THAT(opening, ::testing::Not(::testing::Contains(::testing::Truly(carriesMotion))))
       << ::testing::PrintToString(opening);
-  // The pointer stayed where it was parked, unless the compositor let the engine centre it.
   std::vector<InputEvent> entered = opening;
   std::erase_if(entered, [](const InputEvent& e) { return e.kind != EventKind::MouseEnter; });
   const auto parked = frameAt(*at, 700, 400);
@@ -290,9 +309,7 @@ TEST_P(SdlOnWaylandDesktopTest, OpensWholeAndTheFirstEnterIsWhereThePointerIs) {
     ASSERT_EQ(entered.size(), 1u);
     EXPECT_EQ(entered[0], (E{EventKind::MouseEnter, {parked.first + 1, parked.second, 0, 0}}));
   } else {
-    EXPECT_THAT(entered[0],
-                ::testing::AnyOf(E{EventKind::MouseEnter, {parked.first, parked.second, 0, 0}},
-                                 E{EventKind::MouseEnter, {320, 240, 0, 0}}));
+    EXPECT_EQ(entered[0], (E{EventKind::MouseEnter, {parked.first, parked.second, 0, 0}}));
   }
   input().moveBy(10, -5);
   const std::vector<InputEvent> moved = next(2);
