@@ -140,7 +140,7 @@ void FullscreenSwitch::settle() {
   switching_.reset();
   const auto [x, y, width, height] = windowBox(window_);
   translator_.setWindowPosition(x, y);
-  if (done.pointer && !pointerOwnedByCompositor(window_)) {
+  if (done.pointer && !pointerOwnedByCompositor()) {
     // On the screen, not in the window: the window system may not have moved the window
     // yet where SDL already has it.
     SDL_WarpMouseGlobal(x + placement_.windowX(done.pointer->x),

@@ -2,6 +2,8 @@
 
 #include <SDL_mouse.h>
 
+#include <string_view>
+
 #include "platform/drivers/sdl/sdl_video.h"
 #include "platform/drivers/sdl/x11/xlib.h"
 
@@ -16,8 +18,10 @@ ScreenPoint pointerPosition(SDL_Window* window) {
   return at;
 }
 
-bool pointerOwnedByCompositor(SDL_Window* window) {
-  return onWayland() || xlib::xwayland(window).value_or(false);
+bool pointerOwnedByCompositor() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver != nullptr && std::string_view(driver) == "x11";
+  return onWayland() || (x11 && xlib::xwayland().value_or(false));
 }
 
 }  // namespace eng::sdl

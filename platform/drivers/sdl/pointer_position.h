@@ -24,8 +24,9 @@ struct ScreenPoint {
 ScreenPoint pointerPosition(SDL_Window* window);
 
 // Whether a Wayland compositor owns the pointer: on SDL's Wayland driver, and for an X
-// client of Xwayland. No warp moves it there, and only SDL's own crossings are true: the
-// position asked of the window system is the last one it saw over the window.
-bool pointerOwnedByCompositor(SDL_Window* window);
+// client of Xwayland (asked of the server once per process). No warp moves it there, and only SDL's
+// own crossings are true: the position asked of the window system is the last one it saw over the
+// window.
+bool pointerOwnedByCompositor();
 
 }  // namespace eng::sdl

@@ -116,7 +116,7 @@ bool WindowChanges::motion(const SDL_Event& event) {
 bool WindowChanges::crossing(const SDL_Event& event) {
   // The compositor's own crossings, which are exact: the window system's pointer stays where
   // it last was over the window, which would make every leave look still.
-  if (pointerOwnedByCompositor(window_)) {
+  if (pointerOwnedByCompositor()) {
     return false;
   }
   if (!lastPointer_) {

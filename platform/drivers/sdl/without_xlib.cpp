@@ -26,7 +26,7 @@ std::optional<ScreenPoint> pointer(SDL_Window*) {
   return std::nullopt;
 }
 
-std::optional<bool> xwayland(SDL_Window*) {
+std::optional<bool> xwayland() {
   return std::nullopt;
 }
 

@@ -36,32 +36,36 @@ std::optional<ScreenPoint> pointer(SDL_Window* window) {
   return at;
 }
 
-std::optional<bool> xwayland(SDL_Window* window) {
+std::optional<bool> xwayland() {
 #if defined(ENGINE_SDL_XRANDR)
-  const X11Window x = x11Window(window);
-  int event = 0;
-  int error = 0;
-  if (x.display == nullptr || XRRQueryExtension(x.display, &event, &error) == 0) {
-    return std::nullopt;
-  }
-  // Xwayland names its outputs after itself: XWAYLAND0, XWAYLAND1, ...
-  XRRScreenResources* screen =
-      XRRGetScreenResourcesCurrent(x.display, DefaultRootWindow(x.display));
-  if (screen == nullptr) {
-    return std::nullopt;
-  }
-  bool found = false;
-  for (int i = 0; i < screen->noutput && !found; ++i) {
-    if (XRROutputInfo* output = XRRGetOutputInfo(x.display, screen, screen->outputs[i])) {
-      found = std::string_view(output->name, static_cast<size_t>(output->nameLen))
-                  .starts_with(kXwaylandOutputPrefix);
-      XRRFreeOutputInfo(output);
+  // Once per process, on a connection of its own: SDL's own is left to SDL's pace.
+  static const std::optional<bool> answer = []() -> std::optional<bool> {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+      return std::nullopt;
     }
-  }
-  XRRFreeScreenResources(screen);
-  return found;
+    bool found = false;
+    int event = 0;
+    int error = 0;
+    if (XRRQueryExtension(display, &event, &error) != 0) {
+      // Xwayland names its outputs after itself: XWAYLAND0, XWAYLAND1, ...
+      if (XRRScreenResources* screen =
+              XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display))) {
+        for (int i = 0; i < screen->noutput && !found; ++i) {
+          if (XRROutputInfo* output = XRRGetOutputInfo(display, screen, screen->outputs[i])) {
+            found = std::string_view(output->name, static_cast<size_t>(output->nameLen))
+                        .starts_with(kXwaylandOutputPrefix);
+            XRRFreeOutputInfo(output);
+          }
+        }
+        XRRFreeScreenResources(screen);
+      }
+    }
+    XCloseDisplay(display);
+    return found;
+  }();
+  return answer;
 #else
-  (void)window;
   return std::nullopt;
 #endif
 }
