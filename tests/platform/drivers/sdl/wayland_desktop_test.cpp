@@ -152,14 +152,14 @@ class SdlOnWaylandDesktopTest : public ::testing::TestWithParam<Desk> {
       GTEST_SKIP() << "leak checking cannot exempt libraries SDL unloads on Wayland";
     }
 #endif
-    ASSERT_TRUE(desk.sway.ready()) << desk.sway.error();
-    ASSERT_TRUE(desk.input->ready()) << desk.input->error();
+    ASSERT_TRUE(desk().sway.ready()) << desk().sway.error();
+    ASSERT_TRUE(desk().input->ready()) << desk().input->error();
     if (GetParam().client == Client::Wayland) {
-      setenv("WAYLAND_DISPLAY", desk.sway.socket().c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", desk.sway.runtimeDirectory().c_str(), 1);
+      setenv("WAYLAND_DISPLAY", desk().sway.socket().c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", desk().sway.runtimeDirectory().c_str(), 1);
       setenv("SDL_VIDEODRIVER", "wayland", 1);
     } else {
-      setenv("DISPLAY", desk.sway.xwaylandDisplay().c_str(), 1);
+      setenv("DISPLAY", desk().sway.xwaylandDisplay().c_str(), 1);
       setenv("SDL_VIDEODRIVER", "x11", 1);
     }
     static char path[] = "/opt/games/wayland_probe";
@@ -168,7 +168,7 @@ class SdlOnWaylandDesktopTest : public ::testing::TestWithParam<Desk> {
   }
 
   VirtualInput& input() {
-    return *desk.input;
+    return *desk().input;
   }
 
   // Opens the game's window as engineStart does (the pointer centred on it at once) with the
@@ -179,7 +179,7 @@ class SdlOnWaylandDesktopTest : public ::testing::TestWithParam<Desk> {
     ASSERT_EQ(gfxOpenWindow(kWidth, kHeight, 32, 1, flags, 0), 0);
     ASSERT_EQ(gfxSetPointer(kWidth / 2, kHeight / 2, 0, -1), 0);
     drawCorners();
-    ASSERT_TRUE(x11::waitUntil([&] { return desk.sway.window(kTitle).has_value(); }))
+    ASSERT_TRUE(x11::waitUntil([&] { return desk().sway.window(kTitle).has_value(); }))
         << "no window titled " << kTitle;
     ASSERT_TRUE(x11::waitUntil([&] { return picture().has_value(); }, 5000ms))
         << "the frame's corners are not on the output";
@@ -198,7 +198,7 @@ class SdlOnWaylandDesktopTest : public ::testing::TestWithParam<Desk> {
   // Where the frame shows on the output: from its top left red pixel to its bottom right
   // blue one, each shown as a block of the same size.
   std::optional<Rect> picture() {
-    const std::vector<uint32_t> shown = desk.sway.screen();
+    const std::vector<uint32_t> shown = desk().sway.screen();
     if (shown.empty()) return std::nullopt;
     std::optional<Rect> found;
     int32_t blueX = -1;
@@ -221,7 +221,7 @@ class SdlOnWaylandDesktopTest : public ::testing::TestWithParam<Desk> {
 
   // Text row `row` of the frame shown in `at`, sampled back at the frame's own size.
   std::string textRow(const Rect& at, int32_t row) {
-    const std::vector<uint32_t> shown = desk.sway.screen();
+    const std::vector<uint32_t> shown = desk().sway.screen();
     if (shown.empty()) return "";
     std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight);
     for (int32_t y = 0; y < kHeight; ++y) {
@@ -260,7 +260,7 @@ class SdlOnWaylandDesktopTest : public ::testing::TestWithParam<Desk> {
   void switchTo(bool full, const Rect& windowed) {
     altEnter();
     EXPECT_TRUE(x11::waitUntil([&] {
-      const std::optional<SwayWindow> w = desk.sway.window(kTitle);
+      const std::optional<SwayWindow> w = desk().sway.window(kTitle);
       return w && w->fullscreen == full;
     })) << (full ? "not full screen" : "still full screen");
     const Rect expected = full ? kFull : windowed;
@@ -269,7 +269,10 @@ class SdlOnWaylandDesktopTest : public ::testing::TestWithParam<Desk> {
         << (at ? *at : Rect{}) << " against " << expected;
   }
 
-  Desktop& desk = desktop(GetParam());
+  // The compositor, started at the first use: a skipped case starts none.
+  Desktop& desk() {
+    return desktop(GetParam());
+  }
   std::vector<InputEvent> opening;
 };
 
@@ -283,7 +286,7 @@ const auto carriesMotion = [](const InputEvent& e) {
 TEST_P(SdlOnWaylandDesktopTest, OpensWholeInWhateverPlaceItIsGiven) {
   openGame(WindowFlags::NoSwitch);
   const std::optional<Rect> at = picture();
-  const std::optional<SwayWindow> w = desk.sway.window(kTitle);
+  const std::optional<SwayWindow> w = desk().sway.window(kTitle);
   ASSERT_TRUE(at && w);
   EXPECT_EQ(at->width * kHeight, at->height * kWidth) << *at;
   EXPECT_LE(at->width, w->width);
@@ -324,7 +327,7 @@ TEST_P(SdlOnWaylandDesktopTest, TheFirstEnterIsWhereThePointerIs) {
 TEST_P(SdlOnWaylandDesktopTest, LeavingAndComingBackIsALeaveAndAnEnter) {
   openGame(WindowFlags::NoSwitch);
   const std::optional<Rect> at = picture();
-  const std::optional<SwayWindow> w = desk.sway.window(kTitle);
+  const std::optional<SwayWindow> w = desk().sway.window(kTitle);
   ASSERT_TRUE(at && w);
   const int32_t inX = at->x + 100;
   const int32_t inY = at->y + 100;
@@ -389,10 +392,10 @@ TEST_P(SdlOnWaylandDesktopTest, TheSwitchPostsNoMotion) {
 TEST_P(SdlOnWaylandDesktopTest, TheCloseActionIsARequestAndTheWindowStays) {
   openGame(WindowFlags::NoSwitch);
   next();
-  ASSERT_TRUE(desk.sway.command(std::string("[title=\"") + kTitle + "\"] kill"));
+  ASSERT_TRUE(desk().sway.command(std::string("[title=\"") + kTitle + "\"] kill"));
   EXPECT_EQ(next(2), (std::vector{E{EventKind::CloseRequest, {}}}));
   EXPECT_TRUE(gfxWindowIsOpen());
-  EXPECT_TRUE(desk.sway.window(kTitle).has_value());
+  EXPECT_TRUE(desk().sway.window(kTitle).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, SdlOnWaylandDesktopTest,
