@@ -55,7 +55,8 @@ class SdlDriver final : public Driver {
 
   void setPointer(const PointerRequest& request) override {
     window_.call([&](SDL_Window* window) {
-      if (request.move) {
+      // The compositor's pointer stays where the user has it (see pointer_position.h).
+      if (request.move && !pointerOwnedByCompositor()) {
         // Frame pixels to the window's: the frame may be shown scaled.
         const FramePlacement& placement = window_.placement();
         const int toX = placement.windowX(request.x);
@@ -163,9 +164,11 @@ extern "C" const char* __lsan_default_options() {
 #if defined(__SANITIZE_THREAD__)
 // Race checking: SDL's PulseAudio back end uses libpulse on its audio thread and on its
 // thread that watches for devices, and the checker takes their reads of the server's socket
-// inside libpulse for a race; no engine code is on either side. Only races inside libpulse
-// are exempt.
+// inside libpulse for a race; no engine code is on either side. On Wayland SDL draws through
+// Mesa's software GL, whose own rendering threads share its fences with the thread that made
+// them; there too no engine code is on either side. Only races inside libpulse and inside
+// Mesa's software driver are exempt.
 extern "C" const char* __tsan_default_suppressions() {
-  return "race:libpulsecommon\nrace:libpulse.so\n";
+  return "race:libpulsecommon\nrace:libpulse.so\nrace:swrast_dri.so\n";
 }
 #endif

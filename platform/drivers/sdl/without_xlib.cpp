@@ -26,6 +26,10 @@ std::optional<ScreenPoint> pointer(SDL_Window*) {
   return std::nullopt;
 }
 
+std::optional<bool> xwayland() {
+  return std::nullopt;
+}
+
 std::optional<WindowBox> onScreen(SDL_Window*) {
   return std::nullopt;
 }

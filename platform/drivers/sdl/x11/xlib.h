@@ -58,6 +58,12 @@ std::optional<bool> insidePlacedAt(SDL_Window* window, int x, int y);
 // The pointer's screen position as the server has it now.
 std::optional<ScreenPoint> pointer(SDL_Window* window);
 
+// Whether the X server of $DISPLAY is Xwayland, a Wayland compositor's X server (by its
+// outputs' names; nothing without XRandR): the compositor owns the pointer, a warp moves
+// only the server's idea of it, and outside the server's windows the server keeps the last
+// position it saw. Asked once per process, on a short connection of its own.
+std::optional<bool> xwayland();
+
 // The window's drawing area on the screen and its size, as the server has them now.
 std::optional<WindowBox> onScreen(SDL_Window* window);
 
