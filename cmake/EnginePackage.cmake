@@ -38,7 +38,11 @@ function(engine_install_driver)
   # The web driver's link needs its archive whole and its page files (pagedir).
   if(EMSCRIPTEN)
     set(ENGINE_PC_LIBRARY "-Wl,--whole-archive -lengine_${I_NAME} -Wl,--no-whole-archive")
-    set(ENGINE_PC_VARIABLES "pagedir=\${prefix}/${CMAKE_INSTALL_DATADIR}/engine/web")
+    # libs_single: the Libs of the program without threads, for a page without cross-origin
+    # isolation (the web driver's ENGINE_PC_SINGLE_LIBS).
+    get_property(single GLOBAL PROPERTY ENGINE_PC_SINGLE_LIBS)
+    set(ENGINE_PC_VARIABLES "pagedir=\${prefix}/${CMAKE_INSTALL_DATADIR}/engine/web
+libs_single=-L\${libdir} ${ENGINE_PC_LIBRARY} -Wl,--undefined=engine_driver_${I_NAME}_linked ${single}")
   else()
     set(ENGINE_PC_LIBRARY "-lengine_${I_NAME}")
     set(ENGINE_PC_VARIABLES "")
@@ -67,7 +71,9 @@ function(engine_install_window)
   # The web page's files, as the driver's own module names them.
   set(ENGINE_PC_VARIABLES "")
   if(EMSCRIPTEN)
-    set(ENGINE_PC_VARIABLES "pagedir=\${prefix}/${CMAKE_INSTALL_DATADIR}/engine/web")
+    get_property(single GLOBAL PROPERTY ENGINE_PC_SINGLE_LIBS)
+    set(ENGINE_PC_VARIABLES "pagedir=\${prefix}/${CMAKE_INSTALL_DATADIR}/engine/web
+libs_single=-L\${prefix}/${CMAKE_INSTALL_LIBDIR} -Wl,--whole-archive -lengine_${W_DRIVER} -Wl,--no-whole-archive -Wl,--undefined=engine_driver_${W_DRIVER}_linked ${single}")
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/engine-window.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/engine-window.pc @ONLY)

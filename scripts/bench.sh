@@ -86,7 +86,7 @@ fi
 if (( web )); then
   scripts/ensure-packages.sh web
   cmake --preset web >/dev/null
-  cmake --build --preset web --target engine_demo >/dev/null
+  cmake --build --preset web --target engine_demo_page >/dev/null
   run "$(scripts/python.sh build-web)" bench/drivers/web_bench.py build-web/demo
 fi
 

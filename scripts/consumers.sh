@@ -96,13 +96,16 @@ check_games() {
 }
 
 # web_check <page folder> <top row> <esc | close>: the page once in each headless browser,
-# the browsers side by side (each check waits on its page most of the time); fails when any
-# check failed.
+# the browsers side by side (each check waits on its page most of the time): Chromium with
+# the isolation headers (the program with threads), Firefox as a static host serves it (the
+# one without); fails when any check failed.
 web_check() {
   local pids=() failed=0
+  local -A serving=([chromium]="" [firefox]=--static)
   for browser in chromium firefox; do
+    # shellcheck disable=SC2086
     "$python" "$work/harness/web/web_game_check.py" --frame-text "$work/frame_text" \
-      --browser "$browser" "$@" &
+      --browser "$browser" ${serving[$browser]} "$@" &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do
@@ -202,6 +205,11 @@ build_web_with_pkg_config() {
     # shellcheck disable=SC2046
     NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 "${sources[@]}" \
       $(pkg-config --cflags --libs "${module[$game]}") -o "$out/$game.js"
+    # The same game without threads, for a page served without the isolation headers.
+    # shellcheck disable=SC2046
+    NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 "${sources[@]}" \
+      $(pkg-config --cflags "${module[$game]}") \
+      $(pkg-config --variable=libs_single "${module[$game]}") -o "$out/$game.single.js"
     sed "s/@ENGINE_PAGE_PROGRAM@/$game/g" "$page/index.html.in" >"$out/index.html"
     cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
     web_check "$out" "${top_row[$game]}" esc

@@ -131,11 +131,12 @@ def _end_with_harness():
 
 class PageServer:
     """engine-web-serve, the server that ships with the web driver, on a free port, as a
-    child process."""
+    child process: with the cross-origin isolation headers (the page runs the program with
+    threads), or with isolated False as a plain static host serves (the one without)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, isolated=True):
         self.process = subprocess.Popen(
-            [sys.executable, SERVER, folder],
+            [sys.executable, SERVER, folder, *([] if isolated else ["--static"])],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True,
             preexec_fn=_end_with_harness)
         line = self.process.stdout.readline().strip()
@@ -473,7 +474,9 @@ class Firefox(_Headless):
                                       "deltaX": delta_x, "deltaY": delta_y,
                                       "origin": "viewport"}])
 
-    def key(self, code, key, pressed, text=""):
+    def key(self, code, key, pressed, text="", modifiers=0):
+        """modifiers is Chromium's form only: WebDriver keeps the modifier keys pressed before
+        (ShiftLeft, ControlLeft, AltLeft) held itself."""
         value = WEBDRIVER_KEYS.get(code, text or key)
         self._act("key", "keyboard", [{"type": "keyDown" if pressed else "keyUp",
                                        "value": value}])

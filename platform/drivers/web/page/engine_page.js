@@ -1,12 +1,16 @@
 // The page's half of the web driver. It runs on the browser's main thread, which plays the
 // window thread: it owns the canvas, draws the rows the driver hands it, and passes DOM
-// input to the driver as raw records. The program itself runs on a worker.
+// input to the driver as raw records. It starts one of the two programs a web build makes:
+// on a cross-origin isolated page the one with threads (<program>.js), which runs on a
+// worker; on any other (a plain static host, itch.io) the one without (<program>.single.js),
+// which runs on this thread and gives it a turn at each sleep of its main loop.
 //
 // Thread rule: everything here runs on the browser's main thread and never waits for the
 // program's thread. The driver calls open, close, present, setPointer and wake; the page
 // calls the driver's exported functions (_engine_web_input, _engine_web_key, _engine_web_refresh),
 // the input ones only through its own methods input and key, so that everything handed over
-// passes one place.
+// passes one place. Without threads those calls come only in the browser's turns between the
+// program's passes, while it sleeps, and wake defers its refresh to such a turn.
 "use strict";
 
 (function () {
@@ -27,6 +31,7 @@
   const kBrowserKeys = new Set(["F5", "F11", "F12"]);
 
   let module = null;      // the program's Emscripten module
+  let threaded = false;   // the program runs on a worker (the page is cross-origin isolated)
   let canvas = null;
   let context = null;
   let image = null;       // the canvas's pixels as last drawn
@@ -40,9 +45,19 @@
   let retryQueued = false;
   let listeners = [];
   let wantLock = false;   // the program asked to confine the pointer
+  let over = false;       // an Enter record was sent, and no Leave since
   // The last pointer position handed over, in canvas and screen pixels: under the pointer
   // lock the browser reports only motion, and the position goes on from here.
   const pointer = { x: 0, y: 0, screenX: 0, screenY: 0 };
+
+  // A NUL-ended UTF-8 copy of text on the program's stack; the caller restores the stack.
+  function onStack(text) {
+    const bytes = new TextEncoder().encode(text);
+    const at = module.stackAlloc(bytes.length + 1);
+    module.HEAPU8.set(bytes, at);
+    module.HEAPU8[at + bytes.length] = 0;
+    return at;
+  }
 
   function send(kind, a = 0, b = 0, c = 0, d = 0) {
     if (!opened) return;
@@ -66,7 +81,21 @@
     return document.pointerLockElement === canvas;
   }
 
+  // Crossings of the canvas's edge. A page loaded under a still pointer may get no mouseenter
+  // (Firefox counts the pointer as over the canvas already): the first move over it enters.
+  function enter() {
+    if (over) return;
+    over = true;
+    send(Record.Enter);
+  }
+
+  function leave() {
+    over = false;
+    send(Record.Leave);
+  }
+
   function onMove(event) {
+    if (!over && event.target === canvas) enter();
     if (locked()) {
       // Confined: the position moves by the motion and stays on the canvas.
       pointer.x = Math.min(Math.max(pointer.x + event.movementX, 0), canvas.width - 1);
@@ -168,16 +197,17 @@
   const page = {
     // ---- For the page's own script ----
 
-    // Loads the program (its Emscripten script) into the page. Without cross-origin
-    // isolation the browser gives no shared memory, and the program's threads cannot start.
+    // Loads the program (its Emscripten script) into the page: the one with threads where
+    // the browser gives shared memory (a cross-origin isolated page), else the one without.
     start(program) {
       const status = document.getElementById("status");
-      if (!globalThis.crossOriginIsolated) {
+      if (location.protocol === "file:") {
         status.textContent =
-          "This page needs cross-origin isolation (the COOP and COEP headers) to run: " +
-          "serve its folder with engine-web-serve, which sends them.";
+          "Opened as a file, this page cannot load its program: serve its folder from a web " +
+          "server (any static one, or engine-web-serve).";
         return;
       }
+      threaded = globalThis.crossOriginIsolated === true;
       status.textContent = "running";
       canvas = document.getElementById("screen");
       document.getElementById("close").addEventListener("click", () => send(Record.Close));
@@ -191,9 +221,12 @@
       };
       module = globalThis.Module;
       const script = document.createElement("script");
-      script.src = program + ".js";
+      script.src = program + (threaded ? ".js" : ".single.js");
       document.body.appendChild(script);
     },
+
+    // Whether the program runs with threads (on a worker).
+    threaded() { return threaded; },
 
     ended(exitStatus, reason) {
       page.close();
@@ -207,10 +240,16 @@
 
     // One raw record (web_input.h's kinds and fields).
     input(kind, a, b, c, d) { module._engine_web_input(kind, a, b, c, d); },
-    // One key: the record kind, the DOM code, the DOM key and the Ctrl and Alt bits.
+    // One key: the record kind, the DOM code, the DOM key and the Ctrl and Alt bits. The two
+    // texts go on the stack of this call (ccall would, but it takes a call made while the
+    // program without threads is suspended for one that suspended it).
     key(kind, code, key, modifiers) {
-      module.ccall("engine_web_key", null, ["number", "string", "string", "number"],
-                   [kind, code, key, modifiers]);
+      const top = module.stackSave();
+      try {
+        module._engine_web_key(kind, onStack(code), onStack(key), modifiers);
+      } finally {
+        module.stackRestore(top);
+      }
     },
 
     // ---- For the driver (main thread) ----
@@ -226,8 +265,8 @@
       document.title = title;
       const inside = { passive: true };
       listen(window, "mousemove", onMove, inside);
-      listen(canvas, "mouseenter", () => send(Record.Enter), inside);
-      listen(canvas, "mouseleave", () => send(Record.Leave), inside);
+      listen(canvas, "mouseenter", enter, inside);
+      listen(canvas, "mouseleave", leave, inside);
       listen(window, "focus", () => send(Record.Focus));
       listen(window, "blur", () => send(Record.Blur));
       listen(canvas, "mousedown", onButton);
@@ -243,6 +282,7 @@
 
     close() {
       opened = false;
+      over = false;
       wantLock = false;
       if (locked()) document.exitPointerLock();
       stopTick();
@@ -274,8 +314,16 @@
       }
     },
 
-    // Refreshes now rather than at the next tick: rows changed after a quiet tick.
-    wake() { refresh(false); },
+    // Refreshes now rather than at the next tick: rows changed after a quiet tick. Without
+    // threads the call comes from inside the program's pass: the refresh waits for the turn
+    // its sleep gives.
+    wake() {
+      if (threaded) {
+        refresh(false);
+      } else {
+        queueMicrotask(() => refresh(false));
+      }
+    },
 
     // The frame was busy: comes back in a millisecond, the length of the engine's sleep.
     retrySoon() {
