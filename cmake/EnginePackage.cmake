@@ -31,9 +31,10 @@ function(engine_install_driver)
   set(ENGINE_PC_DRIVER ${I_NAME})
   list(JOIN I_PKG_CONFIG_REQUIRES " " ENGINE_PC_REQUIRES)
   set(ENGINE_PC_LIBS "${I_PKG_CONFIG_LIBS}")
-  # The runtime's system libraries on Windows, which every driver's archive carries.
+  # The runtime's and the files' system libraries on Windows, which every driver's archive
+  # carries.
   if(WIN32)
-    string(APPEND ENGINE_PC_LIBS " -lwinmm -lsynchronization")
+    string(APPEND ENGINE_PC_LIBS " -lwinmm -lsynchronization -lshell32 -lole32")
   endif()
   # The web driver's link needs its archive whole and its page files (pagedir).
   if(EMSCRIPTEN)

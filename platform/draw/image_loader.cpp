@@ -1,6 +1,7 @@
 // <engine/image.h>: PNG and BMP through the decoder of Debian's libstb-dev, compiled here
-// alone with only those two formats, reading from memory only (files are read here, so a
-// missing file has its own error and every toolchain builds the same code).
+// alone with only those two formats, reading from memory only (files are read by
+// platform/files/whole_file.h, so a missing file has its own error and every toolchain builds
+// the same code).
 #include <engine/image.h>
 
 #include <algorithm>
@@ -15,11 +16,7 @@
 #include <string>
 #include <utility>
 
-#include <sys/stat.h>
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include "platform/files/whole_file.h"
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
@@ -37,8 +34,6 @@ namespace {
 constexpr int kRgba = 4;
 // The decoder counts sizes in int.
 constexpr std::size_t kMostBytes = static_cast<std::size_t>(std::numeric_limits<int>::max());
-// Files are read in pieces of this size: small enough for any stack.
-constexpr std::size_t kReadPiece = 16384;
 
 ImageLoad failed(ImageError error, std::string message) {
   ImageLoad load;
@@ -175,70 +170,6 @@ int64_t fileByteLimit(int64_t maxPixels) {
   return maxPixels * kMostFileBytesPerPixel + kFileOverheadBytes;
 }
 
-struct FileBytes {
-  enum Outcome { Read, NotOpened, NotRegular, NotRead, OverTheLimit } outcome = Read;
-  std::string bytes;
-};
-
-// Opens path for reading without waiting: a pipe's open would wait for a writer.
-std::FILE* openForReading(const std::string& path) {
-#if defined(_WIN32)
-  return std::fopen(path.c_str(), "rb");
-#else
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
-  std::FILE* file = ::fdopen(descriptor, "rb");
-  if (file == nullptr) ::close(descriptor);
-  return file;
-#endif
-}
-
-// The size of an open regular file, or -1 for anything else (a folder, a device, a pipe),
-// which is not read at all: a device can be endless, a pipe can hold the call for as long as
-// its writer likes.
-int64_t regularFileSize(std::FILE* file) {
-#if defined(_WIN32)
-  struct _stat64 status {};
-  if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return -1;
-#else
-  struct stat status {};
-  if (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-#endif
-  return static_cast<int64_t>(status.st_size);
-}
-
-// A regular file's bytes, at most limit of them: a larger one is refused by the size it
-// claims before anything is read, and by what it holds should it grow meanwhile.
-FileBytes readRegularFile(const std::string& path, int64_t limit) {
-  FileBytes result;
-  std::FILE* file = openForReading(path);
-  if (file == nullptr) return {FileBytes::NotOpened, {}};
-  const int64_t claimed = regularFileSize(file);
-  if (claimed < 0) {
-    result.outcome = FileBytes::NotRegular;
-  } else if (claimed > limit) {
-    result.outcome = FileBytes::OverTheLimit;
-  } else {
-    result.bytes.reserve(static_cast<std::size_t>(claimed));
-    std::array<char, kReadPiece> piece{};
-    for (;;) {
-      const std::size_t got = std::fread(piece.data(), 1, piece.size(), file);
-      if (static_cast<int64_t>(result.bytes.size() + got) > limit) {
-        result.outcome = FileBytes::OverTheLimit;
-        break;
-      }
-      result.bytes.append(piece.data(), got);
-      if (got < piece.size()) {
-        if (std::ferror(file) != 0) result.outcome = FileBytes::NotRead;
-        break;
-      }
-    }
-  }
-  std::fclose(file);
-  if (result.outcome != FileBytes::Read) result.bytes.clear();
-  return result;
-}
-
 }  // namespace
 
 ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels) {
@@ -306,18 +237,18 @@ ImageLoad loadImageFile(const std::string& path, int64_t maxPixels) {
     return failed(ImageError::NotFound, "a path with a NUL byte names no file");
   }
   const int64_t limit = fileByteLimit(maxPixels);
-  const FileBytes file = readRegularFile(path, limit);
+  const eng::WholeFile file = eng::readWholeFile(path, limit);
   switch (file.outcome) {
-    case FileBytes::Read:
+    case eng::WholeFile::Read:
       break;
-    case FileBytes::NotOpened:
+    case eng::WholeFile::NotOpened:
       return failed(ImageError::NotFound, path + ": cannot be opened");
-    case FileBytes::NotRegular:
+    case eng::WholeFile::NotRegular:
       return failed(ImageError::NotFound,
                     path + ": not a regular file (a folder, a device or a pipe), not read");
-    case FileBytes::NotRead:
+    case eng::WholeFile::NotRead:
       return failed(ImageError::NotFound, path + ": cannot be read");
-    case FileBytes::OverTheLimit:
+    case eng::WholeFile::OverTheLimit:
       return failed(ImageError::TooLarge, path + ": larger than an image of " +
                                               std::to_string(maxPixels) + " pixels can be (" +
                                               std::to_string(limit) + " bytes)");

@@ -27,7 +27,8 @@ EM_JS(void, engine_web_sleep_turn, (double ms), {
         try {
           wake();
         } catch (e) {
-          if (!(e instanceof ExitStatus) && e !== 'unwind') throw e;
+          if (e instanceof ExitStatus || e == 'unwind') return;
+          throw e;
         }
       };
       channel.port1.onmessage = function() {
