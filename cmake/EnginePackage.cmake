@@ -95,6 +95,9 @@ function(engine_install_package)
 
   # engine_web_page, with every driver: it does nothing outside a web build.
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/EngineWebPage.cmake DESTINATION ${ENGINE_INSTALL_CMAKEDIR})
+  # engine_package_game, with every driver: a game's packages for players.
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/EnginePackageGame.cmake
+    DESTINATION ${ENGINE_INSTALL_CMAKEDIR})
 
   get_property(ENGINE_PACKAGE_DRIVERS GLOBAL PROPERTY ENGINE_PACKAGE_DRIVERS)
   get_property(ENGINE_PACKAGE_WINDOW_DRIVER GLOBAL PROPERTY ENGINE_PACKAGE_WINDOW_DRIVER)

@@ -5,6 +5,9 @@
 //
 //   game_check <program> <top row>
 //
+// ENGINE_GAME_CHECK_BY_CLASS=1 also finds the window by its WM_CLASS: a root without the X
+// locale data (libx11-data, which every Debian with libX11 has) gets no title from SDL.
+//
 // Exit status 0 when all of that happened, else 1 with the reason on standard error.
 #include <X11/keysym.h>
 
@@ -68,7 +71,9 @@ int main(int argc, char** argv) {
                           ? ChildProcess(launcher, {.arguments = {program}})
                           : ChildProcess(program);
   if (!game.started()) return fail(game.error());
-  const std::optional<::Window> window = x.waitForWindow(fileName(program), kWait);
+  const char* byClass = std::getenv("ENGINE_GAME_CHECK_BY_CLASS");
+  const std::optional<::Window> window =
+      x.waitForWindow(fileName(program), kWait, byClass != nullptr && *byClass == '1');
   if (!window) {
     const auto end = game.waitForExit(std::chrono::milliseconds(0));
     return fail("no window titled \"" + fileName(program) + "\"" +

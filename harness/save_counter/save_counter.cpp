@@ -20,7 +20,8 @@ std::string countRun() {
   if (!folder.ok()) return "no save folder: " + folder.message;
   const std::string path = folder.path + "runs.txt";
   const FileLoad earlier = loadFile(path);
-  if (!earlier.ok() && earlier.error != FileError::NotFound) return "not loaded: " + earlier.message;
+  if (!earlier.ok() && earlier.error != FileError::NotFound)
+    return "not loaded: " + earlier.message;
   const int runs = (earlier.ok() ? std::atoi(earlier.text().c_str()) : 0) + 1;
   const FileSave saved = saveFile(path, std::to_string(runs));
   if (!saved.ok()) return "not saved: " + saved.message;
