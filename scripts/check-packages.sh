@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs games from the packages engine_package_game made, as players get them: each artefact
 # unpacked in a fresh folder, the game started from another working folder (/), its top row
-# checked, then Esc (the page's Close button on the web) must end it with status 1.
+# checked, then Esc (or the page's Close button on the web) must end it with status 1.
 #
 #   scripts/check-packages.sh [options] <packages folder> <name>=<top row>...
 #     --game-check PROGRAM   harness/game_check (the desktop and Windows artefacts)
@@ -10,6 +10,8 @@
 #                            debootstrap (a root with none of the game's libraries) and kept
 #     --wine-run PROGRAM     what runs a Windows program (a build's wine-run); each .zip then
 #                            runs in a Wine prefix of its own, new for it
+#     --end esc|close        how a game is ended: Esc (the default) or the close button (the
+#                            window's, the page's), for a game that Esc does not end (the demo)
 #
 # For each name, what the folder holds of:
 #   <name>-<version>-linux.tar.gz   run from where it is unpacked, and in the fresh Debian
@@ -20,13 +22,14 @@
 # game counting its runs shows its first. Exit status 0 when every artefact ran, else 1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-game_check="" frame_text="" debian="" wine_run=""
+game_check="" frame_text="" debian="" wine_run="" end=esc
 while [[ "${1:-}" == --* ]]; do
   case "$1" in
     --game-check) game_check=$(realpath "$2") ;;
     --frame-text) frame_text=$(realpath "$2") ;;
     --fresh-debian) debian=$(realpath -m "$2") ;;
     --wine-run) wine_run=$(realpath "$2") ;;
+    --end) end=$2 ;;
     *) echo "check-packages: unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -75,7 +78,7 @@ linux_bundle() {
   local name=$1 row=$2 tarball=$3 fresh="$work/$name-linux"
   mkdir -p "$fresh"
   tar -xzf "$tarball" -C "$fresh"
-  (cd / && XDG_DATA_HOME="$fresh/saves" "$game_check" "$fresh/$name/$name" "$row")
+  (cd / && XDG_DATA_HOME="$fresh/saves" "$game_check" "$fresh/$name/$name" "$row" "$end")
   if [[ -n "$debian" ]]; then
     fresh_debian
     local inside="/opt/engine-packages-$$"
@@ -86,7 +89,7 @@ linux_bundle() {
     # A root without X's locale data (libx11-data, there with libX11 on every Debian with a
     # display) has windows without titles: found by their class.
     ENGINE_GAME_LAUNCHER="$work/in-debian" ENGINE_GAME_CHECK_BY_CLASS=1 \
-      "$game_check" "$inside/$name/$name" "$row"
+      "$game_check" "$inside/$name/$name" "$row" "$end"
     rm -rf "${debian:?}$inside" "$debian"/tmp/saves-*
     say "$name: the Linux bundle ran in a minimal Debian without its libraries"
   fi
@@ -99,7 +102,7 @@ debian_package() {
   [[ "$depends" == *libsdl2-2.0-0* ]] ||
     { echo "check-packages: $deb depends on \"$depends\", not on Debian's SDL2" >&2; exit 1; }
   dpkg-deb -x "$deb" "$fresh"
-  (cd / && XDG_DATA_HOME="$fresh/saves" "$game_check" "$fresh/usr/games/$name" "$row")
+  (cd / && XDG_DATA_HOME="$fresh/saves" "$game_check" "$fresh/usr/games/$name" "$row" "$end")
   say "$name: the .deb depends on $depends"
 }
 
@@ -114,7 +117,7 @@ windows_zip() {
     { echo "check-packages: $name.exe needs the compiler's runtime: $runtime" >&2; exit 1; }
   # A Wine prefix of its own, made for this game: no DLL of any earlier run in it.
   (cd / && WINEPREFIX="$fresh/prefix" ENGINE_GAME_LAUNCHER="$wine_run" \
-    "$game_check" "$fresh/$name/$name.exe" "$row")
+    "$game_check" "$fresh/$name/$name.exe" "$row" "$end")
   say "$name: the Windows zip ran in a new Wine prefix"
 }
 
@@ -125,7 +128,7 @@ web_zip() {
   [[ -f "$fresh/index.html" ]] || { echo "check-packages: $zip has no index.html at its top" >&2; exit 1; }
   for browser in chromium firefox; do
     "$python" "$root/harness/web/web_game_check.py" --frame-text "$frame_text" \
-      --browser "$browser" --static "$fresh" "$row" close &
+      --browser "$browser" --static "$fresh" "$row" "$end" &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || failed=1; done

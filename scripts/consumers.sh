@@ -54,6 +54,8 @@ declare -A top_row=(
   [two_screens]="two screens: Enter plays, Esc quits"
   [breakout]="BREAKOUT: Enter plays, Esc quits"
   [own_names]="own names: the game's and the engine's apart"
+  # keeper counts its runs in its save folder: each check gives it a save folder of its own.
+  [keeper]="keeper: art 8 x 8, run 1"
 )
 # How a web check ends each game: the page's Close button, or Esc; the two ways between them.
 declare -A web_end=([hello]=close)
@@ -88,11 +90,30 @@ fi
 
 say() { echo "== consumers: $*" >&2; }
 
-# check_games <folder>: each game of a desktop build once under game_check.
+# check_games <folder>: each game of a desktop build once under game_check, with a save
+# folder of its own.
 check_games() {
   for game in "${games[@]}"; do
-    "$work/game_check" "$1/$game/$game" "${top_row[$game]}"
+    XDG_DATA_HOME=$(mktemp -d "$work/saves.XXXXXX") \
+      "$work/game_check" "$1/$game/$game" "${top_row[$game]}"
   done
+}
+
+# check_packages <folder>: each example's packages for players (engine_package_game), every
+# artefact unpacked elsewhere and run from there; a Linux bundle also in a minimal Debian,
+# kept in ENGINE_FRESH_DEBIAN when set (made there once), else made in this run's folder.
+check_packages() {
+  local targets=() rows=() game
+  for game in "${games[@]}"; do
+    [[ "$game" == own_names ]] && continue
+    targets+=("${game}_package")
+    rows+=("$game=${top_row[$game]}")
+  done
+  cmake --build "$1" -j "$jobs" --target "${targets[@]}" >>"$1.log" || { cat "$1.log" >&2; return 1; }
+  local options=(--game-check "$work/game_check")
+  [[ "$frame_text" == none ]] || options+=(--frame-text "$work/frame_text")
+  [[ "$1" == */web-* ]] || options+=(--fresh-debian "${ENGINE_FRESH_DEBIAN:-$work/fresh-debian}")
+  PYTHON="$python" "$root/scripts/check-packages.sh" "${options[@]}" "$1/packages" "${rows[@]}"
 }
 
 # web_check <page folder> <top row> <esc | close>: the page once in each headless browser,
@@ -271,8 +292,9 @@ hidden() {
 for form in "${forms[@]}"; do
   case "$form" in
     subdirectory | web-subdirectory)
-      say "$form: add_subdirectory($root)"
+      say "$form: add_subdirectory($root), then each game's packages for players"
       build_game "$form" -DENGINE_FROM=subdirectory -DENGINE_SOURCE_DIR="$root"
+      check_packages "$work/$form"
       ;;
     fetch | web-fetch)
       commit=$(git -C "$root" rev-parse HEAD)
