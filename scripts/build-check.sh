@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks that every C++ file is laid out as the tree's .clang-format says (Debian's
+# Checks the guide (scripts/check-docs.py: links, paths, snippet markers, the options table)
+# and that every C++ file is laid out as the tree's .clang-format says (Debian's
 # clang-format 14: another version lays some lines out differently), then builds the whole
 # tree (tests, demo, tools, benchmarks) with warnings as errors, in one folder per
 # configuration (build-check/<compiler>-<type>/); stops at the first that fails.
@@ -8,7 +9,8 @@
 #   scripts/build-check.sh clang++ Debug   one configuration
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh build demo test bench
+scripts/ensure-packages.sh build demo test bench docs
+scripts/check-docs.py
 
 compilers=(g++ clang++) types=(Release)
 case "${1:-}" in

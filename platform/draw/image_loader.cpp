@@ -1,7 +1,6 @@
 // <engine/image.h>: PNG and BMP through the decoder of Debian's libstb-dev, compiled here
-// alone with only those two formats, reading from memory only (files are read by
-// platform/files/whole_file.h, so a missing file has its own error and every toolchain builds
-// the same code).
+// alone with only those two formats, reading from memory only (files are read here, so a
+// missing file has its own error and every toolchain builds the same code).
 #include <engine/image.h>
 
 #include <algorithm>
@@ -16,8 +15,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/files/whole_file.h"
-
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
@@ -27,6 +24,8 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
+
+#include "platform/runtime/file_bytes.h"
 
 namespace {
 
@@ -237,18 +236,18 @@ ImageLoad loadImageFile(const std::string& path, int64_t maxPixels) {
     return failed(ImageError::NotFound, "a path with a NUL byte names no file");
   }
   const int64_t limit = fileByteLimit(maxPixels);
-  const eng::WholeFile file = eng::readWholeFile(path, limit);
+  const eng::FileBytes file = eng::readRegularFile(path, limit);
   switch (file.outcome) {
-    case eng::WholeFile::Read:
+    case eng::FileBytes::Read:
       break;
-    case eng::WholeFile::NotOpened:
+    case eng::FileBytes::NotOpened:
       return failed(ImageError::NotFound, path + ": cannot be opened");
-    case eng::WholeFile::NotRegular:
+    case eng::FileBytes::NotRegular:
       return failed(ImageError::NotFound,
                     path + ": not a regular file (a folder, a device or a pipe), not read");
-    case eng::WholeFile::NotRead:
+    case eng::FileBytes::NotRead:
       return failed(ImageError::NotFound, path + ": cannot be read");
-    case eng::WholeFile::OverTheLimit:
+    case eng::FileBytes::OverTheLimit:
       return failed(ImageError::TooLarge, path + ": larger than an image of " +
                                               std::to_string(maxPixels) + " pixels can be (" +
                                               std::to_string(limit) + " bytes)");

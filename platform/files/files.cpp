@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/files/files_platform.h"
-#include "platform/files/whole_file.h"
+#include "platform/runtime/file_bytes.h"
 
 namespace {
 
@@ -82,24 +82,24 @@ FileLoad loadFile(const std::string& path, int64_t maxBytes) {
   if (path.find('\0') != std::string::npos) {
     return failed<FileLoad>(FileError::NotFound, "a path with a NUL byte names no file");
   }
-  eng::WholeFile file = eng::readWholeFile(path, maxBytes < 0 ? 0 : maxBytes);
+  eng::FileBytes file = eng::readRegularFile(path, maxBytes < 0 ? 0 : maxBytes);
   switch (file.outcome) {
-    case eng::WholeFile::Read:
+    case eng::FileBytes::Read:
       break;
-    case eng::WholeFile::NotOpened:
+    case eng::FileBytes::NotOpened:
       return failed<FileLoad>(FileError::NotFound, path + ": cannot be opened");
-    case eng::WholeFile::NotRegular:
+    case eng::FileBytes::NotRegular:
       return failed<FileLoad>(
           FileError::NotFound,
           path + ": not a regular file (a folder, a device or a pipe), not read");
-    case eng::WholeFile::NotRead:
+    case eng::FileBytes::NotRead:
       return failed<FileLoad>(FileError::Failed, path + ": cannot be read");
-    case eng::WholeFile::OverTheLimit:
+    case eng::FileBytes::OverTheLimit:
       return failed<FileLoad>(FileError::TooLarge,
                               path + ": larger than " + std::to_string(maxBytes) + " bytes");
   }
   FileLoad load;
-  load.bytes = std::move(file.bytes);
+  load.bytes.assign(file.bytes.begin(), file.bytes.end());
   return load;
 }
 

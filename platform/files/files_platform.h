@@ -42,9 +42,4 @@ FileSave openSaveStorage(const std::string& folder);
 // this returns. Nothing elsewhere.
 FileSave persistSaves();
 
-#if defined(_WIN32)
-// path (UTF-8) for the system's wide calls; empty when it is not UTF-8.
-std::wstring widePath(const std::string& path);
-#endif
-
 }  // namespace eng::files

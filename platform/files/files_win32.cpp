@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/files/files_platform.h"
+#include "platform/runtime/file_bytes.h"
 
 namespace eng::files {
 
@@ -51,16 +52,6 @@ Result refused(const std::string& what, DWORD error) {
 }
 
 }  // namespace
-
-std::wstring widePath(const std::string& path) {
-  const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
-                                          static_cast<int>(path.size()), nullptr, 0);
-  if (units <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
-                        wide.data(), units);
-  return wide;
-}
 
 // The user's roaming application data (%APPDATA%).
 Folder userDataFolder() {

@@ -1,6 +1,7 @@
 // The scripted:: controls and records that tests use to drive the scripted driver.
 #include <engine/scripted.h>
 
+#include "platform/drivers/scripted/scripted_audio.h"
 #include "platform/drivers/scripted/scripted_driver.h"
 #include "platform/text/text_decode.h"
 #include "platform/window/front_end_access.h"
@@ -10,6 +11,7 @@ namespace scripted {
 void reset() {
   eng::window_services::reset();
   eng::scriptedDriver().forget();
+  eng::scriptedAudioReset();
 }
 
 void failNextOpen() {
