@@ -24,6 +24,9 @@
   // The time stamp of the DOM event being dispatched: a listener on the window in the
   // capture phase runs before any of the page's.
   let eventStamp = -1;
+  let lastKeyAt = -1;
+  addEventListener("keydown", (event) => { lastKeyAt = event.timeStamp; },
+                   { capture: true, passive: true });
   for (const type of ["mousemove", "mousedown", "mouseup", "wheel", "keydown", "keyup",
                       "click", "mouseover", "mouseout", "focus", "blur"]) {
     addEventListener(type, (event) => { eventStamp = event.timeStamp; },
@@ -100,6 +103,39 @@
     },
   });
 
+  // The sound tap: a second worklet fed by the engine's (enginePage.audioOutput), which keeps
+  // every frame the engine's worklet gave the context from the moment it is connected, and
+  // says at once when the first sound comes, so that the page stamps its arrival.
+  function tapWorklet() {
+    class EngineTap extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.chunk = [];
+        this.heard = false;
+      }
+
+      process(inputs) {
+        const input = inputs[0];
+        const left = input[0];
+        const right = input[1] || left;
+        if (!left) return true;
+        const frames = new Float32Array(2 * left.length);
+        for (let i = 0; i < left.length; ++i) {
+          frames[2 * i] = left[i];
+          frames[2 * i + 1] = right[i];
+          if (!this.heard && (left[i] !== 0 || right[i] !== 0)) {
+            this.heard = true;
+            this.port.postMessage({ first: currentFrame + i });
+          }
+        }
+        this.port.postMessage({ frames }, [frames.buffer]);
+        return true;
+      }
+    }
+    registerProcessor("engine-tap", EngineTap);
+  }
+  const tap = { chunks: [], firstAt: -1, firstFrame: -1, rate: 0 };
+
   globalThis.engineProbe = {
     stats,
     // Resolves once more than `count` frames are drawn.
@@ -108,6 +144,59 @@
     handledAtLeast(count) { return until(() => stats.eventsHandled >= count); },
     // Resolves once the program has ended.
     whenEnded() { return until(() => stats.exitStatus !== null); },
+    // Connects the sound tap once the page's output exists; resolves when it is in place.
+    async tapAudio() {
+      // The worklet's module loads on its own time, with nothing here to settle on: looked
+      // at every few milliseconds.
+      while (!(globalThis.enginePage && enginePage.audioOutput && enginePage.audioOutput())) {
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+      const { context, node } = enginePage.audioOutput();
+      const url = URL.createObjectURL(new Blob(["(" + tapWorklet.toString() + ")();"],
+                                               { type: "text/javascript" }));
+      await context.audioWorklet.addModule(url);
+      URL.revokeObjectURL(url);
+      const tapNode = new AudioWorkletNode(context, "engine-tap",
+                                           { numberOfInputs: 1, numberOfOutputs: 1 });
+      tapNode.port.onmessage = (event) => {
+        if (event.data.frames) {
+          tap.chunks.push(event.data.frames);
+        } else {
+          tap.firstAt = performance.now();
+          tap.firstFrame = event.data.first;
+        }
+        settle();
+      };
+      tap.rate = context.sampleRate;
+      node.connect(tapNode);
+      // Its output is silence; connected so that the context keeps running it.
+      tapNode.connect(context.destination);
+    },
+    // Resolves once the tap has heard sound.
+    whenHeard() { return until(() => tap.firstAt >= 0); },
+    // What the tap heard: the rate, when the first sound arrived (performance.now()) and the
+    // frames from the first sound on, stereo float32 as base64 (at most seconds of them).
+    tapped(seconds) {
+      const all = new Float32Array(tap.chunks.reduce((n, c) => n + c.length, 0));
+      let at = 0;
+      for (const chunk of tap.chunks) {
+        all.set(chunk, at);
+        at += chunk.length;
+      }
+      let first = all.findIndex((v) => v !== 0);
+      if (first < 0) first = all.length;
+      first -= first % 2;
+      const heard = all.subarray(first, Math.min(all.length, first + 2 * seconds * tap.rate));
+      const bytes = new Uint8Array(heard.buffer, heard.byteOffset, heard.byteLength);
+      let text = "";
+      const kChunk = 0x8000;
+      for (let i = 0; i < bytes.length; i += kChunk) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + kChunk));
+      }
+      return { rate: tap.rate, firstAt: tap.firstAt, samples: btoa(text) };
+    },
+    // When the last key press reached the page (its event's time stamp).
+    lastKeyAt() { return lastKeyAt; },
     // The canvas's RGBA bytes as base64.
     pixels() {
       const canvas = document.getElementById("screen");

@@ -338,3 +338,264 @@
 
   globalThis.enginePage = page;
 })();
+
+// The page's sound: an AudioContext and the AudioWorklet that plays what the web driver's
+// sound half (web_audio.cpp) gives it. With threads the worklet reads a ring in the
+// program's shared memory that the driver's thread fills; without, the page posts it the
+// blocks the driver pulls in the page's turns. The context is resumed at the first key press
+// or pointer press: a browser starts it only after a user activation, and a move is none.
+//
+// Thread rule: the main thread, as the rest of the page; the driver calls audioOpen,
+// audioClose and audioPost, the page calls the driver's engine_web_audio_state and
+// engine_web_audio_feed.
+(function () {
+  const page = globalThis.enginePage;
+  // Words of the shared ring's header (web_audio.cpp, SharedRing), then its frames.
+  const kWritten = 0;
+  const kRead = 1;
+  const kMissing = 2;
+  const kHeaderBytes = 16;
+  // Without threads: how often the page feeds the worklet between its messages, short
+  // enough that a 512-frame block (10.7 ms) is given in time.
+  const kFeedEveryMs = 2;
+
+  let context = null;
+  let node = null;        // the worklet's node, once its module is loaded
+  let ring = 0;           // the shared ring's address (with threads), or 0
+  let playing = false;    // as the driver was last told
+  let feedTimer = 0;
+  let unlockers = [];
+  // Without threads: frames posted, and what the worklet says it played and missed.
+  const sent = { posted: 0, played: 0, missing: 0 };
+
+  // The worklet's code, loaded from a blob: the page has no file of its own for it.
+  function outputWorklet() {
+    class EngineOutput extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.header = null;   // the shared ring's header (Int32Array), with threads
+        this.frames = null;
+        this.mask = 0;
+        this.blocks = [];     // posted blocks, without threads
+        this.at = 0;          // frames of blocks[0] played
+        this.played = 0;
+        this.missing = 0;
+        this.stopped = false;
+        this.port.onmessage = (event) => this.message(event.data);
+      }
+
+      message(m) {
+        if (m.memory) {
+          this.header = new Int32Array(m.memory, m.ring, 4);
+          this.frames = new Float32Array(m.memory, m.ring + m.headerBytes, 2 * m.ringFrames);
+          this.mask = m.ringFrames - 1;
+        } else if (m.block) {
+          this.blocks.push(m.block);
+        } else if (m.stop) {
+          this.stopped = true;
+        }
+      }
+
+      fromRing(left, right) {
+        const header = this.header;
+        const written = Atomics.load(header, 0);
+        const read = Atomics.load(header, 1);
+        const take = Math.min(left.length, (written - read) >>> 0);
+        for (let i = 0; i < take; ++i) {
+          const slot = 2 * ((read + i) & this.mask);
+          left[i] = this.frames[slot];
+          right[i] = this.frames[slot + 1];
+        }
+        left.fill(0, take);
+        right.fill(0, take);
+        Atomics.store(header, 1, (read + take) | 0);
+        // Wanting only once the driver has begun to write.
+        if (take < left.length && written !== 0) Atomics.add(header, 2, left.length - take);
+        Atomics.notify(header, 1);
+      }
+
+      fromBlocks(left, right) {
+        let i = 0;
+        let finished = false;
+        while (i < left.length && this.blocks.length > 0) {
+          const block = this.blocks[0];
+          const take = Math.min(left.length - i, block.length / 2 - this.at);
+          for (let k = 0; k < take; ++k, ++i) {
+            left[i] = block[2 * (this.at + k)];
+            right[i] = block[2 * (this.at + k) + 1];
+          }
+          this.at += take;
+          if (this.at * 2 === block.length) {
+            this.blocks.shift();
+            this.at = 0;
+            finished = true;
+          }
+        }
+        left.fill(0, i);
+        right.fill(0, i);
+        this.played += i;
+        if (i < left.length && this.played > 0) {
+          this.missing += left.length - i;
+          finished = true;
+        }
+        // The page feeds again on each block played, or when one was wanting.
+        if (finished) this.port.postMessage({ played: this.played, missing: this.missing });
+      }
+
+      process(inputs, outputs) {
+        if (this.stopped) return false;
+        const left = outputs[0][0];
+        const right = outputs[0][1] || left;
+        if (this.header) {
+          this.fromRing(left, right);
+        } else {
+          this.fromBlocks(left, right);
+        }
+        return true;
+      }
+    }
+    registerProcessor("engine-output", EngineOutput);
+  }
+
+  function setPlaying(now) {
+    if (now === playing) return;
+    playing = now;
+    globalThis.Module._engine_web_audio_state(now ? 1 : 0);
+  }
+
+  function stateChanged() {
+    setPlaying(node !== null && context !== null && context.state === "running");
+  }
+
+  function unlock() {
+    if (context !== null && context.state !== "running" && context.state !== "closed") {
+      context.resume().catch(() => {});
+    }
+  }
+
+  function feed() {
+    if (node === null || ring !== 0) return;
+    globalThis.Module._engine_web_audio_feed(sent.posted - sent.played);
+  }
+
+  function newContext(rate) {
+    const Context = globalThis.AudioContext;
+    const options = { latencyHint: "interactive" };
+    if (rate !== 0) {
+      try {
+        return new Context({ ...options, sampleRate: rate });
+      } catch (e) {
+        // A rate the browser does not take: its own, which the mixer resamples to.
+      }
+    }
+    return new Context(options);
+  }
+
+  function started(opening, ringFrames) {
+    if (context !== opening) return;
+    node = new AudioWorkletNode(context, "engine-output",
+                                { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+    if (ring !== 0) {
+      node.port.postMessage({ memory: globalThis.Module.HEAPU8.buffer, ring, ringFrames,
+                              headerBytes: kHeaderBytes });
+    } else {
+      node.port.onmessage = (event) => {
+        sent.played = event.data.played;
+        sent.missing = event.data.missing;
+        feed();
+      };
+    }
+    node.connect(context.destination);
+    stateChanged();
+  }
+
+  Object.assign(page, {
+    // ---- For the driver (main thread) ----
+
+    // Opens the output at rate (0: the browser's own) with the ring at ringAddress (0:
+    // blocks posted); returns the rate it plays at, 0 where the page has no sound.
+    audioOpen(rate, ringAddress, ringFrames) {
+      if (!globalThis.AudioContext || !globalThis.AudioWorkletNode) return 0;
+      try {
+        context = newContext(rate);
+      } catch (e) {
+        context = null;
+        return 0;
+      }
+      if (!context.audioWorklet) {
+        context.close().catch(() => {});
+        context = null;
+        return 0;
+      }
+      ring = ringAddress;
+      sent.posted = sent.played = sent.missing = 0;
+      context.onstatechange = stateChanged;
+      for (const type of ["keydown", "pointerdown"]) {
+        addEventListener(type, unlock, { capture: true, passive: true });
+        unlockers.push(() => removeEventListener(type, unlock, { capture: true, passive: true }));
+      }
+      const url = URL.createObjectURL(new Blob(["(" + outputWorklet.toString() + ")();"],
+                                               { type: "text/javascript" }));
+      const opening = context;
+      context.audioWorklet.addModule(url)
+        .then(() => started(opening, ringFrames))
+        .catch(() => {})
+        .finally(() => URL.revokeObjectURL(url));
+      if (ring === 0) feedTimer = setInterval(feed, kFeedEveryMs);
+      // Already allowed where the page had an activation before the game opened its sound.
+      unlock();
+      return context.sampleRate;
+    },
+
+    audioClose() {
+      if (context === null) return;
+      clearInterval(feedTimer);
+      feedTimer = 0;
+      for (const remove of unlockers) remove();
+      unlockers = [];
+      if (node !== null) {
+        node.port.postMessage({ stop: true });
+        node.disconnect();
+        node = null;
+      }
+      context.onstatechange = null;
+      context.close().catch(() => {});
+      context = null;
+      playing = false;
+    },
+
+    // Without threads: posts frames stereo frames at the address stereo to the worklet.
+    audioPost(stereo, frames) {
+      if (node === null) return;
+      const block = new Float32Array(globalThis.Module.HEAPU8.buffer, stereo, 2 * frames).slice();
+      node.port.postMessage({ block }, [block.buffer]);
+      sent.posted += frames;
+    },
+
+    // ---- For the page's own script and the tests ----
+
+    // The output as it stands: the context's state, frames given to the worklet, frames it
+    // played and frames it played as silence for want of them. null while closed.
+    audioCounters() {
+      if (context === null) return null;
+      const counters = { state: context.state, threaded: ring !== 0, rate: context.sampleRate };
+      if (ring !== 0) {
+        const header = new Int32Array(globalThis.Module.HEAPU8.buffer, ring, 4);
+        counters.written = Atomics.load(header, kWritten) >>> 0;
+        counters.played = Atomics.load(header, kRead) >>> 0;
+        counters.missing = Atomics.load(header, kMissing) >>> 0;
+      } else {
+        counters.written = sent.posted;
+        counters.played = sent.played;
+        counters.missing = sent.missing;
+      }
+      return counters;
+    },
+
+    // The context and the worklet's node once it plays into it (null before): what a page
+    // of its own, or a test's tap, connects to.
+    audioOutput() {
+      return node !== null ? { context, node } : null;
+    },
+  });
+})();
