@@ -274,6 +274,22 @@ class Chromium(_Headless):
                 messages.append(event["params"]["exceptionDetails"].get("text", "exception"))
         return messages
 
+    def console_errors(self):
+        """What the page wrote to its console's error channel (console.error, uncaught
+        errors), one text each."""
+        messages = []
+        for event in self.events:
+            if event["method"] == "Runtime.consoleAPICalled" and event["params"]["type"] == "error":
+                args = event["params"]["args"]
+                messages.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+            elif event["method"] == "Runtime.exceptionThrown":
+                messages.append(event["params"]["exceptionDetails"].get("text", "exception"))
+        return messages
+
+    def preload(self, source):
+        """Runs source before the scripts of every page opened from now on."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=source)
+
     def wait_event(self, method):
         while True:
             for i, event in enumerate(self.events):
@@ -427,6 +443,15 @@ class Firefox(_Headless):
         """What the page wrote to its console so far, and uncaught errors, oldest first."""
         return [event["params"].get("text", "") for event in self.events
                 if event["method"] == "log.entryAdded"]
+
+    def console_errors(self):
+        """What the page wrote to its console's error channel, and uncaught errors."""
+        return [event["params"].get("text", "") for event in self.events
+                if event["method"] == "log.entryAdded" and event["params"].get("level") == "error"]
+
+    def preload(self, source):
+        """Runs source before the scripts of every page opened from now on."""
+        self.call("script.addPreloadScript", functionDeclaration="() => {\n" + source + "\n}")
 
     def open(self, url):
         """Loads url and returns once its load event has fired; forgets earlier events."""

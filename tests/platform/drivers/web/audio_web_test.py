@@ -7,6 +7,11 @@ worklet fed by the engine's, page_probe.js); Firefox through a private PulseAudi
 
     audio_web_test.py --page-dir DIR --sound-check PROGRAM [--browser chromium | firefox]
                       [--static]
+    audio_web_test.py --page-dir DIR --no-device [--browser ...] [--static]
+
+--no-device: pages whose browser has no AudioContext, or no AudioWorklet: the program finds
+no sound output, plays on (a key press, a tone asked for), and nothing reaches the console's
+error channel.
 
 --static serves the page as a plain static host does: the program without threads, whose
 blocks go to the worklet as messages. Before any press the context does not run (a pointer
@@ -37,7 +42,7 @@ HERTZ, SECONDS = 440, 1.0
 TONE_WAIT_SECONDS = 2.0
 
 
-def wait_line(browser, text, seen=0):
+def wait_line(browser, text, seen=0, device=True):
     deadline = time.monotonic() + WAIT_SECONDS
     while True:
         browser.evaluate("0")
@@ -45,7 +50,7 @@ def wait_line(browser, text, seen=0):
         for line in lines[seen:]:
             if line == text or line.startswith(text + " "):
                 return line
-            if line == "audio none":
+            if device and line == "audio none":
                 raise AssertionError("the page found no sound output")
         if time.monotonic() > deadline:
             raise AssertionError(f"never saw {text!r}: {lines}")
@@ -55,6 +60,41 @@ def wait_line(browser, text, seen=0):
 def press(browser, code, key):
     browser.key(code, key, True, text=key)
     browser.key(code, key, False)
+
+
+# What each no-device case takes away from the page before its scripts run, by the page's
+# address query.
+WITHOUT = {"no-AudioContext": ["AudioContext", "webkitAudioContext"],
+           "no-AudioWorklet": ["AudioWorkletNode", "AudioWorklet"]}
+PRELOAD = ("(() => { const without = %s[location.search.slice(1)] || [];"
+           " for (const name of without) delete globalThis[name]; })();")
+
+
+def no_device(args):
+    import json
+    with PageServer(args.page_dir, isolated=not args.static) as server, \
+            Browser(args.browser) as browser:
+        browser.preload(PRELOAD % json.dumps(WITHOUT))
+        for case in WITHOUT:
+            browser.open(server.url + "index.html?" + case)
+            seen = len(browser.console_messages())
+            deadline = time.monotonic() + WAIT_SECONDS
+            while "audio none" not in browser.console_messages()[seen:]:
+                assert time.monotonic() < deadline, (case, browser.console_messages())
+                assert not any(line.startswith("audio opened")
+                               for line in browser.console_messages()), case
+                time.sleep(0.01)
+                browser.evaluate("0")
+            press(browser, "KeyA", "a")
+            press(browser, "KeyT", "t")
+            wait_line(browser, "tone", seen, device=False)
+            assert browser.evaluate("enginePage.audioCounters()") is None, case
+            lines = browser.console_messages()[seen:]
+            assert "audio on" not in lines, (case, lines)
+            errors = browser.console_errors()
+            assert not errors, (case, errors)
+            print(case, "no device, went on, nothing on the error channel")
+    return 0
 
 
 def play(args, raw_path):
@@ -100,11 +140,14 @@ def play(args, raw_path):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page-dir", required=True)
-    parser.add_argument("--sound-check", required=True)
+    parser.add_argument("--sound-check")
+    parser.add_argument("--no-device", action="store_true")
     parser.add_argument("--browser", default="chromium", choices=["chromium", "firefox"])
     parser.add_argument("--static", action="store_true")
     parser.add_argument("--inside-pulse", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if args.no_device:
+        return no_device(args)
     if args.inside_pulse:
         play(args, None)
         return 0
