@@ -37,10 +37,11 @@
 
 namespace {
 
-// Frames of the shared ring: what the feed may hold at most (just under its fill level of two
-// of the largest blocks, and one more block), a power of two so that an index is a mask away.
+// Frames of the shared ring: what the feed may hold at most (just under its highest fill
+// level, three of the largest blocks, and one more block), a power of two so that an index
+// is a mask away.
 constexpr uint32_t kRingFrames = 32768;
-static_assert(kRingFrames >= 3 * kMaxAudioBlockFrames && (kRingFrames & (kRingFrames - 1)) == 0);
+static_assert(kRingFrames >= 4 * kMaxAudioBlockFrames && (kRingFrames & (kRingFrames - 1)) == 0);
 // How long the feed's thread waits for the worklet at most: often enough that sounds move
 // on in small steps while the context does not run.
 constexpr double kFeedWaitMs = 5.0;
@@ -88,11 +89,14 @@ class WebAudio final : public eng::AudioDriver {
         request.rate, threaded_ ? reinterpret_cast<intptr_t>(&ring_) : 0,
         static_cast<int>(kRingFrames), request.blockFrames);
     if (rate_ == 0) return false;
-    // Firefox renders several quanta in a burst, faster than the thread wakes: two blocks
-    // ahead in the ring (with one, it went short 50 times a second). A message arrives only
-    // in a browser's turn, which waits for the engine's pass: three.
-    const int32_t fill = (threaded_ ? 2 : 3) * request.blockFrames;
-    feed_.start(source, rate_, request.blockFrames, fill, nowSeconds());
+    // The ring's reader takes a quantum at a time and wakes the thread: a block ahead is
+    // enough where the browser renders quantum by quantum (Chromium); Firefox renders
+    // several at once, faster than the thread wakes, and needed two (with one the worklet
+    // went short 50 times a second). A message arrives only in a browser's turn, which
+    // waits for the engine's pass: two to start with, and up to four.
+    const int32_t block = request.blockFrames;
+    feed_.start(source, rate_, block, (threaded_ ? 1 : 2) * block, (threaded_ ? 3 : 4) * block,
+                nowSeconds());
     opened.rate = rate_;
     opened.blockFrames = request.blockFrames;
     opened.device = threaded_ ? "AudioWorklet (shared ring)" : "AudioWorklet (messages)";
@@ -131,10 +135,11 @@ class WebAudio final : public eng::AudioDriver {
 
   void setPlaying(bool playing) { playing_.store(playing, std::memory_order_release); }
 
-  // Without threads: one turn of the feed; held is what the worklet has not played yet.
-  void feedMessages(int64_t held) {
+  // Without threads: one turn of the feed; held is what the worklet has not played yet,
+  // missing what it played as silence.
+  void feedMessages(int64_t held, int64_t missing) {
     if (!open_.load(std::memory_order_acquire) || threaded_) return;
-    feed_.turn(playing_.load(std::memory_order_acquire), held, nowSeconds(), posting_);
+    feed_.turn(playing_.load(std::memory_order_acquire), held, missing, nowSeconds(), posting_);
   }
 
   static WebAudio& driver() {
@@ -176,7 +181,8 @@ class WebAudio final : public eng::AudioDriver {
     while (!stopping_.load(std::memory_order_acquire)) {
       const uint32_t read = ring_.read.load(std::memory_order_acquire);
       const uint32_t held = ring_.written.load(std::memory_order_relaxed) - read;
-      feed_.turn(playing_.load(std::memory_order_acquire), held, nowSeconds(), sink);
+      feed_.turn(playing_.load(std::memory_order_acquire), held,
+                 ring_.missingFrames.load(std::memory_order_relaxed), nowSeconds(), sink);
       // Until the worklet has taken more, or a while passed.
       emscripten_futex_wait(&ring_.read, read, kFeedWaitMs);
     }
@@ -209,9 +215,10 @@ EMSCRIPTEN_KEEPALIVE void engine_web_audio_state(int playing) {
   WebAudio::driver().setPlaying(playing != 0);
 }
 
-// Without threads: the worklet holds held frames not played yet; feed it.
-EMSCRIPTEN_KEEPALIVE void engine_web_audio_feed(double held) {
-  WebAudio::driver().feedMessages(static_cast<int64_t>(held));
+// Without threads: the worklet holds held frames not played yet and has played missing as
+// silence; feed it.
+EMSCRIPTEN_KEEPALIVE void engine_web_audio_feed(double held, double missing) {
+  WebAudio::driver().feedMessages(static_cast<int64_t>(held), static_cast<int64_t>(missing));
 }
 
 }  // extern "C"

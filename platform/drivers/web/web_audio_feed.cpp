@@ -1,15 +1,18 @@
 #include "platform/drivers/web/web_audio_feed.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng::web {
 
 void AudioFeed::start(AudioSource& source, int32_t rate, int32_t blockFrames,
-                      int32_t fillFrames, double now) {
+                      int32_t fillFrames, int32_t maxFillFrames, double now) {
   source_ = &source;
   rate_ = rate;
   blockFrames_ = blockFrames;
   fillFrames_ = fillFrames;
+  maxFillFrames_ = std::max(fillFrames, maxFillFrames);
+  missing_ = 0;
   block_.assign(2 * static_cast<size_t>(blockFrames), 0.0f);
   silentSpell_ = true;
   silentSince_ = now;
@@ -17,7 +20,11 @@ void AudioFeed::start(AudioSource& source, int32_t rate, int32_t blockFrames,
   skipped_ = 0;
 }
 
-int32_t AudioFeed::turn(bool playing, int64_t held, double now, Sink& sink) {
+int32_t AudioFeed::turn(bool playing, int64_t held, int64_t missing, double now, Sink& sink) {
+  if (missing > missing_) {
+    missing_ = missing;
+    fillFrames_ = std::min(fillFrames_ + blockFrames_, maxFillFrames_);
+  }
   if (!playing) {
     if (!silentSpell_) {
       silentSpell_ = true;

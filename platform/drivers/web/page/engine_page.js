@@ -475,7 +475,7 @@
 
   function feed() {
     if (node === null || ring !== 0) return;
-    globalThis.Module._engine_web_audio_feed(sent.posted - sent.played);
+    globalThis.Module._engine_web_audio_feed(sent.posted - sent.played, sent.missing);
   }
 
   function newContext(rate) {
@@ -574,11 +574,14 @@
 
     // ---- For the page's own script and the tests ----
 
-    // The output as it stands: the context's state, frames given to the worklet, frames it
-    // played and frames it played as silence for want of them. null while closed.
+    // The output as it stands: the context's state, rate and latencies (the browser's own,
+    // in seconds, where it tells them), frames given to the worklet, frames it played and
+    // frames it played as silence for want of them. null while closed.
     audioCounters() {
       if (context === null) return null;
-      const counters = { state: context.state, threaded: ring !== 0, rate: context.sampleRate };
+      const counters = { state: context.state, threaded: ring !== 0, rate: context.sampleRate,
+                         baseLatency: context.baseLatency ?? null,
+                         outputLatency: context.outputLatency ?? null };
       if (ring !== 0) {
         const header = new Int32Array(globalThis.Module.HEAPU8.buffer, ring, 4);
         counters.written = Atomics.load(header, kWritten) >>> 0;

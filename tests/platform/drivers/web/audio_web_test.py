@@ -38,6 +38,9 @@ WAIT_SECONDS = 20.0
 MOVE_SECONDS = 0.5
 # The tone's, as the tone player plays it.
 HERTZ, SECONDS = 440, 1.0
+# From "audio on" to the tone: what is tested is the path's steady state, once the feed has
+# found the fill level the browser's bursts need (a few shortfalls in its first moments).
+SETTLE_SECONDS = 0.5
 # After the tone's start: its length and the path's buffering, with room.
 TONE_WAIT_SECONDS = 2.0
 
@@ -117,6 +120,7 @@ def play(args, raw_path):
         # The first press starts it.
         press(browser, "KeyA", "a")
         wait_line(browser, "audio on")
+        time.sleep(SETTLE_SECONDS)
         seen = len(browser.console_messages())
         press(browser, "KeyT", "t")
         wait_line(browser, "tone", seen)

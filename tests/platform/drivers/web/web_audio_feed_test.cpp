@@ -57,8 +57,8 @@ TEST(WebAudioFeed, PlayingTopsUpToTheFillLevelInWholeBlocks) {
     CountingSource source;
     KeepingSink sink;
     AudioFeed feed;
-    feed.start(source, kRate, kBlock, c.fill, 0.0);
-    EXPECT_EQ(feed.turn(true, c.held, 0.0, sink), c.written);
+    feed.start(source, kRate, kBlock, c.fill, c.fill, 0.0);
+    EXPECT_EQ(feed.turn(true, c.held, 0, 0.0, sink), c.written);
     EXPECT_EQ(sink.frames(), c.written);
     EXPECT_EQ(source.skipped, 0);
   }
@@ -68,9 +68,9 @@ TEST(WebAudioFeed, FramesReachTheSinkInOrderAndStereo) {
   CountingSource source;
   KeepingSink sink;
   AudioFeed feed;
-  feed.start(source, kRate, kBlock, kBlock, 0.0);
-  feed.turn(true, 0, 0.0, sink);
-  feed.turn(true, 0, 0.01, sink);
+  feed.start(source, kRate, kBlock, kBlock, kBlock, 0.0);
+  feed.turn(true, 0, 0, 0.0, sink);
+  feed.turn(true, 0, 0, 0.01, sink);
   ASSERT_EQ(sink.frames(), 2 * kBlock);
   for (int64_t i = 0; i < sink.frames(); ++i) {
     ASSERT_EQ(sink.left(i), static_cast<float>(i));
@@ -82,13 +82,13 @@ TEST(WebAudioFeed, NotPlayingMovesSoundsOnInRealTimeAndWritesNothing) {
   CountingSource source;
   KeepingSink sink;
   AudioFeed feed;
-  feed.start(source, kRate, kBlock, kBlock, 10.0);
-  EXPECT_EQ(feed.turn(false, 0, 10.0, sink), 0);
+  feed.start(source, kRate, kBlock, kBlock, kBlock, 10.0);
+  EXPECT_EQ(feed.turn(false, 0, 0, 10.0, sink), 0);
   EXPECT_EQ(source.skipped, 0);
   // Turns at uneven times: the total follows the clock, not the number of turns.
-  feed.turn(false, 0, 10.004, sink);
-  feed.turn(false, 0, 10.0041, sink);
-  feed.turn(false, 0, 10.25, sink);
+  feed.turn(false, 0, 0, 10.004, sink);
+  feed.turn(false, 0, 0, 10.0041, sink);
+  feed.turn(false, 0, 0, 10.25, sink);
   EXPECT_EQ(source.skipped, kRate / 4);
   EXPECT_EQ(feed.skippedFrames(), kRate / 4);
   EXPECT_EQ(sink.frames(), 0);
@@ -98,17 +98,31 @@ TEST(WebAudioFeed, StartingToPlayGivesTheSoundOfNowNotOfTheWaitBefore) {
   CountingSource source;
   KeepingSink sink;
   AudioFeed feed;
-  feed.start(source, kRate, kBlock, kBlock, 0.0);
-  feed.turn(false, 0, 1.0, sink);  // a second before the first press
-  feed.turn(true, 0, 1.0, sink);
+  feed.start(source, kRate, kBlock, kBlock, kBlock, 0.0);
+  feed.turn(false, 0, 0, 1.0, sink);  // a second before the first press
+  feed.turn(true, 0, 0, 1.0, sink);
   ASSERT_EQ(sink.frames(), kBlock);
   EXPECT_EQ(sink.left(0), static_cast<float>(kRate));
   // Suspended again, for half a second, then back: the time between is skipped anew.
-  feed.turn(false, 0, 2.0, sink);
-  feed.turn(false, 0, 2.5, sink);
-  feed.turn(true, 0, 2.5, sink);
+  feed.turn(false, 0, 0, 2.0, sink);
+  feed.turn(false, 0, 0, 2.5, sink);
+  feed.turn(true, 0, 0, 2.5, sink);
   ASSERT_EQ(sink.frames(), 2 * kBlock);
   EXPECT_EQ(sink.left(kBlock), static_cast<float>(kRate + kBlock + kRate / 2));
+}
+
+TEST(WebAudioFeed, EachShortfallRaisesTheFillByABlockUpToItsLimit) {
+  CountingSource source;
+  KeepingSink sink;
+  AudioFeed feed;
+  feed.start(source, kRate, kBlock, kBlock, 3 * kBlock, 0.0);
+  EXPECT_EQ(feed.turn(true, 0, 0, 0.0, sink), kBlock);
+  // The worklet went short: the next turn holds a block more.
+  EXPECT_EQ(feed.turn(true, 0, 128, 0.01, sink), 2 * kBlock);
+  EXPECT_EQ(feed.turn(true, 0, 128, 0.02, sink), 2 * kBlock);  // no new shortfall
+  EXPECT_EQ(feed.turn(true, 0, 256, 0.03, sink), 3 * kBlock);
+  EXPECT_EQ(feed.turn(true, 0, 384, 0.04, sink), 3 * kBlock);  // at the limit
+  EXPECT_EQ(feed.fillFrames(), 3 * kBlock);
 }
 
 }  // namespace
