@@ -24,8 +24,8 @@
   // The time stamp of the DOM event being dispatched: a listener on the window in the
   // capture phase runs before any of the page's.
   let eventStamp = -1;
-  let lastKeyAt = -1;
-  addEventListener("keydown", (event) => { lastKeyAt = event.timeStamp; },
+  const keysAt = [];  // each key press's event time stamp
+  addEventListener("keydown", (event) => { keysAt.push(event.timeStamp); },
                    { capture: true, passive: true });
   for (const type of ["mousemove", "mousedown", "mouseup", "wheel", "keydown", "keyup",
                       "click", "mouseover", "mouseout", "focus", "blur"]) {
@@ -107,11 +107,13 @@
   // every frame the engine's worklet gave the context from the moment it is connected, and
   // says at once when the first sound comes, so that the page stamps its arrival.
   function tapWorklet() {
+    // A sound that starts after this much silence is an onset (a tenth of a second at 48 kHz;
+    // a tone's own zero samples come one at a time).
+    const kOnsetSilence = 4800;
     class EngineTap extends AudioWorkletProcessor {
       constructor() {
         super();
-        this.chunk = [];
-        this.heard = false;
+        this.silent = kOnsetSilence;  // silent frames in a row before the current one
       }
 
       process(inputs) {
@@ -123,9 +125,11 @@
         for (let i = 0; i < left.length; ++i) {
           frames[2 * i] = left[i];
           frames[2 * i + 1] = right[i];
-          if (!this.heard && (left[i] !== 0 || right[i] !== 0)) {
-            this.heard = true;
-            this.port.postMessage({ first: currentFrame + i });
+          if (left[i] === 0 && right[i] === 0) {
+            ++this.silent;
+          } else {
+            if (this.silent >= kOnsetSilence) this.port.postMessage({ onset: currentFrame + i });
+            this.silent = 0;
           }
         }
         this.port.postMessage({ frames }, [frames.buffer]);
@@ -134,7 +138,7 @@
     }
     registerProcessor("engine-tap", EngineTap);
   }
-  const tap = { chunks: [], firstAt: -1, firstFrame: -1, rate: 0 };
+  const tap = { chunks: [], onsets: [], rate: 0 };  // onsets: when each arrived (performance.now())
 
   globalThis.engineProbe = {
     stats,
@@ -162,8 +166,7 @@
         if (event.data.frames) {
           tap.chunks.push(event.data.frames);
         } else {
-          tap.firstAt = performance.now();
-          tap.firstFrame = event.data.first;
+          tap.onsets.push(performance.now());
         }
         settle();
       };
@@ -173,7 +176,9 @@
       tapNode.connect(context.destination);
     },
     // Resolves once the tap has heard sound.
-    whenHeard() { return until(() => tap.firstAt >= 0); },
+    whenHeard(count = 1) { return until(() => tap.onsets.length >= count); },
+    // When each sound the tap heard arrived, after silence (performance.now()).
+    onsets() { return tap.onsets; },
     // What the tap heard: the rate, when the first sound arrived (performance.now()) and the
     // frames from the first sound on, stereo float32 as base64 (at most seconds of them).
     tapped(seconds) {
@@ -193,10 +198,10 @@
       for (let i = 0; i < bytes.length; i += kChunk) {
         text += String.fromCharCode.apply(null, bytes.subarray(i, i + kChunk));
       }
-      return { rate: tap.rate, firstAt: tap.firstAt, samples: btoa(text) };
+      return { rate: tap.rate, firstAt: tap.onsets.length ? tap.onsets[0] : -1, samples: btoa(text) };
     },
-    // When the last key press reached the page (its event's time stamp).
-    lastKeyAt() { return lastKeyAt; },
+    // When each key press reached the page (its event's time stamp).
+    keysAt() { return keysAt; },
     // The canvas's RGBA bytes as base64.
     pixels() {
       const canvas = document.getElementById("screen");

@@ -58,8 +58,7 @@ struct SharedRing {
 static_assert(sizeof(std::atomic<uint32_t>) == 4);
 
 double nowSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -93,9 +92,10 @@ class WebAudio final : public eng::AudioDriver {
     // enough where the browser renders quantum by quantum (Chromium); Firefox renders
     // several at once, faster than the thread wakes, and needed two (with one the worklet
     // went short 50 times a second). A message arrives only in a browser's turn, which
-    // waits for the engine's pass: two to start with, and up to four.
+    // waits for the engine's pass: with two blocks Chromium went short under four browsers'
+    // load; three to start with, and up to five.
     const int32_t block = request.blockFrames;
-    feed_.start(source, rate_, block, (threaded_ ? 1 : 2) * block, (threaded_ ? 3 : 4) * block,
+    feed_.start(source, rate_, block, (threaded_ ? 1 : 3) * block, (threaded_ ? 3 : 5) * block,
                 nowSeconds());
     opened.rate = rate_;
     opened.blockFrames = request.blockFrames;

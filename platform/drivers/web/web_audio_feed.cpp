@@ -5,8 +5,8 @@
 
 namespace eng::web {
 
-void AudioFeed::start(AudioSource& source, int32_t rate, int32_t blockFrames,
-                      int32_t fillFrames, int32_t maxFillFrames, double now) {
+void AudioFeed::start(AudioSource& source, int32_t rate, int32_t blockFrames, int32_t fillFrames,
+                      int32_t maxFillFrames, double now) {
   source_ = &source;
   rate_ = rate;
   blockFrames_ = blockFrames;

@@ -132,7 +132,7 @@ def play(args, raw_path):
         assert counters["written"] >= counters["played"] > 0, counters
         if args.browser == "chromium":
             heard = browser.evaluate(f"engineProbe.tapped({SECONDS + 0.5})")
-            key_at = browser.evaluate("engineProbe.lastKeyAt()")
+            key_at = browser.evaluate("engineProbe.keysAt()")[-1]
             print(f"key press to first sample at the tap: {heard['firstAt'] - key_at:.1f} ms")
             with open(raw_path, "wb") as raw:
                 raw.write(base64.b64decode(heard["samples"]))
