@@ -41,8 +41,9 @@ inline constexpr int64_t kMaxFileBytes = int64_t{1} << 28;
 // common limit of a file name, in UTF-16 units on Windows and in bytes elsewhere).
 inline constexpr std::size_t kMaxFolderNameBytes = 255;
 
-// A folder: its path (ending with its separator), or why there is none.
-struct Folder {
+// A folder: its path (ending with its separator), or why there is none. (Not "Folder":
+// Windows' shell headers, which a Windows game may include, have an interface of that name.)
+struct FolderPath {
   std::string path;  // empty unless error is None
   FileError error = FileError::None;
   std::string message;  // empty on success, else one line saying what went wrong
@@ -72,12 +73,12 @@ struct FileSave {
 // longer than kMaxFolderNameBytes, "." or "..", or holds a character some system does not
 // take in a folder's name (control characters, / \ : * ? " < > |), or ends with a space or
 // a dot (which Windows drops); the same for a non-empty organisation.
-Folder saveFolder(std::string_view organisation, std::string_view game);
+FolderPath saveFolder(std::string_view organisation, std::string_view game);
 
 // The folder the game's own files came with: the program file's folder on the desktop, so
 // that a game started from anywhere (a shortcut, a file manager, another working folder)
 // finds them; "/" in a browser, where the program's packaged files are.
-Folder assetFolder();
+FolderPath assetFolder();
 
 // Loads a whole regular file. A file of more than maxBytes bytes is TooLarge before any of it
 // is read; a folder, a device or a pipe is NotFound without a byte read, so neither an

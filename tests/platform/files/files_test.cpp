@@ -76,7 +76,7 @@ TEST(SaveFolder, IsUnderXdgDataHomeOrHomeAndIsMadeOnDemand) {
   const std::string data = scratch("xdg");
   {
     Environment xdg("XDG_DATA_HOME", data.c_str());
-    const Folder folder = saveFolder("Some Studio", "Space Game");
+    const FolderPath folder = saveFolder("Some Studio", "Space Game");
     ASSERT_TRUE(folder.ok()) << folder.message;
     EXPECT_EQ(folder.path, data + "Some Studio/Space Game/");
     EXPECT_TRUE(isFolder(folder.path));
@@ -90,7 +90,7 @@ TEST(SaveFolder, IsUnderXdgDataHomeOrHomeAndIsMadeOnDemand) {
     SCOPED_TRACE(xdg == nullptr ? "XDG_DATA_HOME unset" : xdg);
     Environment unset("XDG_DATA_HOME", xdg);
     Environment user("HOME", home.c_str());
-    const Folder folder = saveFolder("Some Studio", "Space Game");
+    const FolderPath folder = saveFolder("Some Studio", "Space Game");
     ASSERT_TRUE(folder.ok()) << folder.message;
     EXPECT_EQ(folder.path, home + ".local/share/Some Studio/Space Game/");
     EXPECT_TRUE(isFolder(folder.path));
@@ -99,7 +99,7 @@ TEST(SaveFolder, IsUnderXdgDataHomeOrHomeAndIsMadeOnDemand) {
   const std::string blocked = scratch("blocked");
   ASSERT_TRUE(saveFile(blocked + "Some Studio", "a file").ok());
   Environment xdg("XDG_DATA_HOME", blocked.c_str());
-  const Folder refused = saveFolder("Some Studio", "Space Game");
+  const FolderPath refused = saveFolder("Some Studio", "Space Game");
   EXPECT_EQ(refused.error, FileError::NotFound) << refused.message;
   EXPECT_EQ(refused.path, "");
 }
@@ -134,7 +134,7 @@ TEST(SaveFolder, RefusesNamesThatCannotNameAFolderEverywhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Folder folder = saveFolder(c.organisation, c.game);
+    const FolderPath folder = saveFolder(c.organisation, c.game);
     EXPECT_EQ(folder.error, FileError::BadName);
     EXPECT_EQ(folder.message, c.message);
     EXPECT_EQ(folder.path, "");
@@ -145,7 +145,7 @@ TEST(SaveFolder, RefusesNamesThatCannotNameAFolderEverywhere) {
 #endif
   const std::string longest(kMaxFolderNameBytes, 'g');
   for (const std::string& game : {longest, std::string("Sp\xC3\xA4\x63\x65 G\xC3\xA4me")}) {
-    const Folder folder = saveFolder("engine tests", game);
+    const FolderPath folder = saveFolder("engine tests", game);
     ASSERT_TRUE(folder.ok()) << folder.message;
     EXPECT_TRUE(isFolder(folder.path));
     EXPECT_TRUE(saveFile(folder.path + "save.txt", "kept").ok());
@@ -162,7 +162,7 @@ TEST(AssetFolder, IsTheProgramsFolderWhateverTheWorkingFolder) {
   ASSERT_EQ(::chdir(elsewhere.c_str()), 0);
   const char* program = "files_test";
 #endif
-  const Folder folder = assetFolder();
+  const FolderPath folder = assetFolder();
   ASSERT_TRUE(folder.ok()) << folder.message;
   EXPECT_NE(folder.path, elsewhere);
   const char last = folder.path.back();
