@@ -33,10 +33,27 @@ std::string scratch(const std::string& name) {
   return path;
 }
 
+#if defined(_WIN32)
+// UTF-8 and beyond MAX_PATH (a 255-byte name below %APPDATA% is longer), as the engine takes
+// paths: the wide call with the \\?\ prefix, which wants an absolute path with backslashes.
+bool isFolder(const std::string& path) {
+  std::string full = "\\\\?\\" + path;
+  for (char& c : full) {
+    if (c == '/') c = '\\';
+  }
+  const int units = ::MultiByteToWideChar(CP_UTF8, 0, full.c_str(), -1, nullptr, 0);
+  if (units <= 0) return false;
+  std::wstring wide(static_cast<size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, full.c_str(), -1, wide.data(), units);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+#else
 bool isFolder(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == S_IFDIR;
 }
+#endif
 
 std::string bytesOf(const std::string& path) {
   return loadFile(path).text();
