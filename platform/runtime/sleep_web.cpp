@@ -24,24 +24,11 @@ EM_JS(void, engine_web_sleep_turn, (double ms), {
     var turns = globalThis.engineSleepTurns;
     if (!turns) {
       var channel = new MessageChannel();
-      turns = globalThis.engineSleepTurns = {
-        port : channel.port2,
-        ms : 0,          // the timer the next message turn sets; 0: resume in that turn
-        wakeUp : null,   // resumes the suspended program
-        timer : null,    // the pending timer of a sleep
-        owed : 0,        // fast passes owed to records and presents since
-        // The page's: input was handed over, or rows wait to be drawn.
-        hurry : function() {
-          turns.owed++;
-          if (turns.timer !== null && !turns.fast) {
-            clearTimeout(turns.timer);
-            turns.timer = null;
-            turns.ms = 0;
-            turns.port.postMessage(0);
-          }
-        },
-        fast : false
-      };
+      // port: where a sleep posts its message turn; ms: the timer that turn sets (0: resume
+      // in it); wakeUp: resumes the suspended program; timer: the pending sleep's; owed: fast
+      // passes owed to the records and presents since; fast: the pending sleep is one.
+      turns = {port : channel.port2, ms : 0, wakeUp : null, timer : null, owed : 0, fast : false};
+      globalThis.engineSleepTurns = turns;
       // The program resumes in a timer's or a message's callback; its end (exit) comes back
       // as ExitStatus.
       turns.resume = function() {
@@ -54,6 +41,15 @@ EM_JS(void, engine_web_sleep_turn, (double ms), {
           if (e instanceof ExitStatus || e == 'unwind') return;
           throw e;
         }
+      };
+      // The page's: input was handed over, or rows wait to be drawn. A slow sleep ends now.
+      turns.hurry = function() {
+        turns.owed++;
+        if (turns.timer == null || turns.fast) return;
+        clearTimeout(turns.timer);
+        turns.timer = null;
+        turns.ms = 0;
+        turns.port.postMessage(0);
       };
       channel.port1.onmessage = function() {
         if (turns.ms > 0) {
