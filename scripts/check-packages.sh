@@ -8,8 +8,8 @@
 #     --frame-text PROGRAM   harness/web/frame_text (the web artefacts)
 #     --fresh-debian DIR     also run each Linux bundle in a minimal Debian made there once by
 #                            debootstrap (a root with none of the game's libraries) and kept
-#     --wine-run PROGRAM     what runs a Windows program (a build's wine-run); each .zip then
-#                            runs in a Wine prefix of its own, new for it
+#     --wine PROGRAM         Wine (e.g. /usr/bin/wine); each .zip then runs in a Wine prefix
+#                            of its own, made new for it
 #     --end esc|close        how a game is ended: Esc (the default) or the close button (the
 #                            window's, the page's), for a game that Esc does not end (the demo)
 #
@@ -22,13 +22,13 @@
 # game counting its runs shows its first. Exit status 0 when every artefact ran, else 1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-game_check="" frame_text="" debian="" wine_run="" end=esc
+game_check="" frame_text="" debian="" wine="" end=esc
 while [[ "${1:-}" == --* ]]; do
   case "$1" in
     --game-check) game_check=$(realpath "$2") ;;
     --frame-text) frame_text=$(realpath "$2") ;;
     --fresh-debian) debian=$(realpath -m "$2") ;;
-    --wine-run) wine_run=$(realpath "$2") ;;
+    --wine) wine=$(command -v "$2") ;;
     --end) end=$2 ;;
     *) echo "check-packages: unknown option $1" >&2; exit 2 ;;
   esac
@@ -115,9 +115,19 @@ windows_zip() {
     grep -iE 'libstdc|libgcc|libwinpthread' || true)
   [[ -z "$runtime" ]] ||
     { echo "check-packages: $name.exe needs the compiler's runtime: $runtime" >&2; exit 1; }
-  # A Wine prefix of its own, made for this game: no DLL of any earlier run in it.
-  (cd / && WINEPREFIX="$fresh/prefix" ENGINE_GAME_LAUNCHER="$wine_run" \
-    "$game_check" "$fresh/$name/$name.exe" "$row" "$end")
+  [[ -n "$wine" ]] || { echo "check-packages: $zip needs --wine" >&2; exit 1; }
+  # A Wine prefix of its own, made for this game: no DLL of any earlier run in it, nor any
+  # save. Its server is ended with the check, by the prefix it serves.
+  local prefix="$fresh/prefix"
+  WINEPREFIX="$prefix" WINEDEBUG=-all "$(dirname "$wine")/wineboot" -i >/dev/null 2>&1 || true
+  printf '#!/bin/sh\nexport WINEPREFIX="%s" WINEDEBUG=-all\nexec "%s" "$@"\n' "$prefix" "$wine" \
+    >"$fresh/wine-run"
+  chmod +x "$fresh/wine-run"
+  local status=0
+  (cd / && ENGINE_GAME_LAUNCHER="$fresh/wine-run" \
+    "$game_check" "$fresh/$name/$name.exe" "$row" "$end") || status=$?
+  WINEPREFIX="$prefix" "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+  (( status == 0 )) || exit 1
   say "$name: the Windows zip ran in a new Wine prefix"
 }
 

@@ -93,7 +93,7 @@ source "$root/scripts/guide-snippets.sh"
 guide_root=$root guide_work=$work guide_jobs=$jobs
 guide_commit=$(git -C "$root" rev-parse HEAD)
 guide_take game-main game-cmake game-build fetch-cmake install package-cmake package-build \
-  pkg-config-build test-cmake test-cpp test-build test-fixed-step-cpp frames-shown \
+  pkg-config-build test-cmake test-cpp test-build test-fixed-step-cpp frames-shown files-cpp \
   web-build images-web-cmake web-install web-package-build web-pkg-config
 # The README's game is the one built here: the pages' game-main is examples/hello/main.cpp
 # from its first #include on.
@@ -231,6 +231,11 @@ guide_package_games() {
   "$cxx" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$work/home/.local/include" \
     "$work/frames-shown.cpp"
   echo "frames-shown: compiles against the installed headers"
+  { printf '#include <engine/files.h>\n#include <engine/image.h>\nvoid keep(int score) {\n'
+    cat "$work/snippets/files-cpp"; printf '}\n'; } >"$work/files.cpp"
+  "$cxx" -std=c++20 -Wall -Wextra -Werror -Wno-unused-variable -fsyntax-only \
+    -I"$work/home/.local/include" "$work/files.cpp"
+  echo "files-cpp: compiles against the installed headers"
 }
 
 # The guide's web games of the package form: its CMakeLists.txt, and em++ with pkg-config.

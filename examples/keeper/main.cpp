@@ -14,11 +14,11 @@ namespace {
 int32_t screen = 0;
 
 std::string report() {
-  const Folder assets = assetFolder();
+  const FolderPath assets = assetFolder();
   if (!assets.ok()) return "no asset folder: " + assets.message;
   const ImageLoad badge = loadImageFile(assets.path + "art/badge.bmp");
   if (!badge.ok()) return "no art: " + badge.message;
-  const Folder saves = saveFolder("Engine Examples", "Keeper");
+  const FolderPath saves = saveFolder("Engine Examples", "Keeper");
   if (!saves.ok()) return "no save folder: " + saves.message;
   const FileLoad runs = loadFile(saves.path + "runs.txt");
   const int run = (runs.ok() ? std::atoi(runs.text().c_str()) : 0) + 1;

@@ -16,7 +16,7 @@ int32_t screen = 0;
 bool counted = false;
 
 std::string countRun() {
-  const Folder folder = saveFolder("engine tests", "save counter");
+  const FolderPath folder = saveFolder("engine tests", "save counter");
   if (!folder.ok()) return "no save folder: " + folder.message;
   const std::string path = folder.path + "runs.txt";
   const FileLoad earlier = loadFile(path);

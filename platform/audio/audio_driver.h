@@ -19,6 +19,9 @@
 #include <cstdint>
 #include <string>
 
+// A driver keeps its one instance in an Immortal, which outlives the exit step.
+#include "platform/window/immortal.h"
+
 namespace eng {
 
 // The mixer as a driver's output side sees it.

@@ -45,35 +45,35 @@ std::set<std::string> opened;
 
 }  // namespace
 
-Folder saveFolder(std::string_view organisation, std::string_view game) {
+FolderPath saveFolder(std::string_view organisation, std::string_view game) {
   if (const std::string why = nameRefusal(game); !why.empty()) {
-    return failed<Folder>(FileError::BadName, "the game's name " + why);
+    return failed<FolderPath>(FileError::BadName, "the game's name " + why);
   }
   if (!organisation.empty()) {
     if (const std::string why = nameRefusal(organisation); !why.empty()) {
-      return failed<Folder>(FileError::BadName, "the organisation's name " + why);
+      return failed<FolderPath>(FileError::BadName, "the organisation's name " + why);
     }
   }
-  Folder folder = eng::files::userDataFolder();
+  FolderPath folder = eng::files::userDataFolder();
   if (!folder.ok()) return folder;
   if (!organisation.empty()) {
     folder.path.append(organisation).push_back(kSeparator);
   }
   folder.path.append(game).push_back(kSeparator);
   if (FileSave made = eng::files::makeFolders(folder.path); !made.ok()) {
-    return failed<Folder>(made.error, std::move(made.message));
+    return failed<FolderPath>(made.error, std::move(made.message));
   }
   const std::lock_guard<std::mutex> lock(openedMutex);
   if (opened.count(folder.path) == 0) {
     if (FileSave storage = eng::files::openSaveStorage(folder.path); !storage.ok()) {
-      return failed<Folder>(storage.error, std::move(storage.message));
+      return failed<FolderPath>(storage.error, std::move(storage.message));
     }
     opened.insert(folder.path);
   }
   return folder;
 }
 
-Folder assetFolder() {
+FolderPath assetFolder() {
   return eng::files::programFolder();
 }
 

@@ -16,8 +16,8 @@ namespace {
 // Longest program path read from /proc/self/exe; Linux's own path limit.
 constexpr std::size_t kMaxProgramPath = 4096;
 
-Folder failedFolder(std::string message) {
-  Folder folder;
+FolderPath failedFolder(std::string message) {
+  FolderPath folder;
   folder.error = FileError::Failed;
   folder.message = std::move(message);
   return folder;
@@ -32,8 +32,8 @@ std::string withSeparator(std::string path) {
 
 // The XDG base directories: $XDG_DATA_HOME when it is an absolute path, else
 // $HOME/.local/share (the home from the user database when HOME is unset).
-Folder userDataFolder() {
-  Folder folder;
+FolderPath userDataFolder() {
+  FolderPath folder;
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data != nullptr && data[0] == '/') {
     folder.path = withSeparator(data);
@@ -51,7 +51,7 @@ Folder userDataFolder() {
   return folder;
 }
 
-Folder programFolder() {
+FolderPath programFolder() {
   std::string path(kMaxProgramPath, '\0');
   const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
@@ -59,7 +59,7 @@ Folder programFolder() {
                         (length < 0 ? std::strerror(errno) : "too long") + ")");
   }
   path.resize(static_cast<std::size_t>(length));
-  Folder folder;
+  FolderPath folder;
   folder.path = path.substr(0, path.rfind('/') + 1);
   return folder;
 }

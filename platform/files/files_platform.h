@@ -21,10 +21,10 @@ inline constexpr char kSeparator = '/';
 
 // The user's folder for programs' data, ending with its separator: $XDG_DATA_HOME or
 // ~/.local/share/ on Linux, %APPDATA%\ on Windows, the folder of the browser's storage.
-Folder userDataFolder();
+FolderPath userDataFolder();
 
 // The folder of the program's own files, ending with its separator.
-Folder programFolder();
+FolderPath programFolder();
 
 // Creates the folders of path (which ends with a separator) that do not exist yet, for the
 // user alone; fine when all of them exist.

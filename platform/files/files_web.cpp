@@ -85,14 +85,14 @@ FileSave storage(bool load, const std::string& folder) {
 
 }  // namespace
 
-Folder userDataFolder() {
-  Folder folder;
+FolderPath userDataFolder() {
+  FolderPath folder;
   folder.path = kSaveRoot;
   return folder;
 }
 
-Folder programFolder() {
-  Folder folder;
+FolderPath programFolder() {
+  FolderPath folder;
   folder.path = "/";
   return folder;
 }

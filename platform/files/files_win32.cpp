@@ -54,11 +54,11 @@ Result refused(const std::string& what, DWORD error) {
 }  // namespace
 
 // The user's roaming application data (%APPDATA%).
-Folder userDataFolder() {
+FolderPath userDataFolder() {
   wchar_t* wide = nullptr;
   const HRESULT found =
       ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &wide);
-  Folder folder;
+  FolderPath folder;
   if (FAILED(found) || wide == nullptr) {
     ::CoTaskMemFree(wide);
     folder.error = FileError::Failed;
@@ -72,15 +72,15 @@ Folder userDataFolder() {
   return folder;
 }
 
-Folder programFolder() {
+FolderPath programFolder() {
   // A path as long as Windows allows in its wide calls.
   std::wstring path(32768, L'\0');
   const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
   if (length == 0 || length >= path.size()) {
-    return refused<Folder>("the program's file is not known", ::GetLastError());
+    return refused<FolderPath>("the program's file is not known", ::GetLastError());
   }
   path.resize(length);
-  Folder folder;
+  FolderPath folder;
   folder.path = utf8(path.data(), static_cast<int>(path.size()));
   folder.path.resize(folder.path.find_last_of("\\/") + 1);
   return folder;

@@ -1,5 +1,5 @@
-// Reading a file whole, for the loaders (images, sounds, music) and loadFile: regular files only, since a
-// device can be endless and a pipe can hold the call for as long as its writer likes, and
+// Reading a file whole, for the loaders (images, sounds, music) and loadFile: regular files only,
+// since a device can be endless and a pipe can hold the call for as long as its writer likes, and
 // no more of them than the caller can take.
 //
 // Thread rule: any thread; nothing here keeps state.

@@ -14,16 +14,27 @@ alignas(4) volatile uint32_t gNeverWoken = 0;
 // The program without threads (-sASYNCIFY): suspends it for ms and lets the browser run its
 // turns meanwhile (input, the page's refresh). A browser holds a timer set from a timer's own
 // callback, as each resumed pass is, to at least 4 ms once such timers nest; one set from a
-// message's callback does not nest. So the sleep first takes a message turn (which also lets
-// waiting input in) and sets its timer from there: 1 ms stays 1 ms, with no busy turn.
+// message's callback does not nest. So while the page has handed over input or been asked
+// to present (it calls engineSleepTurns.hurry), the sleep takes a message turn and sets its
+// timer from there: 1 ms stays 1 ms, a pass for each record handed over. A still game sleeps
+// on the plain timer instead, 4 ms a pass: a quarter of the wake-ups, and no later for input,
+// which ends such a sleep at once.
 EM_JS(void, engine_web_sleep_turn, (double ms), {
   return Asyncify.handleSleep(function(wakeUp) {
     var turns = globalThis.engineSleepTurns;
     if (!turns) {
       var channel = new MessageChannel();
-      turns = globalThis.engineSleepTurns = {port : channel.port2, ms : 0, wakeUp : null};
-      // The program resumes in the timer's callback; its end (exit) comes back as ExitStatus.
-      var resume = function(wake) {
+      // port: where a sleep posts its message turn; ms: the timer that turn sets (0: resume
+      // in it); wakeUp: resumes the suspended program; timer: the pending sleep's; owed: fast
+      // passes owed to the records and presents since; fast: the pending sleep is one.
+      turns = {port : channel.port2, ms : 0, wakeUp : null, timer : null, owed : 0, fast : false};
+      globalThis.engineSleepTurns = turns;
+      // The program resumes in a timer's or a message's callback; its end (exit) comes back
+      // as ExitStatus.
+      turns.resume = function() {
+        var wake = turns.wakeUp;
+        turns.wakeUp = null;
+        turns.timer = null;
         try {
           wake();
         } catch (e) {
@@ -31,15 +42,32 @@ EM_JS(void, engine_web_sleep_turn, (double ms), {
           throw e;
         }
       };
+      // The page's: input was handed over, or rows wait to be drawn. A slow sleep ends now.
+      turns.hurry = function() {
+        turns.owed++;
+        if (turns.timer == null || turns.fast) return;
+        clearTimeout(turns.timer);
+        turns.timer = null;
+        turns.ms = 0;
+        turns.port.postMessage(0);
+      };
       channel.port1.onmessage = function() {
-        var wake = turns.wakeUp;
-        turns.wakeUp = null;
-        setTimeout(resume, turns.ms, wake);
+        if (turns.ms > 0) {
+          turns.timer = setTimeout(turns.resume, turns.ms);
+        } else {
+          turns.resume();
+        }
       };
     }
-    turns.ms = ms;
     turns.wakeUp = wakeUp;
-    turns.port.postMessage(0);
+    turns.fast = turns.owed > 0;
+    if (turns.fast) {
+      turns.owed--;
+      turns.ms = ms;
+      turns.port.postMessage(0);
+    } else {
+      turns.timer = setTimeout(turns.resume, ms);
+    }
   });
 });
 

@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "platform/audio/audio_driver.h"
-#include "platform/audio/audio_services.h"
 #include "platform/drivers/scripted/scripted_audio.h"
-#include "platform/window/immortal.h"
 
 namespace {
 
@@ -95,7 +93,6 @@ void scriptedAudioPoll() {
 }
 
 void scriptedAudioReset() {
-  audio_services::reset();
   ScriptedAudio& audio = scriptedAudio();
   audio.present = true;
   audio.deviceRate = scripted::kAudioDeviceRate;

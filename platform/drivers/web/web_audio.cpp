@@ -33,7 +33,6 @@
 
 #include "platform/audio/audio_driver.h"
 #include "platform/drivers/web/web_audio_feed.h"
-#include "platform/window/immortal.h"
 
 namespace {
 

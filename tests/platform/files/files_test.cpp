@@ -33,10 +33,27 @@ std::string scratch(const std::string& name) {
   return path;
 }
 
+#if defined(_WIN32)
+// UTF-8 and beyond MAX_PATH (a 255-byte name below %APPDATA% is longer), as the engine takes
+// paths: the wide call with the \\?\ prefix, which wants an absolute path with backslashes.
+bool isFolder(const std::string& path) {
+  std::string full = "\\\\?\\" + path;
+  for (char& c : full) {
+    if (c == '/') c = '\\';
+  }
+  const int units = ::MultiByteToWideChar(CP_UTF8, 0, full.c_str(), -1, nullptr, 0);
+  if (units <= 0) return false;
+  std::wstring wide(static_cast<size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, full.c_str(), -1, wide.data(), units);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+#else
 bool isFolder(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == S_IFDIR;
 }
+#endif
 
 std::string bytesOf(const std::string& path) {
   return loadFile(path).text();
@@ -76,7 +93,7 @@ TEST(SaveFolder, IsUnderXdgDataHomeOrHomeAndIsMadeOnDemand) {
   const std::string data = scratch("xdg");
   {
     Environment xdg("XDG_DATA_HOME", data.c_str());
-    const Folder folder = saveFolder("Some Studio", "Space Game");
+    const FolderPath folder = saveFolder("Some Studio", "Space Game");
     ASSERT_TRUE(folder.ok()) << folder.message;
     EXPECT_EQ(folder.path, data + "Some Studio/Space Game/");
     EXPECT_TRUE(isFolder(folder.path));
@@ -90,7 +107,7 @@ TEST(SaveFolder, IsUnderXdgDataHomeOrHomeAndIsMadeOnDemand) {
     SCOPED_TRACE(xdg == nullptr ? "XDG_DATA_HOME unset" : xdg);
     Environment unset("XDG_DATA_HOME", xdg);
     Environment user("HOME", home.c_str());
-    const Folder folder = saveFolder("Some Studio", "Space Game");
+    const FolderPath folder = saveFolder("Some Studio", "Space Game");
     ASSERT_TRUE(folder.ok()) << folder.message;
     EXPECT_EQ(folder.path, home + ".local/share/Some Studio/Space Game/");
     EXPECT_TRUE(isFolder(folder.path));
@@ -99,7 +116,7 @@ TEST(SaveFolder, IsUnderXdgDataHomeOrHomeAndIsMadeOnDemand) {
   const std::string blocked = scratch("blocked");
   ASSERT_TRUE(saveFile(blocked + "Some Studio", "a file").ok());
   Environment xdg("XDG_DATA_HOME", blocked.c_str());
-  const Folder refused = saveFolder("Some Studio", "Space Game");
+  const FolderPath refused = saveFolder("Some Studio", "Space Game");
   EXPECT_EQ(refused.error, FileError::NotFound) << refused.message;
   EXPECT_EQ(refused.path, "");
 }
@@ -134,7 +151,7 @@ TEST(SaveFolder, RefusesNamesThatCannotNameAFolderEverywhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Folder folder = saveFolder(c.organisation, c.game);
+    const FolderPath folder = saveFolder(c.organisation, c.game);
     EXPECT_EQ(folder.error, FileError::BadName);
     EXPECT_EQ(folder.message, c.message);
     EXPECT_EQ(folder.path, "");
@@ -145,7 +162,7 @@ TEST(SaveFolder, RefusesNamesThatCannotNameAFolderEverywhere) {
 #endif
   const std::string longest(kMaxFolderNameBytes, 'g');
   for (const std::string& game : {longest, std::string("Sp\xC3\xA4\x63\x65 G\xC3\xA4me")}) {
-    const Folder folder = saveFolder("engine tests", game);
+    const FolderPath folder = saveFolder("engine tests", game);
     ASSERT_TRUE(folder.ok()) << folder.message;
     EXPECT_TRUE(isFolder(folder.path));
     EXPECT_TRUE(saveFile(folder.path + "save.txt", "kept").ok());
@@ -162,7 +179,7 @@ TEST(AssetFolder, IsTheProgramsFolderWhateverTheWorkingFolder) {
   ASSERT_EQ(::chdir(elsewhere.c_str()), 0);
   const char* program = "files_test";
 #endif
-  const Folder folder = assetFolder();
+  const FolderPath folder = assetFolder();
   ASSERT_TRUE(folder.ok()) << folder.message;
   EXPECT_NE(folder.path, elsewhere);
   const char last = folder.path.back();

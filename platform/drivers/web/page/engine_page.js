@@ -59,6 +59,12 @@
     return at;
   }
 
+  // Without threads: the program's next passes come at once, 1 ms apart (its sleep,
+  // platform/runtime/sleep_web.cpp), while input or rows wait; a still one sleeps longer.
+  function hurry() {
+    if (!threaded && globalThis.engineSleepTurns) globalThis.engineSleepTurns.hurry();
+  }
+
   function send(kind, a = 0, b = 0, c = 0, d = 0) {
     if (!opened) return;
     page.input(kind, a, b, c, d);
@@ -239,7 +245,10 @@
     // ---- Into the driver: every input record passes here ----
 
     // One raw record (web_input.h's kinds and fields).
-    input(kind, a, b, c, d) { module._engine_web_input(kind, a, b, c, d); },
+    input(kind, a, b, c, d) {
+      module._engine_web_input(kind, a, b, c, d);
+      hurry();
+    },
     // One key: the record kind, the DOM code, the DOM key and the Ctrl and Alt bits. The two
     // texts go on the stack of this call (ccall would, but it takes a call made while the
     // program without threads is suspended for one that suspended it).
@@ -250,6 +259,7 @@
       } finally {
         module.stackRestore(top);
       }
+      hurry();
     },
 
     // ---- For the driver (main thread) ----
@@ -321,6 +331,7 @@
       if (threaded) {
         refresh(false);
       } else {
+        hurry();
         queueMicrotask(() => refresh(false));
       }
     },
