@@ -23,7 +23,6 @@
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
