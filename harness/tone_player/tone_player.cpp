@@ -6,7 +6,10 @@
 //   audio on | audio off                each change of audioOn(), looked at every pass
 //   tone                                the T key was pressed: 1 s of 440 Hz plays now
 //
-// Esc ends it with exit status 0.
+// The page's address may give the output's block frames (index.html?block=2048; by default
+// the engine's). Esc ends it with exit status 0.
+#include <emscripten.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -46,7 +49,10 @@ void playerUpdate(float, int32_t kind, InputEvent* event) {
 void playerInit() {
   const std::vector<float> samples = sound_measure::tone(kHertz, kToneFrames, 1, kToneRate);
   tone = soundFromSamples(samples.data(), kToneFrames, 1, kToneRate);
-  if (audioOpen()) {
+  // The page's address, on the page's thread: a worker's location is its script's.
+  const int32_t block = MAIN_THREAD_EM_ASM_INT(
+      { return Number(new URLSearchParams(location.search).get("block")) | 0; });
+  if (audioOpen(0, block)) {
     std::printf("audio opened %d\n", audioRate());
     std::fflush(stdout);
   } else {

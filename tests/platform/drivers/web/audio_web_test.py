@@ -38,6 +38,11 @@ WAIT_SECONDS = 20.0
 MOVE_SECONDS = 0.5
 # The tone's, as the tone player plays it.
 HERTZ, SECONDS = 440, 1.0
+# The output's block, as the sound tests through PulseAudio play: what is tested is the whole
+# path, not how short a buffer holds on a busy machine (at 512 frames Firefox went short
+# inside the tone about once in 20 runs with the machine's load average above 100;
+# bench/drivers/web_audio_bench.py measures the default block).
+BLOCK_FRAMES = 2048
 # From "audio on" to the tone: what is tested is the path's steady state, once the feed has
 # found the fill level the browser's bursts need (a few shortfalls in its first moments).
 SETTLE_SECONDS = 0.5
@@ -103,7 +108,7 @@ def no_device(args):
 def play(args, raw_path):
     with PageServer(args.page_dir, isolated=not args.static) as server, \
             Browser(args.browser) as browser:
-        browser.open(server.url + "index.html")
+        browser.open(server.url + f"index.html?block={BLOCK_FRAMES}")
         opened = wait_line(browser, "audio opened")
         print(opened)
         if args.browser == "chromium":
