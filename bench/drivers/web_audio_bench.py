@@ -62,6 +62,8 @@ def one_run(page_dir, isolated):
         keys = browser.evaluate("engineProbe.keysAt()")[1:]
         onsets = browser.evaluate("engineProbe.onsets()")
         counters = browser.evaluate("enginePage.audioCounters()")
+        counters["outputLatency"] = browser.evaluate(
+            "enginePage.audioOutput().context.outputLatency")
         return statistics.median(o - k for o, k in zip(onsets, keys)), counters
 
 

@@ -585,14 +585,14 @@
 
     // ---- For the page's own script and the tests ----
 
-    // The output as it stands: the context's state, rate and latencies (the browser's own,
-    // in seconds, where it tells them), frames given to the worklet, frames it played and
-    // frames it played as silence for want of them. null while closed.
+    // The output as it stands: the context's state and rate, frames given to the worklet,
+    // frames it played and frames it played as silence for want of them. null while closed.
+    // Not the context's outputLatency: Firefox's getter asks its audio thread, and with it
+    // here a read of the counters in Firefox timed out after a minute twice in about 60 runs
+    // under load.
     audioCounters() {
       if (context === null) return null;
-      const counters = { state: context.state, threaded: ring !== 0, rate: context.sampleRate,
-                         baseLatency: context.baseLatency ?? null,
-                         outputLatency: context.outputLatency ?? null };
+      const counters = { state: context.state, threaded: ring !== 0, rate: context.sampleRate };
       if (ring !== 0) {
         const header = new Int32Array(globalThis.Module.HEAPU8.buffer, ring, 4);
         counters.written = Atomics.load(header, kWritten) >>> 0;
