@@ -4,6 +4,6 @@
 int main(int argc, char** argv) {
   rtStart(argc, argv);
   breakout::registerGame();
-  engineStart(breakout::kWidth, breakout::kHeight, 0, 0);
+  engineStart(breakout::kWidth, breakout::kHeight, 0, WindowFlags::Gamepads);
   rtEnd(1);  // the status the examples end with; any status works
 }
