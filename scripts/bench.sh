@@ -96,8 +96,9 @@ fi
 if (( web )); then
   scripts/ensure-packages.sh web
   cmake --preset web >/dev/null
-  cmake --build --preset web --target engine_demo >/dev/null
-  run "$(scripts/python.sh build-web)" bench/drivers/web_bench.py build-web/demo
+  cmake --build --preset web --target engine_demo_page bench_pass_count_web_page >/dev/null
+  run "$(scripts/python.sh build-web)" bench/drivers/web_bench.py build-web/demo \
+    build-web/bench/pass_count
 fi
 
 echo

@@ -85,6 +85,23 @@ for form in examples examples-package; do
   done
 done
 check "$windows_build/pkg-config/own_names.exe" "${top_row[own_names]}"
+# A save that lasts a restart on Windows: keeper counts its runs in its save folder under
+# %APPDATA%, emptied first; its second run, from the other build, finds the first's count.
+find "$WINEPREFIX/drive_c/users" -mindepth 4 -maxdepth 4 -path '*/AppData/Roaming/Engine Examples' \
+  -exec rm -rf {} +
+check "$windows_build/examples/keeper/keeper.exe" "keeper: art 8 x 8, run 1"
+check "$windows_build/examples-package/keeper/keeper.exe" "keeper: art 8 x 8, run 2"
+# The packages for players (engine_package_game) of the demo and the examples: each zip
+# unpacked elsewhere and its .exe run in a Wine prefix of its own, made new for it.
+cmake --build "$windows_build/examples" -j 6 --target hello_package two_screens_package \
+  breakout_package keeper_package >/dev/null
+cmake --build "$windows_build" -j 6 --target engine_demo_package >/dev/null
+scripts/check-packages.sh --game-check build/harness/game_check/game_check --wine wine \
+  "$windows_build/examples/packages" "hello=${top_row[hello]}" \
+  "two_screens=${top_row[two_screens]}" "breakout=${top_row[breakout]}" \
+  "keeper=keeper: art 8 x 8, run 1"
+scripts/check-packages.sh --game-check build/harness/game_check/game_check --wine wine \
+  --end close "$windows_build/packages" "demo=main screen shown"
 check "$guide_work/subdirectory/$(guide_program windows-build)" "${top_row[hello]}"
 check "$guide_work/package/$(guide_program windows-package-build)" "${top_row[hello]}"
 check "$guide_work/pkg-config/$(guide_program windows-pkg-config)" "${top_row[hello]}"

@@ -131,11 +131,12 @@ def _end_with_harness():
 
 class PageServer:
     """engine-web-serve, the server that ships with the web driver, on a free port, as a
-    child process."""
+    child process: with the cross-origin isolation headers (the page runs the program with
+    threads), or with isolated False as a plain static host serves (the one without)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, isolated=True):
         self.process = subprocess.Popen(
-            [sys.executable, SERVER, folder],
+            [sys.executable, SERVER, folder, *([] if isolated else ["--static"])],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True,
             preexec_fn=_end_with_harness)
         line = self.process.stdout.readline().strip()
@@ -273,6 +274,22 @@ class Chromium(_Headless):
             elif event["method"] == "Runtime.exceptionThrown":
                 messages.append(event["params"]["exceptionDetails"].get("text", "exception"))
         return messages
+
+    def console_errors(self):
+        """What the page wrote to its console's error channel (console.error, uncaught
+        errors), one text each."""
+        messages = []
+        for event in self.events:
+            if event["method"] == "Runtime.consoleAPICalled" and event["params"]["type"] == "error":
+                args = event["params"]["args"]
+                messages.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+            elif event["method"] == "Runtime.exceptionThrown":
+                messages.append(event["params"]["exceptionDetails"].get("text", "exception"))
+        return messages
+
+    def preload(self, source):
+        """Runs source before the scripts of every page opened from now on."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=source)
 
     def wait_event(self, method):
         while True:
@@ -429,6 +446,15 @@ class Firefox(_Headless):
         return [event["params"].get("text", "") for event in self.events
                 if event["method"] == "log.entryAdded"]
 
+    def console_errors(self):
+        """What the page wrote to its console's error channel, and uncaught errors."""
+        return [event["params"].get("text", "") for event in self.events
+                if event["method"] == "log.entryAdded" and event["params"].get("level") == "error"]
+
+    def preload(self, source):
+        """Runs source before the scripts of every page opened from now on."""
+        self.call("script.addPreloadScript", functionDeclaration="() => {\n" + source + "\n}")
+
     def open(self, url):
         """Loads url and returns once its load event has fired; forgets earlier events."""
         self.events.clear()
@@ -475,7 +501,9 @@ class Firefox(_Headless):
                                       "deltaX": delta_x, "deltaY": delta_y,
                                       "origin": "viewport"}])
 
-    def key(self, code, key, pressed, text=""):
+    def key(self, code, key, pressed, text="", modifiers=0):
+        """modifiers is Chromium's form only: WebDriver keeps the modifier keys pressed before
+        (ShiftLeft, ControlLeft, AltLeft) held itself."""
         value = WEBDRIVER_KEYS.get(code, text or key)
         self._act("key", "keyboard", [{"type": "keyDown" if pressed else "keyUp",
                                        "value": value}])

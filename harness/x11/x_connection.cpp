@@ -149,6 +149,20 @@ Point XConnection::screenSize() const {
           DisplayHeight(display_, DefaultScreen(display_))};
 }
 
+namespace {
+
+// WM_CLASS's instance name: set by the program from its own name, with no locale needed.
+std::string instanceName(::Display* display, ::Window window) {
+  XClassHint hint{};
+  if (XGetClassHint(display, window, &hint) == 0) return {};
+  std::string name = hint.res_name != nullptr ? hint.res_name : "";
+  if (hint.res_name != nullptr) XFree(hint.res_name);
+  if (hint.res_class != nullptr) XFree(hint.res_class);
+  return name;
+}
+
+}  // namespace
+
 std::string XConnection::title(::Window window) {
   if (auto name = textProperty(display_, window, "_NET_WM_NAME")) {
     return *name;
@@ -166,13 +180,14 @@ bool XConnection::isMapped(::Window window) {
          attributes.map_state == IsViewable;
 }
 
-std::optional<::Window> XConnection::findWindow(const std::string& wanted) {
+std::optional<::Window> XConnection::findWindow(const std::string& wanted, bool byClass) {
   std::vector<::Window> pending{root()};
   while (!pending.empty()) {
     const ::Window window = pending.back();
     pending.pop_back();
     if (window != root() && isMapped(window) &&
-        (title(window) == wanted || wmName(window) == wanted)) {
+        (title(window) == wanted || utf8Property(display_, window, "_NET_WM_NAME") == wanted ||
+         (byClass && instanceName(display_, window) == wanted))) {
       return window;
     }
     ::Window rootReturn = 0;
@@ -190,10 +205,11 @@ std::optional<::Window> XConnection::findWindow(const std::string& wanted) {
 }
 
 std::optional<::Window> XConnection::waitForWindow(const std::string& wanted,
-                                                   std::chrono::milliseconds timeout) {
+                                                   std::chrono::milliseconds timeout,
+                                                   bool byClass) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    if (auto window = findWindow(wanted)) {
+    if (auto window = findWindow(wanted, byClass)) {
       return window;
     }
     if (std::chrono::steady_clock::now() > deadline) {

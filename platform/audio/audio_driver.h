@@ -13,7 +13,7 @@
 // engine's thread but for the mixer's short lock; the frame lock is never taken.
 //
 // A program links exactly one driver library, whose sound half defines activeAudioDriver()
-// (engine::scripted's plays into memory, engine::web's has no device yet).
+// (engine::scripted's plays into memory, engine::web's into the page's AudioWorklet).
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,18 @@
-// The web driver: the program runs on a worker (-sPROXY_TO_PTHREAD), the browser's main
-// thread plays the window thread. The page (page/engine_page.js) owns the canvas and the DOM
-// listeners; this file is the driver's both halves:
+// The web driver, in either of the two programs a web build makes of a game (the page picks
+// one):
+//
+//   with threads     the program runs on a worker (-sPROXY_TO_PTHREAD), the browser's main
+//                    thread plays the window thread; needs a cross-origin isolated page.
+//   without threads  the program runs on the browser's main thread (-sASYNCIFY); each 1 ms
+//                    sleep of the main loop suspends it and gives the browser its turn, and
+//                    the window side runs in those turns, while the engine holds no lock.
+//
+// The page (page/engine_page.js) owns the canvas and the DOM listeners; this file is the
+// driver's both halves:
 //
 //   engine's thread  open, close, setPointer, listModes and wake hand their work to the main
-//                    thread (synchronously, but for wake) and touch no main-thread state.
+//                    thread (synchronously, but for wake; without threads they are on it)
+//                    and touch no main-thread state.
 //   main thread      the exported engine_web_* functions the page calls: raw input records and
 //                    the refresh. It never waits for the frame: it try-locks it, and when that
 //                    fails it asks the page to come back in a millisecond.
@@ -39,10 +48,12 @@
 // - Keeping every key: Ctrl and Meta combinations, F5, F11 and F12 still work in the browser
 //   (the program sees the key as well); a key pressed with Ctrl, Alt or Meta types no
 //   character.
-// - Growing its memory: it keeps what it was built with (ENGINE_WEB_MEMORY_BYTES, 64 MiB
-//   unless the build sets another size; shared memory does not grow cheaply under threads),
-//   so with 64 MiB a window much larger than 2000 x 2000 pixels stops the program and the
-//   page shows why.
+// - Growing its memory under threads: that program keeps what it was built with
+//   (ENGINE_WEB_MEMORY_BYTES, 64 MiB unless the build sets another size; shared memory does
+//   not grow cheaply), so with 64 MiB a window much larger than 2000 x 2000 pixels stops it
+//   and the page shows why. The program without threads grows its memory as it needs.
+// - Running at full pace in a hidden tab without threads: browsers slow the timers of a page
+//   that is not shown (to about one a second), and with them the main loop's passes.
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
@@ -92,6 +103,17 @@ EM_JS(void, engine_web_page_retry_soon, (), { enginePage.retrySoon(); });
 
 namespace {
 
+// Runs work on the browser's main thread and returns when it is done: at once when the caller
+// is on it (the program without threads, or the exit step). Through the page's script, which
+// both programs have, rather than the threads library's proxy, which only one has.
+void onMainThread(void (*work)()) {
+  if (emscripten_is_main_runtime_thread()) {
+    work();
+  } else {
+    MAIN_THREAD_EM_ASM({ getWasmTableEntry($0)(); }, reinterpret_cast<intptr_t>(work));
+  }
+}
+
 class WebDriver final : public Driver {
  public:
   WebDriver() = default;
@@ -106,17 +128,11 @@ class WebDriver final : public Driver {
     vsync_ = (request.flags & WindowFlags::VSync) != 0;
     gamepads_ = (request.flags & WindowFlags::Gamepads) != 0;
     canvas_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kOpaque);
-    emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, openOnMainThread);
+    onMainThread(openOnMainThread);
     return {};
   }
 
-  void close() override {
-    if (emscripten_is_main_runtime_thread()) {
-      closeOnMainThread();
-    } else {
-      emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, closeOnMainThread);
-    }
-  }
+  void close() override { onMainThread(closeOnMainThread); }
 
   // The browser moves no pointer for a page: the position is not used. Hiding works over the
   // canvas; confining takes the pointer lock, which the browser grants only after a click.
@@ -143,6 +159,7 @@ class WebDriver final : public Driver {
     return {DisplayMode{width, height, kScreenDepth}};
   }
 
+  // Without threads this runs inside the engine's pass; the page refreshes in its next turn.
   void wake() override {
     MAIN_THREAD_ASYNC_EM_ASM({
       if (globalThis.enginePage) enginePage.wake();

@@ -3,7 +3,11 @@
 every event it polls (harness/input_probe), its page served on 127.0.0.1, headless Chromium
 driven through the DevTools input protocol as a user's hand would drive it.
 
-    input_table_web_test.py --page-dir DIR --table PROGRAM
+    input_table_web_test.py --page-dir DIR --table PROGRAM [--browser chromium | firefox]
+                            [--static]
+
+--static serves the page as a plain static host does, without the cross-origin isolation
+headers: the page then runs the program without threads.
 
 PROGRAM writes the table as JSON. The same checks as the C++ runners' (input_table_check.cpp).
 What a page cannot do as a desktop does: it cannot move the pointer (the engine's centring
@@ -189,7 +193,8 @@ class InputTableWebTest(unittest.TestCase):
                                               text=True).stdout)
 
     def run_page(self, body):
-        with PageServer(ARGS.page_dir) as server, Browser() as browser:
+        with PageServer(ARGS.page_dir, isolated=not ARGS.static) as server, \
+                Browser(ARGS.browser) as browser:
             body(server.url + "index.html", browser)
             self.assertEqual([m for m in browser.console_messages()
                               if not (m in ("open", "busy", "idle")
@@ -290,5 +295,7 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page-dir", required=True)
     parser.add_argument("--table", required=True)
+    parser.add_argument("--browser", choices=("chromium", "firefox"), default="chromium")
+    parser.add_argument("--static", action="store_true")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
