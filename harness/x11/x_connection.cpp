@@ -186,7 +186,7 @@ std::optional<::Window> XConnection::findWindow(const std::string& wanted, bool 
     const ::Window window = pending.back();
     pending.pop_back();
     if (window != root() && isMapped(window) &&
-        (title(window) == wanted || utf8Property(display_, window, "_NET_WM_NAME") == wanted ||
+        (title(window) == wanted || wmName(window) == wanted ||
          (byClass && instanceName(display_, window) == wanted))) {
       return window;
     }
