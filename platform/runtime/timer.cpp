@@ -3,6 +3,7 @@
 #include <engine/rt.h>
 
 #include "platform/runtime/clock_platform.h"
+#include "platform/runtime/replay_hooks.h"
 #include "platform/runtime/rt_testing.h"
 
 namespace {
@@ -15,11 +16,13 @@ struct TestClock {
 };
 
 constinit TestClock testClock;
+constinit eng::ClockTap clockTap = nullptr;
 
 }  // namespace
 
 double rtTimer() {
-  return testClock.stepped ? testClock.seconds : eng::wallSeconds();
+  const double reading = testClock.stepped ? testClock.seconds : eng::wallSeconds();
+  return clockTap != nullptr ? clockTap(reading) : reading;
 }
 
 namespace eng {
@@ -30,6 +33,10 @@ void rtSetTestClock(double seconds) {
 
 void rtAdvanceTestClock(double seconds) {
   if (testClock.stepped) testClock.seconds += seconds;
+}
+
+void rtSetClockTap(ClockTap tap) {
+  clockTap = tap;
 }
 
 void rtUseWallClock() {

@@ -13,9 +13,9 @@ constexpr int32_t kMouseButtons = MouseButton::Left | MouseButton::Right | Mouse
 
 void InputSnapshot::reset() {
   std::lock_guard lock(mutex_);
-  keysDown_ = {};
-  buttons_ = 0;
-  pointer_ = {};
+  held_.keysDown = {};
+  held_.buttons = 0;
+  held_.pointer = {};
 }
 
 void InputSnapshot::note(const InputEvent& event) {
@@ -24,30 +24,30 @@ void InputSnapshot::note(const InputEvent& event) {
   const bool tableCode = code > 0 && code < kScancodes;
   switch (event.kind) {
     case EventKind::KeyDown:
-      if (tableCode && keysDown_[code] < kMostKeysPerCode) ++keysDown_[code];
+      if (tableCode && held_.keysDown[code] < kMostKeysPerCode) ++held_.keysDown[code];
       break;
     case EventKind::KeyUp:
-      if (tableCode && keysDown_[code] > 0) --keysDown_[code];
+      if (tableCode && held_.keysDown[code] > 0) --held_.keysDown[code];
       break;
     case EventKind::FocusLost:
-      keysDown_ = {};
+      held_.keysDown = {};
       break;
     case EventKind::ButtonDown:
-      buttons_ |= event.button() & kMouseButtons;
+      held_.buttons |= event.button() & kMouseButtons;
       break;
     case EventKind::ButtonUp:
-      buttons_ &= ~(event.button() & kMouseButtons);
+      held_.buttons &= ~(event.button() & kMouseButtons);
       break;
     case EventKind::MouseEnter:
-      pointer_.inside = true;
+      held_.pointer.inside = true;
       [[fallthrough]];
     case EventKind::MouseMove:
-      pointer_.known = true;
-      pointer_.x = event.x();
-      pointer_.y = event.y();
+      held_.pointer.known = true;
+      held_.pointer.x = event.x();
+      held_.pointer.y = event.y();
       break;
     case EventKind::MouseLeave:
-      pointer_.inside = false;
+      held_.pointer.inside = false;
       break;
     default:
       break;
@@ -56,30 +56,40 @@ void InputSnapshot::note(const InputEvent& event) {
 
 void InputSnapshot::placed(int32_t x, int32_t y) {
   std::lock_guard lock(mutex_);
-  pointer_.known = true;
-  pointer_.x = x;
-  pointer_.y = y;
+  held_.pointer.known = true;
+  held_.pointer.x = x;
+  held_.pointer.y = y;
 }
 
 bool InputSnapshot::keyHeld(int32_t scancode) const {
   std::lock_guard lock(mutex_);
-  return scancode > 0 && scancode < kScancodes && keysDown_[scancode] > 0;
+  return scancode > 0 && scancode < kScancodes && held_.keysDown[scancode] > 0;
 }
 
 bool InputSnapshot::buttonHeld(int32_t buttons) const {
   std::lock_guard lock(mutex_);
   const int32_t wanted = buttons & kMouseButtons;
-  return wanted != 0 && (buttons_ & wanted) == wanted;
+  return wanted != 0 && (held_.buttons & wanted) == wanted;
 }
 
 int32_t InputSnapshot::buttonsHeld() const {
   std::lock_guard lock(mutex_);
-  return buttons_;
+  return held_.buttons;
 }
 
 PointerState InputSnapshot::pointer() const {
   std::lock_guard lock(mutex_);
-  return pointer_;
+  return held_.pointer;
+}
+
+InputSnapshot::Held InputSnapshot::held() const {
+  std::lock_guard lock(mutex_);
+  return held_;
+}
+
+void InputSnapshot::restore(const Held& held) {
+  std::lock_guard lock(mutex_);
+  held_ = held;
 }
 
 }  // namespace eng

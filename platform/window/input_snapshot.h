@@ -18,6 +18,23 @@ namespace eng {
 
 class InputSnapshot {
  public:
+  // Set 1 make codes are below 0x80; the table covers a byte so no driver's code is lost.
+  static constexpr int32_t kScancodes = 256;
+
+  // Everything held, whole: what a recording keeps and a replay puts back.
+  struct Held {
+    // How many keys with each scancode are down: keys that share a code (an arrow and its
+    // keypad twin) are held until the last is released.
+    std::array<uint8_t, kScancodes> keysDown{};
+    int32_t buttons = 0;
+    PointerState pointer;
+    bool operator==(const Held& other) const {
+      return keysDown == other.keysDown && buttons == other.buttons &&
+             pointer.known == other.pointer.known && pointer.inside == other.pointer.inside &&
+             pointer.x == other.pointer.x && pointer.y == other.pointer.y;
+    }
+  };
+
   InputSnapshot() = default;
   InputSnapshot(const InputSnapshot&) = delete;
   InputSnapshot& operator=(const InputSnapshot&) = delete;
@@ -36,16 +53,13 @@ class InputSnapshot {
   int32_t buttonsHeld() const;
   PointerState pointer() const;
 
- private:
-  // Set 1 make codes are below 0x80; the table covers a byte so no driver's code is lost.
-  static constexpr int32_t kScancodes = 256;
+  // A copy of everything held, and putting one back (a replay's input, pass by pass).
+  Held held() const;
+  void restore(const Held& held);
 
+ private:
   mutable std::mutex mutex_;
-  // How many keys with each scancode are down: keys that share a code (an arrow and its
-  // keypad twin) are held until the last is released.
-  std::array<uint8_t, kScancodes> keysDown_{};
-  int32_t buttons_ = 0;
-  PointerState pointer_;
+  Held held_;
 };
 
 }  // namespace eng

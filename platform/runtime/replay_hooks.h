@@ -1,0 +1,19 @@
+// What a replay needs of the runtime: every clock reading, and the seed the generator got.
+// The recorder keeps them; a replay gives its own readings back.
+//
+// Thread rule: the engine's thread, as rtTimer and rtRandomize.
+#pragma once
+
+#include <cstdint>
+
+namespace eng {
+
+// Sees every rtTimer reading (after a test's clock, if one is set) and returns what rtTimer
+// gives instead. Null (the default) costs one test a reading.
+using ClockTap = double (*)(double reading);
+void rtSetClockTap(ClockTap tap);
+
+// The 32-bit word the generator was last seeded with.
+uint32_t rtLastSeed();
+
+}  // namespace eng
