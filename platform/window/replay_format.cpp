@@ -102,6 +102,14 @@ void Encoder::header(const Header& header) {
   varint(header.seed);
 }
 
+void Encoder::readings(const std::vector<double>& values) {
+  for (const double reading : values) {
+    const uint64_t bits = bitsOf(reading);
+    signedVarint(static_cast<int64_t>(bits - lastReadingBits_));
+    lastReadingBits_ = bits;
+  }
+}
+
 void Encoder::pass(const Pass& pass) {
   const uint64_t count = pass.readings.size();
   uint8_t tag = static_cast<uint8_t>((count < kCountInVarint ? count : kCountInVarint)
@@ -111,11 +119,7 @@ void Encoder::pass(const Pass& pass) {
   if (pass.framesChanged) tag |= kTagFrames;
   put(tag);
   if (count >= kCountInVarint) varint(count);
-  for (const double reading : pass.readings) {
-    const uint64_t bits = bitsOf(reading);
-    signedVarint(static_cast<int64_t>(bits - lastReadingBits_));
-    lastReadingBits_ = bits;
-  }
+  readings(pass.readings);
   if (pass.eventTaken) {
     int32_t words[kEventWords];
     std::memcpy(words, &pass.event, sizeof(words));
@@ -143,9 +147,11 @@ void Encoder::pass(const Pass& pass) {
   ++passes_;
 }
 
-void Encoder::end() {
+void Encoder::end(const std::vector<double>& trailing) {
   put(kEndTag);
   varint(passes_);
+  varint(trailing.size());
+  readings(trailing);
   const uint32_t sum = checksum_;
   for (int i = 0; i < kChecksumBytes; ++i) put(static_cast<uint8_t>(sum >> (8 * i)));
 }
@@ -238,6 +244,17 @@ bool Decoder::header(Header& header) {
   return true;
 }
 
+bool Decoder::readings(std::vector<double>& values, uint64_t count) {
+  values.resize(count);
+  for (double& reading : values) {
+    int64_t delta = 0;
+    if (!signedVarint(delta)) return false;
+    lastReadingBits_ += static_cast<uint64_t>(delta);
+    reading = doubleOf(lastReadingBits_);
+  }
+  return true;
+}
+
 bool Decoder::held(InputSnapshot::Held& held) {
   held = {};
   uint64_t keys = 0;
@@ -272,6 +289,10 @@ Decoder::Next Decoder::next(Pass& pass) {
     if (tag != kEndTag || !varint(count)) return damaged("a broken end record");
     if (count != passes_) return damaged("its end record counts " + std::to_string(count) +
                                          " passes, not " + std::to_string(passes_));
+    uint64_t trailing = 0;
+    if (!varint(trailing) || trailing > kMostReadingsPerPass) return damaged("a broken end record");
+    pass = {};
+    if (!readings(pass.readings, trailing)) return damaged("a clock reading is cut short");
     uint32_t sum = kChecksumStart;
     for (std::size_t i = 0; i < at_; ++i) sum = checksumStep(sum, static_cast<uint8_t>(bytes_[i]));
     uint32_t stored = 0;
@@ -290,13 +311,7 @@ Decoder::Next Decoder::next(Pass& pass) {
     return damaged("a broken reading count");
   }
   if (count > kMostReadingsPerPass) return damaged("more clock readings than a pass can have");
-  pass.readings.resize(count);
-  for (double& reading : pass.readings) {
-    int64_t delta = 0;
-    if (!signedVarint(delta)) return damaged("a clock reading is cut short");
-    lastReadingBits_ += static_cast<uint64_t>(delta);
-    reading = doubleOf(lastReadingBits_);
-  }
+  if (!readings(pass.readings, count)) return damaged("a clock reading is cut short");
   pass.eventTaken = (tag & kTagEvent) != 0;
   if (pass.eventTaken) {
     int32_t words[kEventWords];

@@ -66,8 +66,9 @@ class Encoder {
  public:
   void header(const Header& header);
   void pass(const Pass& pass);
-  // The end record: the pass count and the checksum of every byte before it.
-  void end();
+  // The end record: the pass count, the clock readings after the last pass's poll (the
+  // game's own, in its last pass) and the checksum of every byte before it.
+  void end(const std::vector<double>& trailing);
   std::vector<uint8_t>& bytes() { return bytes_; }
   uint64_t passes() const { return passes_; }
 
@@ -75,6 +76,7 @@ class Encoder {
   void put(uint8_t byte);
   void varint(uint64_t value);
   void signedVarint(int64_t value);
+  void readings(const std::vector<double>& values);
 
   std::vector<uint8_t> bytes_;
   uint64_t lastReadingBits_ = 0;
@@ -93,7 +95,8 @@ class Decoder {
   // The header, checked against this engine; false with error() saying why.
   bool header(Header& header);
   // The next pass into pass (reused, so a long file costs no allocation a pass), the end
-  // record (checked: count, checksum, nothing after it), or damage with error() saying where.
+  // record (checked: count, checksum, nothing after it; pass then holds only the readings
+  // after the last poll), or damage with error() saying where.
   Next next(Pass& pass);
   const std::string& error() const { return error_; }
   uint64_t passes() const { return passes_; }
@@ -103,6 +106,7 @@ class Decoder {
   bool varint(uint64_t& value);
   bool signedVarint(int64_t& value);
   bool int32Varint(int32_t& value);
+  bool readings(std::vector<double>& values, uint64_t count);
   bool held(InputSnapshot::Held& held);
   Next damaged(const std::string& what);
 

@@ -74,7 +74,7 @@ double recordReading(double reading) {
 }
 
 void Recorder::closing() {
-  encoder_.end();
+  encoder_.end(pass_.readings);
   flush();
   if (std::fclose(file_) != 0) failed_ = true;
   if (failed_) {
