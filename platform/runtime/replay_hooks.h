@@ -12,6 +12,9 @@ namespace eng {
 // gives instead. Null (the default) costs one test a reading.
 using ClockTap = double (*)(double reading);
 void rtSetClockTap(ClockTap tap);
+// The clock as rtTimer reads it before the tap: for a driver that keeps time beside the game
+// (the scripted sound device), whose readings are no part of the game's play.
+double rtClockUntapped();
 
 // The 32-bit word the generator was last seeded with.
 uint32_t rtLastSeed();

@@ -21,7 +21,7 @@ constinit eng::ClockTap clockTap = nullptr;
 }  // namespace
 
 double rtTimer() {
-  const double reading = testClock.stepped ? testClock.seconds : eng::wallSeconds();
+  const double reading = eng::rtClockUntapped();
   return clockTap != nullptr ? clockTap(reading) : reading;
 }
 
@@ -33,6 +33,10 @@ void rtSetTestClock(double seconds) {
 
 void rtAdvanceTestClock(double seconds) {
   if (testClock.stepped) testClock.seconds += seconds;
+}
+
+double rtClockUntapped() {
+  return testClock.stepped ? testClock.seconds : wallSeconds();
 }
 
 void rtSetClockTap(ClockTap tap) {

@@ -168,7 +168,9 @@ bool Decoder::varint(uint64_t& value) {
     uint8_t b = 0;
     if (!byte(b)) return false;
     value |= static_cast<uint64_t>(b & kVarintBits) << (7 * i);
-    if ((b & kVarintMore) == 0) return true;
+    // Only the shortest form: a file has one spelling of each record (and the tenth byte
+    // carries the last bit).
+    if ((b & kVarintMore) == 0) return (b != 0 || i == 0) && (i < kMostVarintBytes - 1 || b == 1);
   }
   return false;
 }
@@ -259,14 +261,16 @@ bool Decoder::held(InputSnapshot::Held& held) {
   held = {};
   uint64_t keys = 0;
   if (!varint(keys) || keys > static_cast<uint64_t>(InputSnapshot::kScancodes)) return false;
+  uint64_t nextCode = 0;  // codes come in ascending order, each once
   for (uint64_t i = 0; i < keys; ++i) {
     uint64_t code = 0;
     uint8_t down = 0;
-    if (!varint(code) || code >= static_cast<uint64_t>(InputSnapshot::kScancodes) ||
-        !byte(down) || down == 0) {
+    if (!varint(code) || code < nextCode ||
+        code >= static_cast<uint64_t>(InputSnapshot::kScancodes) || !byte(down) || down == 0) {
       return false;
     }
     held.keysDown[code] = down;
+    nextCode = code + 1;
   }
   uint8_t pointer = 0;
   if (!int32Varint(held.buttons) || !byte(pointer) ||

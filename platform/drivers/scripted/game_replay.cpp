@@ -171,8 +171,10 @@ std::string pictureDifference(const std::string& path) {
       const uint32_t want = load.image.at(x, y) & kRgb;
       if (got == want) continue;
       if (differing++ == 0) {
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + colourText(got) +
-                " where the picture has " + colourText(want);
+        // Appended piece by piece: g++ 12 warns falsely on "(" + std::string.
+        first.append("(").append(std::to_string(x)).append(", ").append(std::to_string(y));
+        first.append(") is ").append(colourText(got)).append(" where the picture has ");
+        first.append(colourText(want));
       }
     }
   }
