@@ -19,7 +19,15 @@
 #include <cstdint>
 #include <string>
 
+// A driver keeps its one instance in an Immortal, which outlives the exit step.
+#include "platform/window/immortal.h"
+
 namespace eng {
+
+// The engine's clock as a device keeps time by it: what rtTimer reads, but as none of the
+// game's readings, so a recording or a replay of the game's play (replay_hooks.h) leaves it
+// alone. The engine's thread, as rtTimer.
+double audioDeviceClock();
 
 // The mixer as a driver's output side sees it.
 class AudioSource {

@@ -47,7 +47,8 @@ void checkBurst(const std::vector<InputEvent>& got) {
 }  // namespace
 
 void runRows(Runner& runner) {
-  runner.open(kOutsideX, kOutsideY);
+  // What the window said as it opened, with every failure: the first rows start from it.
+  SCOPED_TRACE("opening: " + ::testing::PrintToString(runner.open(kOutsideX, kOutsideY)));
   for (const Row& row : rows()) {
     SCOPED_TRACE(row.name);
     int32_t number = 0;

@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "platform/audio/audio_driver.h"
-#include "platform/audio/audio_services.h"
 #include "platform/drivers/scripted/scripted_audio.h"
-#include "platform/runtime/replay_hooks.h"
-#include "platform/window/immortal.h"
 
 namespace {
 
@@ -29,7 +26,7 @@ class ScriptedAudio final : public eng::AudioDriver {
     opened.rate = rate_;
     opened.blockFrames = request.blockFrames;
     opened.device = "scripted";
-    openedAt_ = eng::rtClockUntapped();  // the device's time, not the game's
+    openedAt_ = eng::audioDeviceClock();
     played_ = 0;
     capture.clear();
     return true;
@@ -61,7 +58,7 @@ class ScriptedAudio final : public eng::AudioDriver {
   // Up to the frames the engine's clock says have gone by since the open.
   void followClock() {
     if (source_ == nullptr) return;
-    const auto due = static_cast<int64_t>(std::floor((eng::rtClockUntapped() - openedAt_) * rate_));
+    const auto due = static_cast<int64_t>(std::floor((eng::audioDeviceClock() - openedAt_) * rate_));
     if (due > played_) advance(due - played_);
   }
 
@@ -96,7 +93,6 @@ void scriptedAudioPoll() {
 }
 
 void scriptedAudioReset() {
-  audio_services::reset();
   ScriptedAudio& audio = scriptedAudio();
   audio.present = true;
   audio.deviceRate = scripted::kAudioDeviceRate;

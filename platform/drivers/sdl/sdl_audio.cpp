@@ -21,7 +21,6 @@
 #include "platform/audio/device_watch.h"
 #include "platform/drivers/sdl/sdl_subsystems.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
-#include "platform/window/immortal.h"
 
 namespace {
 

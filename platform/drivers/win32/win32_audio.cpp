@@ -10,7 +10,6 @@
 #include "platform/audio/audio_driver.h"
 #include "platform/audio/device_watch.h"
 #include "platform/drivers/win32/audio_output.h"
-#include "platform/window/immortal.h"
 
 namespace {
 
