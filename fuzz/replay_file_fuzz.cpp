@@ -23,7 +23,8 @@ void mendChecksum(std::string& bytes) {
   if (bytes.size() < kChecksumBytes) return;
   uint32_t sum = kChecksumStart;
   const std::size_t covered = bytes.size() - kChecksumBytes;
-  for (std::size_t i = 0; i < covered; ++i) sum = (sum ^ static_cast<uint8_t>(bytes[i])) * kChecksumPrime;
+  for (std::size_t i = 0; i < covered; ++i)
+    sum = (sum ^ static_cast<uint8_t>(bytes[i])) * kChecksumPrime;
   for (std::size_t i = 0; i < kChecksumBytes; ++i) {
     bytes[covered + i] = static_cast<char>(sum >> (8 * i));
   }

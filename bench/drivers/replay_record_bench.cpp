@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
   bench::printRow({"pass period while recording (us, min / median / max)",
                    minMedianMax(recording, period), "same loop, not recording",
                    minMedianMax(plain, period),
-                   bench::format("%.3fx", median(recording, period) / median(plain, period)),
-                   "-", bench::Verdict::Info});
+                   bench::format("%.3fx", median(recording, period) / median(plain, period)), "-",
+                   bench::Verdict::Info});
   bench::printRow({"recording size per hour of play at this pass rate (MB)",
                    bench::format("%.1f", mbPerHour), "bytes a pass",
                    bench::format("%.2f", bytesPerPass[1]), "-", "-", bench::Verdict::Info});

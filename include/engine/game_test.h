@@ -104,8 +104,8 @@ struct ReplayOptions {
 
 /// What a replay gave.
 struct ReplayResult {
-  bool ok = false;       ///< replayed exactly, and the frame is what was expected
-  int32_t passes = 0;    ///< passes replayed
+  bool ok = false;     ///< replayed exactly, and the frame is what was expected
+  int32_t passes = 0;  ///< passes replayed
   /// The first pass where the game did not do what it did when recorded (it read the clock
   /// more or less often), or where the compared frame differs; 0 when none.
   int32_t firstDifferentPass = 0;

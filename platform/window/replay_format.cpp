@@ -112,8 +112,8 @@ void Encoder::readings(const std::vector<double>& values) {
 
 void Encoder::pass(const Pass& pass) {
   const uint64_t count = pass.readings.size();
-  uint8_t tag = static_cast<uint8_t>((count < kCountInVarint ? count : kCountInVarint)
-                                     << kCountShift);
+  uint8_t tag =
+      static_cast<uint8_t>((count < kCountInVarint ? count : kCountInVarint) << kCountShift);
   if (pass.eventTaken) tag |= kTagEvent;
   if (pass.heldChanged) tag |= kTagHeld;
   if (pass.framesChanged) tag |= kTagFrames;
@@ -214,8 +214,8 @@ bool Decoder::header(Header& header) {
   header.format = static_cast<uint32_t>(format);
   uint64_t major = 0, minor = 0, patch = 0, words = 0, seed = 0;
   int32_t width = 0, height = 0, flags = 0;
-  if (!varint(major) || !varint(minor) || !varint(patch) || !varint(words) ||
-      !int32Varint(width) || !int32Varint(height) || !int32Varint(flags) || !varint(seed)) {
+  if (!varint(major) || !varint(minor) || !varint(patch) || !varint(words) || !int32Varint(width) ||
+      !int32Varint(height) || !int32Varint(flags) || !varint(seed)) {
     error_ = "the replay file is damaged: cut short in its header";
     return false;
   }
@@ -291,8 +291,9 @@ Decoder::Next Decoder::next(Pass& pass) {
   if ((tag >> kCountShift) == kCountFieldEnd) {
     uint64_t count = 0;
     if (tag != kEndTag || !varint(count)) return damaged("a broken end record");
-    if (count != passes_) return damaged("its end record counts " + std::to_string(count) +
-                                         " passes, not " + std::to_string(passes_));
+    if (count != passes_)
+      return damaged("its end record counts " + std::to_string(count) + " passes, not " +
+                     std::to_string(passes_));
     uint64_t trailing = 0;
     if (!varint(trailing) || trailing > kMostReadingsPerPass) return damaged("a broken end record");
     pass = {};

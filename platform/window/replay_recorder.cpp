@@ -21,9 +21,7 @@ constexpr std::size_t kFlushBytes = std::size_t{64} * 1024;
 
 class Recorder final : public ReplayTap {
  public:
-  Recorder(std::FILE* file, const replay::Header& header) : file_(file) {
-    encoder_.header(header);
-  }
+  Recorder(std::FILE* file, const replay::Header& header) : file_(file) { encoder_.header(header); }
 
   bool begin(const char* /*path*/) override { return false; }  // one recording a run
 

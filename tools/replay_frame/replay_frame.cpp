@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
   if (stbi_write_png(argv[2], width, height, kChannels, rgb.data(), width * kChannels) == 0) {
     return fail(std::string("the picture could not be written to ") + argv[2]);
   }
-  std::printf("%s: %d passes replayed; the last frame is in %s\n", argv[1], result.passes,
-              argv[2]);
+  std::printf("%s: %d passes replayed; the last frame is in %s\n", argv[1], result.passes, argv[2]);
   return 0;
 }

@@ -188,8 +188,8 @@ std::string textDifference(const std::vector<std::string>& expected, uint32_t pa
   for (std::size_t row = 0; row < expected.size(); ++row) {
     const std::string got = row < rows.size() ? rows[row] : std::string();
     if (got != expected[row]) {
-      return "text row " + std::to_string(row) + " reads \"" + got + "\" where \"" +
-             expected[row] + "\" was expected";
+      return "text row " + std::to_string(row) + " reads \"" + got + "\" where \"" + expected[row] +
+             "\" was expected";
     }
   }
   return {};
@@ -219,9 +219,9 @@ ReplayResult replay(const std::string& file, const ReplayOptions& options) {
   {
     const PlayerScope scope(played);
     const int32_t fullscreen = (header.flags & WindowFlags::Fullscreen) != 0 ? -1 : 0;
-    run = runBounded(header.width, header.height, fullscreen,
-                     header.flags & ~WindowFlags::Fullscreen,
-                     {.passes = 0, .seconds = kMaxRunSeconds, .seed = header.seed});
+    run =
+        runBounded(header.width, header.height, fullscreen, header.flags & ~WindowFlags::Fullscreen,
+                   {.passes = 0, .seconds = kMaxRunSeconds, .seed = header.seed});
   }
   result.passes = played.passes();
   result.firstDifferentPass = played.firstDifferent();

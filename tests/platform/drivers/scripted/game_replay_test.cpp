@@ -40,7 +40,7 @@ struct Seen {
 };
 
 struct Game {
-  std::string recordTo;        // empty: not recording
+  std::string recordTo;         // empty: not recording
   bool extraClockRead = false;  // reads the clock once more a pass than when recorded
   bool endProcessAtEsc = false;
   std::vector<Seen> seen;
@@ -48,8 +48,14 @@ struct Game {
 Game game;
 
 void update(float elapsed, int32_t kind, InputEvent* event) {
-  Seen s{elapsed, rtTimer(), kind, *event, inputKeyHeld(Key::Left), inputPointer(),
-         gfxFramesShown(), randomInRange(0, 999)};
+  Seen s{elapsed,
+         rtTimer(),
+         kind,
+         *event,
+         inputKeyHeld(Key::Left),
+         inputPointer(),
+         gfxFramesShown(),
+         randomInRange(0, 999)};
   if (game.extraClockRead) static_cast<void>(rtTimer());
   game.seen.push_back(s);
   if (kind == EventKind::KeyDown) {
@@ -203,8 +209,8 @@ TEST_F(GameReplay, AProcessEndedMidGameKeepsAWholeFile) {
   game.recordTo = file_;
   game.endProcessAtEsc = true;
   scripted::setPollHook(feedPlay);
-  EXPECT_EXIT(game_test::runBounded(640, 480, 0, 0, {.passes = 200}),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(game_test::runBounded(640, 480, 0, 0, {.passes = 200}), ::testing::ExitedWithCode(1),
+              "");
   restart();
   const game_test::ReplayResult result = game_test::replay(file_);
   EXPECT_TRUE(result.ok) << result.failure;
@@ -233,23 +239,40 @@ TEST_F(GameReplay, WhatBreaksAReplaySaysSo) {
     std::string failure;
   };
   const Case cases[] = {
-      {"another game's frame", good, {.width = 320, .height = 200},
+      {"another game's frame",
+       good,
+       {.width = 320, .height = 200},
        "the replay was recorded with a frame of 640 x 480; this game's is 320 x 200"},
-      {"another engine", with(kMinorByte, 3), {},
+      {"another engine",
+       with(kMinorByte, 3),
+       {},
        "the replay was recorded with engine 0.3.0; this is engine 0.4.0, whose passes may "
        "differ: record it again"},
-      {"a newer format", with(kFormatByte, 2), {},
+      {"a newer format",
+       with(kFormatByte, 2),
+       {},
        "the replay file has format version 2; this engine reads version 1"},
-      {"other events", with(kEventWordsByte, 6), {},
+      {"other events",
+       with(kEventWordsByte, 6),
+       {},
        "the replay's events have 6 words; this engine's have 5"},
-      {"not a replay", "PNG and more", {}, "not a replay file: it does not start with the replay mark"},
+      {"not a replay",
+       "PNG and more",
+       {},
+       "not a replay file: it does not start with the replay mark"},
       {"empty", "", {}, "not a replay file: it does not start with the replay mark"},
-      {"cut in the header", good.substr(0, 11), {},
+      {"cut in the header",
+       good.substr(0, 11),
+       {},
        "the replay file is damaged: cut short in its header"},
       {"cut short", good.substr(0, good.size() / 2), {}, "the replay file is damaged: "},
-      {"a changed byte", with(good.size() - 1, static_cast<char>(good.back() ^ 1)), {},
+      {"a changed byte",
+       with(good.size() - 1, static_cast<char>(good.back() ^ 1)),
+       {},
        "the replay file is damaged: its checksum does not match its contents"},
-      {"bytes after the end", good + "x", {},
+      {"bytes after the end",
+       good + "x",
+       {},
        "the replay file is damaged: bytes follow its end record"},
   };
   for (const Case& c : cases) {
