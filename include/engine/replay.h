@@ -7,6 +7,17 @@
 
 #include <cstdint>
 
+/// Bits of replayRecord's flags.
+namespace ReplayFlags {
+enum : int32_t {
+  /// Also a checksum of the frame at every pass where a frame was shown since the last one,
+  /// so that a replay finds the first pass whose drawing differs without a picture to compare
+  /// with. It costs a pass of a large frame a little: about a third of a millisecond for
+  /// 640 x 480 a frame shown (about a hundred a second on a real window).
+  FrameChecksums = 1,
+};
+}  // namespace ReplayFlags
+
 /// Records the rest of this run into the file at path: the seed engineStart gave the
 /// generator, the window's size and flags, and pass by pass every clock reading, the event
 /// taken (or none), what <engine/input.h> holds and gfxFramesShown where they changed. The
@@ -18,4 +29,5 @@
 /// empty path) when not recording. Returns -1 when recording (or when a replay starts here),
 /// 0 when not: a null or empty path, no window, a recording already running, or a file that
 /// cannot be written (a line on standard error says why).
-int32_t replayRecord(const char* path);
+/// flags: ReplayFlags bits; other bits are not looked at.
+int32_t replayRecord(const char* path, int32_t flags = 0);

@@ -12,7 +12,7 @@ namespace {
 constexpr uint8_t kTagEvent = 0x01;
 constexpr uint8_t kTagHeld = 0x02;
 constexpr uint8_t kTagFrames = 0x04;
-constexpr uint8_t kTagReserved = 0x08;  // no meaning yet: a file with it set is newer or damaged
+constexpr uint8_t kTagChecksum = 0x08;
 constexpr int kCountShift = 4;
 // Readings counted in the tag itself; kCountInVarint says a varint follows the tag instead.
 constexpr uint64_t kCountInVarint = 14;
@@ -30,6 +30,10 @@ constexpr uint8_t kVarintBits = 0x7F;
 constexpr uint32_t kChecksumStart = 2166136261u;
 constexpr uint32_t kChecksumPrime = 16777619u;
 constexpr int kChecksumBytes = 4;
+constexpr int kFrameChecksumBytes = 8;
+// FNV-1a's 64-bit constants, a pixel a step: a fast checksum of a whole frame.
+constexpr uint64_t kFrameChecksumStart = 14695981039346656037ull;
+constexpr uint64_t kFrameChecksumPrime = 1099511628211ull;
 
 uint32_t checksumStep(uint32_t sum, uint8_t byte) {
   return (sum ^ byte) * kChecksumPrime;
@@ -58,6 +62,12 @@ int64_t unzigzag(uint64_t value) {
 }
 
 }  // namespace
+
+uint64_t frameChecksum(const uint32_t* pixels, std::size_t count) {
+  uint64_t sum = kFrameChecksumStart;
+  for (std::size_t i = 0; i < count; ++i) sum = (sum ^ pixels[i]) * kFrameChecksumPrime;
+  return sum;
+}
 
 EngineVersion thisEngine() {
   return {ENGINE_VERSION_MAJOR, ENGINE_VERSION_MINOR, ENGINE_VERSION_PATCH};
@@ -117,6 +127,7 @@ void Encoder::pass(const Pass& pass) {
   if (pass.eventTaken) tag |= kTagEvent;
   if (pass.heldChanged) tag |= kTagHeld;
   if (pass.framesChanged) tag |= kTagFrames;
+  if (pass.hasChecksum) tag |= kTagChecksum;
   put(tag);
   if (count >= kCountInVarint) varint(count);
   readings(pass.readings);
@@ -143,6 +154,10 @@ void Encoder::pass(const Pass& pass) {
   if (pass.framesChanged) {
     varint(pass.framesShown - lastFramesShown_);
     lastFramesShown_ = pass.framesShown;
+  }
+  if (pass.hasChecksum) {
+    for (int i = 0; i < kFrameChecksumBytes; ++i)
+      put(static_cast<uint8_t>(pass.frameChecksum >> (8 * i)));
   }
   ++passes_;
 }
@@ -310,7 +325,6 @@ Decoder::Next Decoder::next(Pass& pass) {
     if (at_ != bytes_.size()) return damaged("bytes follow its end record");
     return Next::End;
   }
-  if ((tag & kTagReserved) != 0) return damaged("a record with an unknown tag");
   uint64_t count = tag >> kCountShift;
   if (count == kCountInVarint && (!varint(count) || count < kCountInVarint)) {
     return damaged("a broken reading count");
@@ -333,6 +347,15 @@ Decoder::Next Decoder::next(Pass& pass) {
     if (!varint(delta) || delta > UINT32_MAX) return damaged("a broken frame count");
     lastFramesShown_ += static_cast<uint32_t>(delta);
     pass.framesShown = lastFramesShown_;
+  }
+  pass.hasChecksum = (tag & kTagChecksum) != 0;
+  if (pass.hasChecksum) {
+    pass.frameChecksum = 0;
+    for (int i = 0; i < kFrameChecksumBytes; ++i) {
+      uint8_t b = 0;
+      if (!byte(b)) return damaged("a frame checksum is cut short");
+      pass.frameChecksum |= static_cast<uint64_t>(b) << (8 * i);
+    }
   }
   ++passes_;
   return Next::Pass;

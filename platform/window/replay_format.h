@@ -59,7 +59,14 @@ struct Pass {
   InputSnapshot::Held held;
   bool framesChanged = false;  // framesShown is gfxFramesShown from this pass on
   uint32_t framesShown = 0;
+  // Recordings that ask for them: the frame as this pass found it (what the passes before
+  // drew), at every pass where framesChanged.
+  bool hasChecksum = false;
+  uint64_t frameChecksum = 0;
 };
+
+// The checksum of a frame's pixels that a pass record holds.
+uint64_t frameChecksum(const uint32_t* pixels, std::size_t count);
 
 // Appends records to bytes(); the caller takes them away (flushes) whenever it likes.
 class Encoder {

@@ -21,9 +21,13 @@ constexpr std::size_t kFlushBytes = std::size_t{64} * 1024;
 
 class Recorder final : public ReplayTap {
  public:
-  Recorder(std::FILE* file, const replay::Header& header) : file_(file) { encoder_.header(header); }
+  Recorder(std::FILE* file, const replay::Header& header, bool checksums)
+      : file_(file), checksums_(checksums) {
+    encoder_.header(header);
+  }
 
-  bool begin(const char* /*path*/) override { return false; }  // one recording a run
+  // One recording a run.
+  bool begin(const char* /*path*/, int32_t /*flags*/) override { return false; }
 
   bool poll(EventQueue& queue, InputSnapshot& held, uint32_t framesShown,
             InputEvent* event) override {
@@ -35,6 +39,13 @@ class Recorder final : public ReplayTap {
     pass_.held = now;
     pass_.framesChanged = first_ || framesShown != pass_.framesShown;
     pass_.framesShown = framesShown;
+    pass_.hasChecksum = checksums_ && pass_.framesChanged;
+    if (pass_.hasChecksum) {
+      // The engine holds the frame through its pass, so nothing draws into it meanwhile.
+      const FrameBuffer& frame = window_services::frame();
+      pass_.frameChecksum = replay::frameChecksum(
+          frame.pixels(), static_cast<std::size_t>(frame.width()) * frame.height());
+    }
     first_ = false;
     encoder_.pass(pass_);
     pass_.readings.clear();
@@ -60,6 +71,7 @@ class Recorder final : public ReplayTap {
   std::FILE* file_;
   replay::Encoder encoder_;
   replay::Pass pass_;
+  bool checksums_ = false;
   bool first_ = true;
   bool failed_ = false;
 };
@@ -86,9 +98,9 @@ void Recorder::closing() {
 }  // namespace
 }  // namespace eng
 
-int32_t replayRecord(const char* path) {
+int32_t replayRecord(const char* path, int32_t flags) {
   using namespace eng;
-  if (ReplayTap* tap = replayTap(); tap != nullptr) return tap->begin(path) ? -1 : 0;
+  if (ReplayTap* tap = replayTap(); tap != nullptr) return tap->begin(path, flags) ? -1 : 0;
   if (path == nullptr || *path == '\0' || gfxWindowIsOpen() == 0) return 0;
   std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) {
@@ -103,7 +115,7 @@ int32_t replayRecord(const char* path) {
   header.height = frame.height();
   header.flags = openWindowFlags();
   header.seed = rtLastSeed();
-  recorder.emplace(file, header);
+  recorder.emplace(file, header, (flags & ReplayFlags::FrameChecksums) != 0);
   setReplayTap(&*recorder);
   rtSetClockTap(recordReading);
   return -1;

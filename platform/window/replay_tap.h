@@ -22,8 +22,9 @@ class ReplayTap {
   ReplayTap(const ReplayTap&) = delete;
   ReplayTap& operator=(const ReplayTap&) = delete;
 
-  // replayRecord(path) while this tap is installed: true when it starts (or had started).
-  virtual bool begin(const char* path) = 0;
+  // replayRecord(path, flags) while this tap is installed: true when it starts (or had
+  // started).
+  virtual bool begin(const char* path, int32_t flags) = 0;
   // gfxPollEvent with a window open, in place of taking from the queue: true when an event
   // was put into *event. held is what input.h reads; framesShown the real count.
   virtual bool poll(EventQueue& queue, InputSnapshot& held, uint32_t framesShown,

@@ -1,7 +1,8 @@
 // replay_game: a game that shows on its frame what the engine gave it, for the replay tests:
 // each key as a line with the clock's total so far and a random number, each pointer move as
 // a square in a random colour, each button as a line with its place. It draws only on
-// events, so its frame stands still between them. Built twice: on engine::sdl as
+// events, so its frame stands still between them, and it records a checksum of every frame
+// shown. Built twice: on engine::sdl as
 // replay_game (--record <file> records), and as replay_game_frame, the replay tool over the
 // scripted driver.
 #include "tests/support/replay_game.h"
@@ -51,7 +52,8 @@ void update(float elapsed, int32_t kind, InputEvent* event) {
 }
 
 void init() {
-  replayRecord(recordPath);
+  // With frame checksums, so that its replay checks every frame shown.
+  replayRecord(recordPath, ReplayFlags::FrameChecksums);
   clockTotal = 0;
   const int32_t screen = addScreen();
   screens[screen].onShow += [] { rtPrintText(0, kTopRow, PrintMask::Newline); };

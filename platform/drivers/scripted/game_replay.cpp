@@ -28,6 +28,16 @@ namespace {
 constexpr int64_t kMostReplayBytes = int64_t{1} << 30;
 // The frame's pixels without the alpha byte an image has.
 constexpr uint32_t kRgb = 0x00FFFFFFu;
+// What a replay that went another way than the recording says.
+constexpr const char* kFewerReadings =
+    "the game read the clock fewer times than when it was recorded";
+constexpr const char* kMoreReadings =
+    "the game read the clock more often than when it was recorded";
+constexpr const char* kClockCause =
+    "; it reads the clock outside the engine, or the game is not the one recorded";
+constexpr const char* kFrameDiffers =
+    "the frame differs from the one recorded; the game draws from something the recording "
+    "does not hold, or it is not the one recorded";
 // Room for "0x" and six hexadecimal digits.
 constexpr std::size_t kColourTextCapacity = 16;
 
@@ -38,7 +48,7 @@ class Player final : public eng::ReplayTap {
     static_cast<void>(decoder_.header(header));  // checked before
   }
 
-  bool begin(const char* /*path*/) override {
+  bool begin(const char* /*path*/, int32_t /*flags*/) override {
     if (begun_) return true;
     begun_ = true;
     load();
@@ -49,9 +59,17 @@ class Player final : public eng::ReplayTap {
             InputEvent* event) override {
     if (!begun_ || ended_) return queue.poll(event);
     if (next_ < pass_.readings.size()) {
-      differ(passes_, "the game read the clock fewer times than when it was recorded");
+      differ(passes_, std::string(kFewerReadings) + kClockCause);
     }
     ++passes_;
+    if (pass_.hasChecksum && firstDifferent_ == 0) {
+      const eng::FrameBuffer& frame = eng::window_services::frame();
+      if (eng::replay::frameChecksum(frame.pixels(), static_cast<std::size_t>(frame.width()) *
+                                                         frame.height()) != pass_.frameChecksum) {
+        // The frame as this pass finds it: what the pass before drew.
+        differ(passes_ - 1, kFrameDiffers);
+      }
+    }
     if (pass_.heldChanged) held.restore(pass_.held);
     if (pass_.framesChanged) framesShown_ = pass_.framesShown;
     const bool took = pass_.eventTaken;
@@ -73,7 +91,7 @@ class Player final : public eng::ReplayTap {
   double reading(double wall) {
     if (!begun_) return last_;
     if (next_ >= pass_.readings.size()) {
-      if (!ended_) differ(passes_, "the game read the clock more often than when it was recorded");
+      if (!ended_) differ(passes_, std::string(kMoreReadings) + kClockCause);
       return last_;
     }
     last_ = pass_.readings[next_++];
@@ -104,9 +122,7 @@ class Player final : public eng::ReplayTap {
   void differ(int32_t pass, const std::string& what) {
     if (firstDifferent_ == 0) {
       firstDifferent_ = pass > 0 ? pass : 1;
-      difference_ = "pass " + std::to_string(firstDifferent_) + ": " + what +
-                    "; it reads the clock outside the engine, or the game is not the one "
-                    "recorded";
+      difference_ = "pass " + std::to_string(firstDifferent_) + ": " + what;
     }
     end();
   }

@@ -43,6 +43,8 @@ struct Game {
   std::string recordTo;         // empty: not recording
   bool extraClockRead = false;  // reads the clock once more a pass than when recorded
   bool endProcessAtEsc = false;
+  int32_t recordFlags = 0;
+  bool printsMore = false;  // prints one more character at A than when recorded
   std::vector<Seen> seen;
 };
 Game game;
@@ -59,6 +61,7 @@ void update(float elapsed, int32_t kind, InputEvent* event) {
   if (game.extraClockRead) static_cast<void>(rtTimer());
   game.seen.push_back(s);
   if (kind == EventKind::KeyDown) {
+    if (game.printsMore && event->scancode() == Key::A) rtPrintText(0, "!", 0);
     rtPrintInt(0, s.random, PrintMask::Newline);
     if (event->scancode() == Key::Escape) {
       if (game.endProcessAtEsc) rtEnd(1);
@@ -68,7 +71,7 @@ void update(float elapsed, int32_t kind, InputEvent* event) {
 }
 
 void gameInit() {
-  replayRecord(game.recordTo.empty() ? nullptr : game.recordTo.c_str());
+  replayRecord(game.recordTo.empty() ? nullptr : game.recordTo.c_str(), game.recordFlags);
   const int32_t play = addScreen();
   screens[play].onUpdate += update;
   showScreen(play);
@@ -191,6 +194,22 @@ TEST_F(GameReplay, ComparesTheFrameWithAPictureAndText) {
   result = game_test::replay(file_, {.expectedText = {"no such text"}});
   EXPECT_EQ(result.failure.substr(0, 25), "pass 41: text row 0 reads");
   std::filesystem::remove(picture);
+}
+
+// With frame checksums the replay finds the pass whose drawing differs by itself: the A key
+// comes in pass 21.
+TEST_F(GameReplay, FrameChecksumsFindThePassThatDrewDifferently) {
+  game.recordFlags = ReplayFlags::FrameChecksums;
+  record();
+  game_test::ReplayResult result = game_test::replay(file_);
+  EXPECT_TRUE(result.ok) << result.failure;
+  restart();
+  game.printsMore = true;
+  result = game_test::replay(file_);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.firstDifferentPass, 21);
+  EXPECT_EQ(result.failure.substr(0, 48), "pass 21: the frame differs from the one recorded");
+  EXPECT_EQ(result.passes, 22) << "the replay stops at the pass after it";
 }
 
 TEST_F(GameReplay, AGameThatReadsTheClockOtherwiseIsCaughtAtItsFirstPass) {
