@@ -12,8 +12,8 @@ namespace ReplayFlags {
 enum : int32_t {
   /// Also a checksum of the frame at every pass where a frame was shown since the last one,
   /// so that a replay finds the first pass whose drawing differs without a picture to compare
-  /// with. It costs a pass of a large frame a little: about a third of a millisecond for
-  /// 640 x 480 a frame shown (about a hundred a second on a real window).
+  /// with. It costs a pass of a large frame a little: about a quarter of a millisecond
+  /// for 640 x 480 a frame shown (about a hundred a second on a real window).
   FrameChecksums = 1,
 };
 }  // namespace ReplayFlags

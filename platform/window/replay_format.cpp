@@ -31,7 +31,7 @@ constexpr uint32_t kChecksumStart = 2166136261u;
 constexpr uint32_t kChecksumPrime = 16777619u;
 constexpr int kChecksumBytes = 4;
 constexpr int kFrameChecksumBytes = 8;
-// FNV-1a's 64-bit constants, a pixel a step: a fast checksum of a whole frame.
+// FNV-1a's 64-bit constants, two pixels a step: a fast checksum of a whole frame.
 constexpr uint64_t kFrameChecksumStart = 14695981039346656037ull;
 constexpr uint64_t kFrameChecksumPrime = 1099511628211ull;
 
@@ -64,8 +64,15 @@ int64_t unzigzag(uint64_t value) {
 }  // namespace
 
 uint64_t frameChecksum(const uint32_t* pixels, std::size_t count) {
+  // Two pixels a step: the multiplications chain, so fewer steps are what makes it fast.
   uint64_t sum = kFrameChecksumStart;
-  for (std::size_t i = 0; i < count; ++i) sum = (sum ^ pixels[i]) * kFrameChecksumPrime;
+  std::size_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    uint64_t pair = 0;
+    std::memcpy(&pair, pixels + i, sizeof(pair));
+    sum = (sum ^ pair) * kFrameChecksumPrime;
+  }
+  if (i < count) sum = (sum ^ pixels[i]) * kFrameChecksumPrime;
   return sum;
 }
 
