@@ -2,11 +2,14 @@
 // the game sees the same clock, events, held input, frame counts and random numbers; what
 // breaks a replay is refused with a line that says why.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <engine/input.h>
 #include <engine/keys.h>
@@ -77,9 +80,22 @@ void gameInit() {
   showScreen(play);
 }
 
+// A name of this run's own. A death test's child on Windows is a new process that runs the
+// test again, so the name comes from the first process, through the environment.
+std::string runName() {
+  constexpr const char* kVariable = "GAME_REPLAY_TEST_RUN";
+  if (const char* given = std::getenv(kVariable); given != nullptr) return given;
+  const std::string own = std::to_string(::getpid());
+#if defined(_WIN32)
+  _putenv_s(kVariable, own.c_str());
+#else
+  setenv(kVariable, own.c_str(), 1);
+#endif
+  return own;
+}
+
 std::string tempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() /
-          ("game_replay_test_" + std::to_string(::getpid()) + "_" + name))
+  return (std::filesystem::temp_directory_path() / ("game_replay_test_" + runName() + "_" + name))
       .string();
 }
 
