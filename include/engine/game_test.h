@@ -116,10 +116,11 @@ struct ReplayResult {
 /// recorded frame and flags, the generator seeded as recorded, and from the game's
 /// replayRecord call on the recorded clock readings, events, held input and gfxFramesShown,
 /// pass by pass, until the recording ends (the loop ends there as after an accepted quit) or
-/// the game quits. The file is checked first: another engine version or event size, another
-/// frame than options.width x options.height, or a damaged file is refused with a line that
-/// says so, and nothing runs. Register the game (after reset) as for runBounded. Not from a
-/// handler or inside a run (kRunInsideRunLine).
+/// the game quits. The passes run as fast as they go: rtSleep returns at once meanwhile, since
+/// the time the game sees is the recording's. The file is checked first: another engine version or
+/// event size, another frame than options.width x options.height, or a damaged file is refused with
+/// a line that says so, and nothing runs. Register the game (after reset) as for runBounded. Not
+/// from a handler or inside a run (kRunInsideRunLine).
 ReplayResult replay(const std::string& file, const ReplayOptions& options = {});
 
 }  // namespace game_test

@@ -16,6 +16,11 @@ void rtSetClockTap(ClockTap tap);
 // (the scripted sound device), whose readings are no part of the game's play.
 double rtClockUntapped();
 
+// While set, rtSleep returns at once: a replay runs its passes as fast as they go, since the
+// time the game sees is the recording's. Reading it is one relaxed atomic load; any thread.
+void rtSkipSleeps(bool skip);
+bool rtSleepsSkipped();
+
 // The 32-bit word the generator was last seeded with.
 uint32_t rtLastSeed();
 

@@ -3,6 +3,8 @@
 
 #include <engine/rt.h>
 
+#include "platform/runtime/replay_hooks.h"
+
 namespace {
 
 // Asks for a waitable timer that keeps to its due time to well under a millisecond (Windows
@@ -60,6 +62,7 @@ class SleepTimer {
 
 // Any thread, no lock: each thread sleeps on a timer of its own.
 void rtSleep(int32_t ms, int32_t /*mode*/) {
+  if (eng::rtSleepsSkipped()) return;  // a replay: its time is the recording's
   if (ms <= 0) return;
   thread_local SleepTimer timer;
   timer.sleep(ms);

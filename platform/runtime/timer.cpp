@@ -1,5 +1,7 @@
 // The clock, and the clock that game tests set (rt_testing.h). The system's clock is each
 // platform's own (clock_linux.cpp, clock_win32.cpp).
+#include <atomic>
+
 #include <engine/rt.h>
 
 #include "platform/runtime/clock_platform.h"
@@ -17,6 +19,8 @@ struct TestClock {
 
 constinit TestClock testClock;
 constinit eng::ClockTap clockTap = nullptr;
+// Set by a replay (rtSkipSleeps); atomic since rtSleep may be called on any thread.
+constinit std::atomic<bool> sleepsSkipped{false};
 
 }  // namespace
 
@@ -37,6 +41,14 @@ void rtAdvanceTestClock(double seconds) {
 
 double rtClockUntapped() {
   return testClock.stepped ? testClock.seconds : wallSeconds();
+}
+
+void rtSkipSleeps(bool skip) {
+  sleepsSkipped.store(skip, std::memory_order_relaxed);
+}
+
+bool rtSleepsSkipped() {
+  return sleepsSkipped.load(std::memory_order_relaxed);
 }
 
 void rtSetClockTap(ClockTap tap) {

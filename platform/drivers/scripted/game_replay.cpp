@@ -153,8 +153,10 @@ class PlayerScope {
     player = &p;
     eng::setReplayTap(&p);
     eng::rtSetClockTap(playReading);
+    eng::rtSkipSleeps(true);
   }
   ~PlayerScope() {
+    eng::rtSkipSleeps(false);
     eng::rtSetClockTap(nullptr);
     eng::setReplayTap(nullptr);
     player = nullptr;
