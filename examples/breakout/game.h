@@ -11,6 +11,7 @@
 #include <engine/audio.h>
 #include <engine/draw.h>
 #include <engine/engine.h>
+#include <engine/gamepad.h>
 #include <engine/image.h>
 #include <engine/input.h>
 #include <engine/replay.h>

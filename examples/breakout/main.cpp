@@ -8,6 +8,6 @@ int main(int argc, char** argv) {
   rtStart(argc, argv);
   if (argc == 3 && std::string_view(argv[1]) == "--record") breakout::recordPath = argv[2];
   breakout::registerGame();
-  engineStart(breakout::kWidth, breakout::kHeight, 0, 0);
+  engineStart(breakout::kWidth, breakout::kHeight, 0, WindowFlags::Gamepads);
   rtEnd(1);  // the status the examples end with; any status works
 }

@@ -1,5 +1,6 @@
 // A program that tells what input reaches a game: it opens a window of the input table's
-// size (tests/support/input_table.h), windowed with NoSwitch, centres the pointer as the
+// size (tests/support/input_table.h), windowed with NoSwitch and with gamepads (for the pad
+// table, tests/support/pad_table.h), centres the pointer as the
 // engine does at start, and prints every event it polls as one line on standard output:
 //
 //   event KIND A B C D
@@ -40,7 +41,8 @@ extern "C" INPUT_PROBE_EXPORT int32_t* inputProbeBusy() {
 
 int main(int argc, char** argv) {
   rtStart(argc, argv);
-  if (gfxOpenWindow(kWidth, kHeight, 32, 1, WindowFlags::NoSwitch, 0) != 0) {
+  if (gfxOpenWindow(kWidth, kHeight, 32, 1, WindowFlags::NoSwitch | WindowFlags::Gamepads, 0) !=
+      0) {
     rtEnd(1);
   }
   gfxSetPointer(kWidth / 2, kHeight / 2, 0, -1);

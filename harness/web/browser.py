@@ -158,12 +158,13 @@ class PageServer:
 class _Headless:
     """What both browsers share: a profile folder, a log, the process and its group's end."""
 
-    def _start(self, command):
+    def _start(self, command, environment=None):
         self.profile = tempfile.mkdtemp(prefix="engine-web-browser-")
         self.log = open(os.path.join(self.profile, "browser.log"), "w+")
         self.process = subprocess.Popen(
             [*command(self.profile)], stdin=subprocess.DEVNULL, stdout=self.log,
-            stderr=self.log, start_new_session=True, preexec_fn=_end_with_harness)
+            stderr=self.log, start_new_session=True, preexec_fn=_end_with_harness,
+            env=None if environment is None else {**os.environ, **environment})
         self.socket = None
         self.next_id = 0
         self.events = []
@@ -364,16 +365,17 @@ def _bidi_value(remote):
 
 
 class Firefox(_Headless):
-    """Headless Firefox with one page, reached through WebDriver BiDi."""
+    """Headless Firefox with one page, reached through WebDriver BiDi. prefs are set beside
+    FIREFOX_PREFS, environment beside this process's (a test's own hooks need both)."""
 
-    def __init__(self, firefox="firefox-esr"):
+    def __init__(self, firefox="firefox-esr", prefs=None, environment=None):
         def command(profile):
-            with open(os.path.join(profile, "user.js"), "w") as prefs:
-                for name, value in FIREFOX_PREFS.items():
-                    prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+            with open(os.path.join(profile, "user.js"), "w") as file:
+                for name, value in {**FIREFOX_PREFS, **(prefs or {})}.items():
+                    file.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
             return [firefox, "--headless", "--no-remote", "--profile", profile,
                     "--remote-debugging-port=0", "about:blank"]
-        self._start(command)
+        self._start(command, environment)
         self.pointer = None
         try:
             self._connect()
@@ -482,6 +484,6 @@ class Firefox(_Headless):
 BROWSERS = {"chromium": Chromium, "firefox": Firefox}
 
 
-def Browser(name="chromium"):
-    """A headless browser by name: "chromium" or "firefox"."""
-    return BROWSERS[name]()
+def Browser(name="chromium", **options):
+    """A headless browser by name: "chromium" or "firefox", with that class's options."""
+    return BROWSERS[name](**options)

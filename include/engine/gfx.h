@@ -51,6 +51,13 @@ enum : int32_t {
   FocusLost = 12,
   CloseRequest = 13,
   HorizontalWheel = 14,
+  /// Gamepads (<engine/gamepad.h>, with WindowFlags::Gamepads): beyond the main loop's
+  /// table, so onUpdate gets them with the kind argument -1 and the record holding them.
+  PadConnected = 15,
+  PadDisconnected = 16,
+  PadButtonDown = 17,
+  PadButtonUp = 18,
+  PadAxisMotion = 19,
 };
 }  // namespace EventKind
 
@@ -62,6 +69,8 @@ enum : int32_t {
   /// Show frames at the display's refresh rate where the platform tells it, instead of
   /// about every 10 ms (gfxFramesShown then counts at that rate).
   VSync = 8,
+  /// Gamepads connect and post events (<engine/gamepad.h>); without it no pad is seen.
+  Gamepads = 32,
 };
 }  // namespace WindowFlags
 
@@ -69,7 +78,7 @@ enum : int32_t {
 /// rather than ignore it: a game asking for what this engine does not have learns so at once,
 /// and a value such as -1 cannot take on the meaning of every flag added later.
 inline constexpr int32_t kKnownWindowFlags =
-    WindowFlags::Fullscreen | WindowFlags::NoSwitch | WindowFlags::VSync;
+    WindowFlags::Fullscreen | WindowFlags::NoSwitch | WindowFlags::VSync | WindowFlags::Gamepads;
 
 /// Values of InputEvent's button word; they are bits so that games can keep a held-buttons mask.
 namespace MouseButton {
@@ -101,6 +110,16 @@ struct InputEvent {
   /// Wheel and HorizontalWheel: position counted from 0 when the window opened; forward and
   /// right count up.
   constexpr int32_t wheelPosition() const { return data[0]; }
+  /// PadConnected, PadDisconnected, PadButtonDown, PadButtonUp, PadAxisMotion: the pad's
+  /// number (<engine/gamepad.h>).
+  constexpr int32_t pad() const { return data[0]; }
+  /// PadButtonDown and PadButtonUp: one PadButton bit.
+  constexpr int32_t padButton() const { return data[1]; }
+  /// PadAxisMotion: the PadAxis, and its new value (dead zone applied).
+  ///@{
+  constexpr int32_t padAxis() const { return data[1]; }
+  constexpr int32_t axisValue() const { return data[2]; }
+  ///@}
 };
 
 /// Opens the window: a drawing area of width x height pixels, centred, in front, titled with

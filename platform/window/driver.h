@@ -11,6 +11,7 @@
 //   listModes   the platform's raw full-screen modes, in any order, duplicates allowed
 //   wake        make the window side look at the frame and its requests now
 //   setTitle    show a new title (optional: a platform without titles leaves it out)
+//   rumble      a pad's motors (optional: a platform without rumble leaves it out)
 //
 // and, on its window side, waits for platform events and tells the front end what they
 // mean (WindowHost::input, whose rules make the InputEvents), and copies changed rows to the
@@ -23,6 +24,7 @@
 //   request_channel.h  hands engine-thread requests (pointer, modes) to a window thread
 //   frame_placement.h  where the frame shows in a larger window, and positions both ways
 //   input_state.h      the input rules; a driver only tells it facts (WindowHost::input)
+//   pad_input.h        the gamepad rules, facts told likewise (WindowHost::input().pads())
 //   frame_buffer.h     the frame, its lock, its changed rows (pixel_rows.h) and the
 //                      refresh cadence
 //   event_queue.h      the posting policy (WindowHost::post)
@@ -60,6 +62,7 @@
 #include "platform/window/immortal.h"
 #include "platform/window/input_snapshot.h"
 #include "platform/window/input_state.h"
+#include "platform/window/pad_input.h"
 #include "platform/window/pixel_rows.h"
 #include "platform/window/request_channel.h"
 
@@ -93,7 +96,10 @@ struct PointerRequest {
 class WindowHost {
  public:
   WindowHost(FrameBuffer& frame, EventQueue& events)
-      : frame_(frame), events_(events), input_([this](const InputEvent& e) { deliver(e); }) {}
+      : frame_(frame), events_(events), input_([this](const InputEvent& e) { deliver(e); }) {
+    input_.pads().setAnnounce(
+        [this](int32_t pad, const PadIdentity& who) { held_.announced(pad, who); });
+  }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
@@ -101,8 +107,9 @@ class WindowHost {
   FrameBuffer& frame() { return frame_; }
 
   // Window side, holding the frame's window lock (or keeping posts, below): the pointer,
-  // focus, button, wheel and key rules (input_state.h). Reset by the front end before each
-  // open.
+  // focus, button, wheel and key rules (input_state.h), and the gamepad rules
+  // (input().pads(), pad_input.h). Reset by the front end before each open, and the pads
+  // enabled when the window asked for them (WindowFlags::Gamepads).
   InputState& input() { return input_; }
 
   // Window side, holding the frame's window lock (a driver with no window side: any time).
@@ -199,6 +206,14 @@ class Driver {
   // title from now on. The front end makes one call at a time, none while the window opens
   // or closes, but other engine-thread calls (setPointer, listModes) may run meanwhile.
   virtual void setTitle(const std::string& /*title*/) {}
+
+  // Engine's thread, window open: runs the motors of the pad the driver knows by handle (as
+  // it told the pad rules) at strengths 0 to kPadAxisMax for milliseconds (0: stop). Whether
+  // the platform took it.
+  virtual bool rumble(int32_t /*handle*/, int32_t /*low*/, int32_t /*high*/,
+                      int32_t /*milliseconds*/) {
+    return false;
+  }
 
   // Whether the caller is the driver's own window thread (one the driver started). The exit
   // step uses it: a process ended from there must not wait for that thread.

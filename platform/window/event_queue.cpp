@@ -75,6 +75,11 @@ void EventQueue::post(const InputEvent& event) {
       waiting = event;
       return;
     }
+    if (event.kind == EventKind::PadAxisMotion && waiting.pad() == event.pad() &&
+        waiting.padAxis() == event.padAxis()) {
+      waiting = event;
+      return;
+    }
   }
   append(event);
 }

@@ -29,7 +29,9 @@ class EventQueue {
   //     where the game last saw it, and the waiting MouseMove is taken out instead.
   //   - A Wheel or HorizontalWheel while the newest waiting event is of the same kind
   //     replaces its position: positions are running counts, so the latest carries all.
-  // Pointer and wheel are states, not histories, so a fast device cannot fill the queue;
+  //   - A PadAxisMotion while the newest waiting event is a PadAxisMotion of the same pad
+  //     and axis replaces its value: an axis is a state, and the latest value is all of it.
+  // Pointer, wheel and axes are states, not histories, so a fast device cannot fill the queue;
   // nothing merges across another event.
   void post(const InputEvent& event);
 

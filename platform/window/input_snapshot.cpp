@@ -13,9 +13,23 @@ constexpr int32_t kMouseButtons = MouseButton::Left | MouseButton::Right | Mouse
 
 void InputSnapshot::reset() {
   std::lock_guard lock(mutex_);
-  held_.keysDown = {};
-  held_.buttons = 0;
-  held_.pointer = {};
+  keysDown_ = {};
+  buttons_ = 0;
+  pointer_ = {};
+  pads_ = {};
+}
+
+InputSnapshot::Pad* InputSnapshot::padOf(int32_t pad) {
+  return pad >= 0 && pad < kMaxPads ? &pads_[pad] : nullptr;
+}
+
+const InputSnapshot::Pad* InputSnapshot::padOf(int32_t pad) const {
+  return pad >= 0 && pad < kMaxPads ? &pads_[pad] : nullptr;
+}
+
+void InputSnapshot::announced(int32_t pad, const PadIdentity& who) {
+  std::lock_guard lock(mutex_);
+  if (Pad* p = padOf(pad)) p->coming.push_back(who);
 }
 
 void InputSnapshot::note(const InputEvent& event) {
@@ -24,30 +38,73 @@ void InputSnapshot::note(const InputEvent& event) {
   const bool tableCode = code > 0 && code < kScancodes;
   switch (event.kind) {
     case EventKind::KeyDown:
-      if (tableCode && held_.keysDown[code] < kMostKeysPerCode) ++held_.keysDown[code];
+      if (tableCode && keysDown_[code] < kMostKeysPerCode) ++keysDown_[code];
       break;
     case EventKind::KeyUp:
-      if (tableCode && held_.keysDown[code] > 0) --held_.keysDown[code];
+      if (tableCode && keysDown_[code] > 0) --keysDown_[code];
       break;
     case EventKind::FocusLost:
-      held_.keysDown = {};
+      keysDown_ = {};
       break;
     case EventKind::ButtonDown:
-      held_.buttons |= event.button() & kMouseButtons;
+      buttons_ |= event.button() & kMouseButtons;
       break;
     case EventKind::ButtonUp:
-      held_.buttons &= ~(event.button() & kMouseButtons);
+      buttons_ &= ~(event.button() & kMouseButtons);
       break;
     case EventKind::MouseEnter:
-      held_.pointer.inside = true;
+      pointer_.inside = true;
       [[fallthrough]];
     case EventKind::MouseMove:
-      held_.pointer.known = true;
-      held_.pointer.x = event.x();
-      held_.pointer.y = event.y();
+      pointer_.known = true;
+      pointer_.x = event.x();
+      pointer_.y = event.y();
       break;
     case EventKind::MouseLeave:
-      held_.pointer.inside = false;
+      pointer_.inside = false;
+      break;
+    default:
+      notePad(event);
+      break;
+  }
+}
+
+// The caller holds mutex_. Back to no pad, the pads announced for its number kept.
+void InputSnapshot::forget(Pad& pad) {
+  pad.connected = false;
+  pad.buttons = 0;
+  pad.axes = {};
+  pad.who.handle = -1;
+  pad.who.name.clear();
+}
+
+// The caller holds mutex_. A pad's buttons and axes count only while it is connected.
+void InputSnapshot::notePad(const InputEvent& event) {
+  if (event.kind < EventKind::PadConnected || event.kind > EventKind::PadAxisMotion) return;
+  Pad* pad = padOf(event.pad());
+  if (pad == nullptr) return;
+  switch (event.kind) {
+    case EventKind::PadConnected:
+      forget(*pad);
+      pad->connected = true;
+      if (!pad->coming.empty()) {
+        pad->who = std::move(pad->coming.front());
+        pad->coming.pop_front();
+      }
+      break;
+    case EventKind::PadDisconnected:
+      forget(*pad);
+      break;
+    case EventKind::PadButtonDown:
+      if (pad->connected) pad->buttons |= event.padButton() & kPadButtons;
+      break;
+    case EventKind::PadButtonUp:
+      if (pad->connected) pad->buttons &= ~(event.padButton() & kPadButtons);
+      break;
+    case EventKind::PadAxisMotion:
+      if (pad->connected && event.padAxis() >= 0 && event.padAxis() < kPadAxes) {
+        pad->axes[event.padAxis()] = PadInput::filtered(event.padAxis(), event.axisValue());
+      }
       break;
     default:
       break;
@@ -56,40 +113,70 @@ void InputSnapshot::note(const InputEvent& event) {
 
 void InputSnapshot::placed(int32_t x, int32_t y) {
   std::lock_guard lock(mutex_);
-  held_.pointer.known = true;
-  held_.pointer.x = x;
-  held_.pointer.y = y;
+  pointer_.known = true;
+  pointer_.x = x;
+  pointer_.y = y;
 }
 
 bool InputSnapshot::keyHeld(int32_t scancode) const {
   std::lock_guard lock(mutex_);
-  return scancode > 0 && scancode < kScancodes && held_.keysDown[scancode] > 0;
+  return scancode > 0 && scancode < kScancodes && keysDown_[scancode] > 0;
 }
 
 bool InputSnapshot::buttonHeld(int32_t buttons) const {
   std::lock_guard lock(mutex_);
   const int32_t wanted = buttons & kMouseButtons;
-  return wanted != 0 && (held_.buttons & wanted) == wanted;
+  return wanted != 0 && (buttons_ & wanted) == wanted;
 }
 
 int32_t InputSnapshot::buttonsHeld() const {
   std::lock_guard lock(mutex_);
-  return held_.buttons;
+  return buttons_;
 }
 
 PointerState InputSnapshot::pointer() const {
   std::lock_guard lock(mutex_);
-  return held_.pointer;
+  return pointer_;
+}
+
+}  // namespace eng
+
+namespace eng {
+
+bool InputSnapshot::padConnected(int32_t pad) const {
+  std::lock_guard lock(mutex_);
+  const Pad* p = padOf(pad);
+  return p != nullptr && p->connected;
+}
+
+int32_t InputSnapshot::padButtons(int32_t pad) const {
+  std::lock_guard lock(mutex_);
+  const Pad* p = padOf(pad);
+  return p != nullptr ? p->buttons : 0;
+}
+
+int32_t InputSnapshot::padAxis(int32_t pad, int32_t axis) const {
+  std::lock_guard lock(mutex_);
+  const Pad* p = padOf(pad);
+  return p != nullptr && axis >= 0 && axis < kPadAxes ? p->axes[axis] : 0;
+}
+
+PadIdentity InputSnapshot::padIdentity(int32_t pad) const {
+  std::lock_guard lock(mutex_);
+  const Pad* p = padOf(pad);
+  return p != nullptr ? p->who : PadIdentity{};
 }
 
 InputSnapshot::Held InputSnapshot::held() const {
   std::lock_guard lock(mutex_);
-  return held_;
+  return {keysDown_, buttons_, pointer_};
 }
 
 void InputSnapshot::restore(const Held& held) {
   std::lock_guard lock(mutex_);
-  held_ = held;
+  keysDown_ = held.keysDown;
+  buttons_ = held.buttons;
+  pointer_ = held.pointer;
 }
 
 }  // namespace eng

@@ -23,6 +23,7 @@ void InputState::reset() {
   enginePlacing_ = false;
   placedX_ = placedY_ = 0;
   wheel_ = horizontalWheel_ = 0;
+  pads_.reset();
 }
 
 void InputState::post(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -127,10 +128,12 @@ void InputState::focusChanged(bool active) {
       // Activation is no motion: moves made while inactive were never the game's.
       enter(0, 0);
     }
+    pads_.focusChanged(true);
     return;
   }
   leave();
   active_ = false;
+  pads_.focusChanged(false);
   post(EventKind::FocusLost);
 }
 

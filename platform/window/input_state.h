@@ -22,6 +22,8 @@
 
 #include <engine/gfx.h>
 
+#include "platform/window/pad_input.h"
+
 namespace eng {
 
 // Modifiers held with a key, as the platform reports them. AltGr is none of them: it types.
@@ -35,12 +37,16 @@ enum : int32_t {
 class InputState {
  public:
   // post queues one event under the front end's policy.
-  explicit InputState(std::function<void(const InputEvent&)> post) : post_(std::move(post)) {}
+  explicit InputState(std::function<void(const InputEvent&)> post)
+      : post_(std::move(post)), pads_(post_) {}
   InputState(const InputState&) = delete;
   InputState& operator=(const InputState&) = delete;
 
-  // Forgets everything, as for a new window.
+  // Forgets everything, as for a new window (pads included: off until enabled again).
   void reset();
+
+  // The gamepad rules (pad_input.h), which follow this window's focus.
+  PadInput& pads() { return pads_; }
 
   // The pointer is at frame pixel (x, y) (negative left of or above the frame), which is
   // screen pixel (screenX, screenY).
@@ -103,6 +109,8 @@ class InputState {
 
   int32_t wheel_ = 0;
   int32_t horizontalWheel_ = 0;
+
+  PadInput pads_;  // after post_, which it posts through
 };
 
 }  // namespace eng

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <engine/gamepad.h>
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
@@ -76,6 +77,8 @@ struct FrontEnd {
   bool titleShown = false;           // a window is open and shows title
   std::vector<int32_t> listedModes;  // the list gfxListModes walks, encoded
   size_t nextListedMode = 0;
+  // The record the last gfxPollEvent took an event into; null when it took none.
+  const InputEvent* lastTaken = nullptr;
 };
 
 // Never destroyed (immortal.h): gfx* calls from static destructors after the exit step
@@ -103,6 +106,8 @@ void close(FrontEnd& f) {
   f.frame.release();
   f.events.clear();
   f.host.held().reset();
+  // The window's pads end with it: a pad told after this is no longer its.
+  f.host.input().pads().reset();
   f.open = false;
   f.handedOut = false;
 }
@@ -218,16 +223,17 @@ void reportOpenFailure(const std::string& reason) {
                reason.c_str());
 }
 
-// "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync)".
+// "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync, 0x20 Gamepads)".
 std::string unknownFlagsText(int32_t flags) {
-  constexpr std::size_t kCapacity = 96;  // the text below with the widest hexadecimal value
+  constexpr std::size_t kCapacity = 112;  // the text below with the widest hexadecimal value
   std::array<char, kCapacity> text{};
-  std::snprintf(text.data(), text.size(),
-                "unknown flags 0x%X (known: 0x%X Fullscreen, 0x%X NoSwitch, 0x%X VSync)",
-                static_cast<unsigned>(flags & ~kKnownWindowFlags),
-                static_cast<unsigned>(WindowFlags::Fullscreen),
-                static_cast<unsigned>(WindowFlags::NoSwitch),
-                static_cast<unsigned>(WindowFlags::VSync));
+  std::snprintf(
+      text.data(), text.size(),
+      "unknown flags 0x%X (known: 0x%X Fullscreen, 0x%X NoSwitch, 0x%X VSync, "
+      "0x%X Gamepads)",
+      static_cast<unsigned>(flags & ~kKnownWindowFlags),
+      static_cast<unsigned>(WindowFlags::Fullscreen), static_cast<unsigned>(WindowFlags::NoSwitch),
+      static_cast<unsigned>(WindowFlags::VSync), static_cast<unsigned>(WindowFlags::Gamepads));
   return text.data();
 }
 
@@ -303,6 +309,25 @@ void setTitle(std::string_view title) {
   }
 }
 
+bool tookIntoLastPoll(const InputEvent* event) {
+  return event != nullptr && frontEnd().lastTaken == event;
+}
+
+bool rumble(int32_t pad, int32_t lowFrequency, int32_t highFrequency, int32_t milliseconds) {
+  FrontEnd& f = frontEnd();
+  if (!f.open) {
+    return false;
+  }
+  const int32_t handle = f.host.held().padIdentity(pad).handle;
+  if (handle < 0) {
+    return false;
+  }
+  const EngineWait wait(f);
+  return activeDriver().rumble(handle, std::clamp(lowFrequency, 0, kPadAxisMax),
+                               std::clamp(highFrequency, 0, kPadAxisMax),
+                               std::max(milliseconds, 0));
+}
+
 void paintFrame(PaintRoutine paint, const void* context) {
   FrontEnd& f = frontEnd();
   if (!f.open) {
@@ -349,6 +374,7 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
     return GfxResult::OpenFailed;
   }
   f.host.input().reset();
+  f.host.input().pads().enable((flags & WindowFlags::Gamepads) != 0);
   f.host.resetFramesShown();
   // Before the open, which may switch the display's mode: a signal from then on comes as a
   // close request that the first pass takes.
@@ -426,6 +452,7 @@ int32_t gfxPollEvent(InputEvent* event) {
   if (f.observer != nullptr) {
     f.observer->pollStarting();
   }
+  f.lastTaken = nullptr;
   if (!f.open || event == nullptr) {
     return 0;
   }
@@ -433,6 +460,7 @@ int32_t gfxPollEvent(InputEvent* event) {
   const bool took = f.replay != nullptr
                         ? f.replay->poll(f.events, f.host.held(), f.host.framesShown(), event)
                         : f.events.poll(event);
+  if (took) f.lastTaken = event;
   termination_signals::polled(took && event->kind == EventKind::CloseRequest);
   return took ? -1 : 0;
 }

@@ -74,6 +74,11 @@ class Player final : public eng::ReplayTap {
     if (pass_.framesChanged) framesShown_ = pass_.framesShown;
     const bool took = pass_.eventTaken;
     if (took) *event = pass_.event;
+    // Pads are not in the recorded held input: their state follows the pad events replayed
+    // (as the game takes them, without the names the platform announced).
+    if (took && event->kind >= EventKind::PadConnected && event->kind <= EventKind::PadAxisMotion) {
+      held.note(*event);
+    }
     if (stopAfter_ > 0 && passes_ >= stopAfter_) {
       end();
     } else {

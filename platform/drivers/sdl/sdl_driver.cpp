@@ -5,7 +5,9 @@
 // with square pixels; full screen at a mode of the frame's size or scaled on the desktop's,
 // by flag, Alt+Enter or maximising (none with NoSwitch); pointer moves, crossings, focus,
 // five buttons, double clicks, both wheels, keys as PC set 1 with code page 437 characters,
-// the close button; pointer placement, hiding and confinement; the display's modes.
+// the close button; pointer placement, hiding and confinement; the display's modes; with
+// WindowFlags::Gamepads, SDL's game controllers (hot-plug, SDL's mapping database) and their
+// rumble.
 // Not possible here: hiding the pointer outside the window (SDL shows it there).
 //
 // Everything here runs on the engine's thread; SDL itself is only ever
@@ -18,6 +20,7 @@
 
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/sdl_display_modes.h"
+#include "platform/drivers/sdl/sdl_test_hook.h"
 #include "platform/drivers/sdl/sdl_window_thread.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
 #include "platform/drivers/sdl/window_placement.h"
@@ -88,7 +91,16 @@ class SdlDriver final : public Driver {
     window_.call([&](SDL_Window* window) { SDL_SetWindowTitle(window, title.c_str()); });
   }
 
+  bool rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds) override {
+    return window_.rumble(handle, low, high, milliseconds);
+  }
+
   bool onWindowThread() const override { return window_.isWindowThread(); }
+
+  // The test hook (sdl_test_hook.h).
+  bool runOnWindowThread(const std::function<void()>& task) {
+    return window_.call([&](SDL_Window*) { task(); });
+  }
 
   void endingElsewhere() override {
     window_.abandonRequests();
@@ -106,9 +118,21 @@ class SdlDriver final : public Driver {
 
 namespace eng {
 
-Driver& activeDriver() {
+namespace {
+
+sdl::SdlDriver& sdlDriver() {
   static Immortal<sdl::SdlDriver> instance;
   return instance.get();
+}
+
+}  // namespace
+
+Driver& activeDriver() {
+  return sdlDriver();
+}
+
+bool sdl::runOnWindowThread(const std::function<void()>& task) {
+  return sdlDriver().runOnWindowThread(task);
 }
 
 }  // namespace eng

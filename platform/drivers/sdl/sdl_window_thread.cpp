@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "platform/drivers/sdl/fullscreen_switch.h"
 #include "platform/drivers/sdl/sdl_input.h"
+#include "platform/drivers/sdl/sdl_pads.h"
 #include "platform/drivers/sdl/sdl_presenter.h"
 #include "platform/drivers/sdl/sdl_video.h"
 #include "platform/drivers/sdl/window_changes.h"
@@ -80,7 +82,7 @@ class WindowThread::WakeRegistration {
 class WindowThread::Loop {
  public:
   Loop(WindowThread& owner, SDL_Window* window, const WindowSettings& settings, Uint32 wakeEvent,
-       bool managed)
+       bool managed, bool padsRunning)
       : owner_(owner),
         window_(window),
         canSwitch_((settings.flags & WindowFlags::NoSwitch) == 0),
@@ -91,8 +93,15 @@ class WindowThread::Loop {
         switch_(window, translator_, owner.placement_, managed),
         changes_(window, translator_, switch_, [this] { takeSurface(); }) {
     owner_.host_->keepPosts(true);
+    if (padsRunning) {
+      pads_.emplace(*owner.host_);
+      owner_.pads_ = &*pads_;
+    }
   }
-  ~Loop() { owner_.host_->keepPosts(false); }
+  ~Loop() {
+    owner_.pads_ = nullptr;
+    owner_.host_->keepPosts(false);
+  }
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
 
@@ -203,6 +212,9 @@ class WindowThread::Loop {
     if (event.type == wakeEvent_) {
       return;
     }
+    if (pads_ && pads_->translate(event)) {
+      return;
+    }
     changes_.settleIfOverdue();
     if (switch_.active() && FullscreenSwitch::isPointerEvent(event)) {
       return;  // the switch moves the window under the pointer; settling says where it is
@@ -291,9 +303,10 @@ class WindowThread::Loop {
   InputTranslator translator_;
   FullscreenSwitch switch_;
   Presenter presenter_;
-  bool presentAll_ = false;      // the window lost its picture (exposed)
-  bool swallowEnterUp_ = false;  // Enter went down as the full-screen switch
-  WindowChanges changes_;        // after switch_ and translator_, which it uses
+  bool presentAll_ = false;            // the window lost its picture (exposed)
+  bool swallowEnterUp_ = false;        // Enter went down as the full-screen switch
+  WindowChanges changes_;              // after switch_ and translator_, which it uses
+  std::optional<PadTranslator> pads_;  // with WindowFlags::Gamepads
 };
 std::string WindowThread::open(const WindowSettings& settings, WindowHost& host) {
   host_ = &host;
@@ -337,6 +350,14 @@ bool WindowThread::call(const std::function<void(SDL_Window*)>& task) {
                           host_->frame().wake();
                           wake();
                         });
+}
+
+bool WindowThread::rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds) {
+  bool taken = false;
+  call([&](SDL_Window*) {
+    taken = pads_ != nullptr && pads_->rumble(handle, low, high, milliseconds);
+  });
+  return taken;
 }
 
 void WindowThread::wake() {
@@ -384,6 +405,14 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     opened.set_value(video.error());
     return;
   }
+  // Pads only for a window that asks: the subsystem opens input devices and, with a pad
+  // open, has SDL poll its events every millisecond. Without it, no pads, and no failure.
+  bool padsRunning = false;
+  if ((settings.flags & WindowFlags::Gamepads) != 0) {
+    // What the player does while the window is not active is the pad rules' to judge.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    padsRunning = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  }
   const Uint32 registered = SDL_RegisterEvents(1);
   const Uint32 wakeEvent = registered == static_cast<Uint32>(-1) ? 0 : registered;
   const WakeRegistration wake(*this, wakeEvent);
@@ -424,7 +453,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     SDL_SetWindowInputFocus(window.get());
   }
   SDL_StartTextInput();
-  Loop loop(*this, window.get(), settings, wakeEvent, managed);
+  Loop loop(*this, window.get(), settings, wakeEvent, managed, padsRunning);
   if (coverItself) {
     loop.coverDisplay();
   }

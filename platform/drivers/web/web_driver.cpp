@@ -19,7 +19,11 @@
 // it while a button pressed on it is held), crossings, the page's focus, five buttons, double
 // clicks, both wheels (one step per wheel event), keys as PC set 1 scancodes from
 // KeyboardEvent.code with the code page 437 character from KeyboardEvent.key; the page's Close
-// button as the close request; the title as document.title.
+// button as the close request; the title as document.title; with WindowFlags::Gamepads,
+// pads in the standard mapping from navigator.getGamepads(), polled at each frame the
+// browser draws (a browser lists a pad only after its first button press, and only on a
+// secure page: https or localhost), and their rumble where the browser has
+// vibrationActuator (Chromium; not Firefox).
 // Not possible in a page:
 // - Moving the pointer: gfxSetPointer's position is ignored, so the engine's centring at start
 //   does nothing; the first move over the canvas reports where the pointer really is.
@@ -65,8 +69,9 @@ uint32_t canvasPixel(uint32_t frame) {
 }  // namespace
 
 // The page's side, called on the main thread only.
-EM_JS(void, engine_web_page_open, (int width, int height, const char* title, int vsync),
-      { enginePage.open(width, height, UTF8ToString(title), vsync != 0); });
+EM_JS(void, engine_web_page_open,
+      (int width, int height, const char* title, int vsync, int gamepads),
+      { enginePage.open(width, height, UTF8ToString(title), vsync != 0, gamepads != 0); });
 EM_JS(void, engine_web_page_close, (), { enginePage.close(); });
 EM_JS(void, engine_web_page_present, (const void* rgba, int firstRow, int rowCount),
       { enginePage.present(rgba, firstRow, rowCount); });
@@ -86,6 +91,7 @@ class WebDriver final : public Driver {
     height_ = request.height;
     title_ = request.title;
     vsync_ = (request.flags & WindowFlags::VSync) != 0;
+    gamepads_ = (request.flags & WindowFlags::Gamepads) != 0;
     canvas_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kOpaque);
     emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, openOnMainThread);
     return {};
@@ -104,6 +110,12 @@ class WebDriver final : public Driver {
   void setPointer(const PointerRequest& request) override {
     MAIN_THREAD_EM_ASM({ enginePage.setPointer($0 != 0, $1); }, request.visible ? 1 : 0,
                        request.clip);
+  }
+
+  // The pad's vibrationActuator, where the browser has one.
+  bool rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds) override {
+    return MAIN_THREAD_EM_ASM_INT({ return enginePage.rumble($0, $1, $2, $3) ? 1 : 0; }, handle,
+                                  low, high, milliseconds) != 0;
   }
 
   // The page's title: what the browser shows on its tab.
@@ -165,13 +177,20 @@ class WebDriver final : public Driver {
     }
   }
 
+  void pad(int32_t record, int32_t index, int32_t a, double value, const char* id) {
+    if (open_) {
+      input_.addPad(record, index, a, value, id);
+      flushInput();
+    }
+  }
+
  private:
   static void openOnMainThread() { driver().openOnMain(); }
   static void closeOnMainThread() { driver().closeOnMain(); }
 
   void openOnMain() {
     open_ = true;
-    engine_web_page_open(width_, height_, title_.c_str(), vsync_ ? 1 : 0);
+    engine_web_page_open(width_, height_, title_.c_str(), vsync_ ? 1 : 0, gamepads_ ? 1 : 0);
     // The first picture, every row, while the engine's thread waits for open to return; the
     // engine's first drawing then wakes the page.
     FrameBuffer& frame = host_->frame();
@@ -235,7 +254,8 @@ class WebDriver final : public Driver {
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::string title_;
-  bool vsync_ = false;  // refresh at the browser's frames (WindowFlags::VSync)
+  bool vsync_ = false;     // refresh at the browser's frames (WindowFlags::VSync)
+  bool gamepads_ = false;  // the page polls the gamepads (WindowFlags::Gamepads)
   // RGBA rows as the canvas shows them: the main thread's while the window is open.
   std::vector<uint32_t> canvas_;
 
@@ -277,6 +297,11 @@ EMSCRIPTEN_KEEPALIVE void engine_web_input(int record, int a, int b, int c, int 
 EMSCRIPTEN_KEEPALIVE void engine_web_key(int record, const char* code, const char* key,
                                          int modifiers) {
   eng::web::WebDriver::driver().key(record, code, key, modifiers);
+}
+
+EMSCRIPTEN_KEEPALIVE void engine_web_pad(int record, int index, int a, double value,
+                                         const char* id) {
+  eng::web::WebDriver::driver().pad(record, index, a, value, id);
 }
 
 }  // extern "C"

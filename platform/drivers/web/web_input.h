@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,8 +35,19 @@ enum : int32_t {
   KeyDown = 13,  // keys come through addKey
   KeyUp = 14,
   KeyRepeat = 15,
+  PadConnect = 16,     // pads come through addPad: the browser's index, its id
+  PadDisconnect = 17,  // the browser's index
+  PadButton = 18,      // index, standard-mapping button index, 1 down or 0 up
+  PadAxis = 19,        // index, PadAxis, the browser's value (-1 to 1, triggers 0 to 1)
 };
 }  // namespace DomRecord
+
+// The browser's axis values as the engine's: -1 to 1 onto -32768 to 32767 (0 stays 0, each
+// end its end), and a trigger's 0 to 1 onto 0 to 32767; rounded to the nearest.
+int32_t padAxisValue(int32_t axis, double value);
+// A standard-mapping button index as a PadButton bit; 0 for the triggers (which are axes
+// here) and for indexes beyond the mapping.
+int32_t padButtonOf(int32_t standardIndex);
 
 class DomInput {
  public:
@@ -53,6 +65,11 @@ class DomInput {
   // (Ctrl, and Alt but not AltGr); the input rules decide what a modified key types. F10 and
   // Alt are dropped here, as on the desktop.
   void addKey(int32_t record, std::string_view code, std::string_view key, int32_t modifiers);
+  // One gamepad record (DomRecord::PadConnect to PadAxis) with the browser's index of the pad,
+  // a (a button's standard index or a PadAxis), value (1 or 0 for a button, the browser's
+  // value for an axis) and, for a connection, the pad's id, which names it and tells it again
+  // when it comes back.
+  void addPad(int32_t record, int32_t index, int32_t a, double value, std::string_view id);
 
   bool empty() const { return pending_.empty(); }
   // Forgets every waiting record: the window closed.
@@ -66,6 +83,7 @@ class DomInput {
   struct Record {
     int32_t kind = 0;
     int32_t data[4] = {};  // keys: scancode, character, modifiers
+    std::string text;      // a pad's id
   };
 
   void keep(const Record& record);

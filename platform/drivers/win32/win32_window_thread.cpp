@@ -139,9 +139,22 @@ void WindowThread::setPointer(const PointerRequest& request) {
                  });
 }
 
+bool WindowThread::rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds) {
+  bool taken = false;
+  if (!thread_.joinable()) return false;
+  requests_.call([&] { taken = pads_.rumble(handle, low, high, milliseconds); },
+                 [this] {
+                   host_->frame().wake();
+                   wake();
+                 });
+  return taken;
+}
+
 void WindowThread::run(std::stop_token stop, WindowRequest request,
                        std::promise<std::string> opened) {
   const RequestsAbandoned abandoned(requests_);
+  // Pads only for a window that asks; without an XInput, none.
+  if ((request.flags & WindowFlags::Gamepads) != 0) pads_.start();
   // Pixels are pixels: no scaling of the window by the system's DPI setting.
   SetProcessDPIAware();
   if (!registerClass()) {
@@ -198,6 +211,7 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
   DestroyWindow(window_);
   window_ = nullptr;
   input_.clear();
+  pads_.clear();
 }
 
 void WindowThread::restoreSystem() {
@@ -217,18 +231,25 @@ void WindowThread::loop(const std::stop_token& stop) {
   auto nextTick = Clock::now() + kRefreshPeriod;
   while (!stop.stop_requested()) {
     requests_.serve();
-    const bool idle = input_.empty() && frame.waitingForChanges();
-    MsgWaitForMultipleObjectsEx(1, &wakeEvent_, idle ? INFINITE : waitMilliseconds(nextTick),
-                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // The pads that are due read now; with pads running, no wait outlasts the next read.
+    const Clock::duration padsDue = pads_.poll();
+    const bool idle = input_.empty() && pads_.empty() && frame.waitingForChanges();
+    DWORD wait = idle ? INFINITE : waitMilliseconds(nextTick);
+    if (pads_.running()) {
+      const auto due = std::chrono::ceil<std::chrono::milliseconds>(padsDue).count();
+      wait = std::min<DWORD>(wait, static_cast<DWORD>(std::clamp<int64_t>(due, 0, INT32_MAX)));
+    }
+    MsgWaitForMultipleObjectsEx(1, &wakeEvent_, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     // The queue is emptied whether or not the frame is free: the system counts a window that
     // leaves its messages waiting as hung.
     pump();
     const bool tick = Clock::now() >= nextTick;
     const bool refreshDue = frame.refreshDue(tick);
     if (tick || refreshDue) nextTick = Clock::now() + kRefreshPeriod;
-    if (input_.empty() && !refreshDue) continue;
+    if (input_.empty() && pads_.empty() && !refreshDue) continue;
     if (!frame.lockForWindow(interrupted)) continue;
     input_.deliver(host_->input());
+    pads_.deliver(host_->input().pads());
     const HDC dc = GetDC(window_);
     presenter_.draw(dc, frame.pixels(), frame.takeChangedRows());
     ReleaseDC(window_, dc);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/drivers/win32/win32_input.h"
+#include "platform/drivers/win32/win32_pads.h"
 #include "platform/drivers/win32/win32_presenter.h"
 #include "platform/window/driver.h"
 
@@ -42,6 +43,8 @@ class WindowThread {
   void setPointer(const PointerRequest& request);
   // Any thread: look at the frame and the requests now.
   void wake();
+  // Engine's thread, window open: XInput's motors of user index handle.
+  bool rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds);
 
  private:
   static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -67,6 +70,7 @@ class WindowThread {
   HWND window_ = nullptr;
   bool canSwitch_ = false;
   MessageInput input_;
+  XInputPads pads_;  // running with WindowFlags::Gamepads
   Presenter presenter_;
   bool tracking_ = false;        // TrackMouseEvent asked for the pointer's leaving
   bool swallowEnterUp_ = false;  // Enter went down as the full-screen switch

@@ -29,6 +29,14 @@ E horizontalWheel(int32_t position) {
   return {EventKind::HorizontalWheel, {position, 0, 0, 0}};
 }
 
+E axis(int32_t pad, int32_t which, int32_t value) {
+  return {EventKind::PadAxisMotion, {pad, which, value, 0}};
+}
+
+E padDown(int32_t pad, int32_t button) {
+  return {EventKind::PadButtonDown, {pad, button, 0, 0}};
+}
+
 const E kClose{EventKind::CloseRequest, {}};
 const E kEnter{EventKind::MouseEnter, {5, 5, 0, 0}};
 const E kDown{EventKind::ButtonDown, {MouseButton::Left, 0, 0, 0}};
@@ -137,6 +145,16 @@ const PolicyCase kPolicyCases[] = {
     {"WheelStepsNeverMergeAcrossOtherEvents",
      {wheel(1), kDown, wheel(2), horizontalWheel(1), wheel(3)},
      {wheel(1), kDown, wheel(2), horizontalWheel(1), wheel(3)}},
+    {"AxisMotionMergesIntoTheNewestOfItsPadAndAxis",
+     {axis(0, 0, 9000), axis(0, 0, 12000), axis(0, 0, 0), axis(0, 1, 9000), axis(1, 1, 9000),
+      axis(1, 1, -9000)},
+     {axis(0, 0, 0), axis(0, 1, 9000), axis(1, 1, -9000)}},
+    {"AxisMotionNeverMergesAcrossOtherEvents",
+     {axis(0, 0, 9000), padDown(0, 1), axis(0, 0, 12000)},
+     {axis(0, 0, 9000), padDown(0, 1), axis(0, 0, 12000)}},
+    {"RepeatedPadButtonsAreAllKept",
+     {padDown(0, 1), padDown(0, 1), padDown(1, 1)},
+     {padDown(0, 1), padDown(0, 1), padDown(1, 1)}},
     {"RepeatedKeysAndButtonsAreAllKept",
      {key(3), key(3), kDown, kDown},
      {key(3), key(3), kDown, kDown}},

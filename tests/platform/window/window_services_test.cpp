@@ -313,11 +313,14 @@ TEST_F(WindowServicesTest, ExtremeArgumentsGetTheirDefinedAnswers) {
     const char* said;
   };
   const FlagsCase flagsCases[] = {
-      {-1, "unknown flags 0xFFFFFFF2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync)"},
-      {kMin, "unknown flags 0x80000000 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync)"},
+      {-1,
+       "unknown flags 0xFFFFFFD2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync, "
+       "0x20 Gamepads)"},
+      {kMin,
+       "unknown flags 0x80000000 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync, "
+       "0x20 Gamepads)"},
       {2 | WindowFlags::Fullscreen,
-       "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, "
-       "0x8 VSync)"},
+       "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync, 0x20 Gamepads)"},
   };
   for (const FlagsCase& c : flagsCases) {
     SCOPED_TRACE(c.flags);

@@ -4,9 +4,9 @@
 //
 // Thread rule: everything here runs on the browser's main thread and never waits for the
 // program's thread. The driver calls open, close, present, setPointer and wake; the page
-// calls the driver's exported functions (_engine_web_input, _engine_web_key, _engine_web_refresh),
-// the input ones only through its own methods input and key, so that everything handed over
-// passes one place.
+// calls the driver's exported functions (_engine_web_input, _engine_web_key, _engine_web_pad,
+// _engine_web_refresh), the input ones only through its own methods input, key and pad, so
+// that everything handed over passes one place.
 "use strict";
 
 (function () {
@@ -17,7 +17,10 @@
     Move: 1, Enter: 2, Leave: 3, Focus: 4, Blur: 5, ButtonDown: 6, ButtonUp: 7,
     WheelDown: 8, WheelUp: 9, WheelRight: 10, WheelLeft: 11, Close: 12,
     KeyDown: 13, KeyUp: 14, KeyRepeat: 15,
+    PadConnect: 16, PadDisconnect: 17, PadButton: 18, PadAxis: 19,
   };
+  // The standard mapping's buttons that are the engine's triggers, and the axis each is.
+  const kTriggerButtons = new Map([[6, 4], [7, 5]]);
   // DOM MouseEvent.button to the engine's button bits: left, middle, right, back, forward.
   const kButtonBits = [1, 4, 2, 8, 16];
   // Modifier bits of a key record, as the driver numbers them (input_state.h, KeyModifier).
@@ -40,6 +43,11 @@
   let retryQueued = false;
   let listeners = [];
   let wantLock = false;   // the program asked to confine the pointer
+  // Gamepads (WindowFlags::Gamepads): polled at each frame the browser draws, each pad by its
+  // index as last sent: {id, buttons: [pressed], axes: [value]}.
+  let padsWanted = false;
+  let padFrame = 0;
+  let padsSent = new Map();
   // The last pointer position handed over, in canvas and screen pixels: under the pointer
   // lock the browser reports only motion, and the position goes on from here.
   const pointer = { x: 0, y: 0, screenX: 0, screenY: 0 };
@@ -129,6 +137,55 @@
     page.key(kind, event.code, event.key, modifiers);
   }
 
+  // The gamepads as the browser has them now, each change sent as a record. Only pads in the
+  // standard mapping: in any other the buttons and axes mean what each pad makes them mean.
+  // The browser lists a pad only after its first button press, and only on a secure page.
+  function pollPads() {
+    const now = new Map();
+    for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
+      if (pad && pad.connected && pad.mapping === "standard") now.set(pad.index, pad);
+    }
+    for (const [index, sent] of padsSent) {
+      const pad = now.get(index);
+      if (!pad || pad.id !== sent.id) {
+        page.pad(Record.PadDisconnect, index, 0, 0, "");
+        padsSent.delete(index);
+      }
+    }
+    for (const [index, pad] of now) {
+      let sent = padsSent.get(index);
+      if (!sent) {
+        sent = { id: pad.id, buttons: [], axes: [0, 0, 0, 0, 0, 0] };
+        padsSent.set(index, sent);
+        page.pad(Record.PadConnect, index, 0, 0, pad.id);
+      }
+      pad.buttons.forEach((button, i) => {
+        const axis = kTriggerButtons.get(i);
+        if (axis !== undefined) {
+          if (button.value !== sent.axes[axis]) {
+            sent.axes[axis] = button.value;
+            page.pad(Record.PadAxis, index, axis, button.value, "");
+          }
+        } else if (button.pressed !== (sent.buttons[i] || false)) {
+          sent.buttons[i] = button.pressed;
+          page.pad(Record.PadButton, index, i, button.pressed ? 1 : 0, "");
+        }
+      });
+      for (let axis = 0; axis < 4 && axis < pad.axes.length; ++axis) {
+        if (pad.axes[axis] !== sent.axes[axis]) {
+          sent.axes[axis] = pad.axes[axis];
+          page.pad(Record.PadAxis, index, axis, pad.axes[axis], "");
+        }
+      }
+    }
+  }
+
+  function padLoop() {
+    if (!opened || !padsWanted) return;
+    pollPads();
+    padFrame = requestAnimationFrame(padLoop);
+  }
+
   // One refresh: at the tick, or off it when the driver woke the page. The driver answers
   // whether the tick should go on; it stops while nothing changes.
   function refresh(atTick) {
@@ -212,11 +269,20 @@
       module.ccall("engine_web_key", null, ["number", "string", "string", "number"],
                    [kind, code, key, modifiers]);
     },
+    // One gamepad record: the kind, the browser's index of the pad, then for a button its
+    // standard-mapping index and 1 or 0, for an axis the engine's axis and the browser's
+    // value, for a connection the pad's id.
+    pad(kind, index, a, value, id) {
+      module.ccall("engine_web_pad", null, ["number", "number", "number", "number", "string"],
+                   [kind, index, a, value, id]);
+    },
 
     // ---- For the driver (main thread) ----
 
-    open(width, height, title, inStepWithDisplay) {
+    open(width, height, title, inStepWithDisplay, gamepads) {
       vsync = inStepWithDisplay;
+      padsWanted = gamepads;
+      padsSent = new Map();
       canvas.width = width;
       canvas.height = height;
       context = canvas.getContext("2d", { alpha: false });
@@ -239,11 +305,14 @@
       opened = true;
       canvas.focus();
       if (document.hasFocus()) send(Record.Focus);
+      if (padsWanted) padFrame = requestAnimationFrame(padLoop);
     },
 
     close() {
       opened = false;
       wantLock = false;
+      cancelAnimationFrame(padFrame);
+      padsSent = new Map();
       if (locked()) document.exitPointerLock();
       stopTick();
       for (const remove of listeners) remove();
@@ -272,6 +341,18 @@
         wantLock = false;
         if (locked()) document.exitPointerLock();
       }
+    },
+
+    // The motors of the pad at the browser's index, strengths 0 to 32767: whether the browser
+    // has a vibrationActuator for it (the effect itself runs on without an answer).
+    rumble(index, low, high, milliseconds) {
+      const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      const actuator = pads[index] && pads[index].vibrationActuator;
+      if (!actuator || !actuator.playEffect) return false;
+      actuator.playEffect("dual-rumble", {
+        duration: milliseconds, strongMagnitude: low / 32767, weakMagnitude: high / 32767,
+      }).catch(() => {});
+      return true;
     },
 
     // Refreshes now rather than at the next tick: rows changed after a quiet tick.
