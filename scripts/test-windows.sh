@@ -24,9 +24,10 @@ ctest --test-dir "$windows_build" --output-on-failure -L '^window$' -j 1
 cmake -S . -B build -DENGINE_BUILD_TESTS=ON \
   -DENGINE_WINDOWS_DEMO="$PWD/$windows_build/demo/demo.exe" \
   -DENGINE_WINDOWS_PLAY_TONE="$PWD/$windows_build/tests/support/play_tone.exe" \
+  -DENGINE_WINDOWS_PROBE="$PWD/$windows_build/harness/input_probe/input_probe.exe" \
   -DENGINE_WINDOWS_LAUNCHER="$PWD/$windows_build/wine-run" >/dev/null
 cmake --build build -j 6 --target demo_e2e_wine_test wine_run_test engine_game_check \
-  engine_sound_check
+  engine_sound_check input_table_wine_test wine_window_test wine_keyboard_test
 # Labels wine, wine-wm (under openbox) and wine-sound (through a private PulseAudio), one at a
 # time: every Wine program shares the one session of the prefix, whose pointer is on one X
 # server at a time.

@@ -74,8 +74,11 @@ class XConnection {
                                         std::chrono::milliseconds timeout = kDefaultWait);
   std::optional<::Window> findWindow(const std::string& title);
 
-  // WM_NAME, or _NET_WM_NAME when WM_NAME is missing.
+  // The title a manager shows: _NET_WM_NAME (UTF-8), or WM_NAME when the window has none;
+  // in UTF-8, empty when it has neither.
   std::string title(::Window window);
+  // WM_NAME alone, decoded as its type says (STRING is Latin-1), in UTF-8.
+  std::string wmName(::Window window);
   // The window's inside (without border) on the screen.
   Rect geometry(::Window window);
   bool isMapped(::Window window);

@@ -152,11 +152,12 @@ void gfxLock();
 /// rows are not marked: an idle loop that unlocks every pass shows nothing and wakes nothing.
 void gfxUnlock(int32_t firstRow, int32_t lastRow);
 
-/// Frames the window has shown since it opened: the count goes up by one each time the window
-/// has shown what it holds brought up to date with rows marked changed (by gfxUnlock or by
-/// text): about every 10 ms while the game draws, or at the display's refresh rate with
-/// WindowFlags::VSync. A game that draws only when the count has moved since it last drew
-/// draws every frame that is shown and none that would never be seen:
+/// Frames the window has shown since it opened: 1 once gfxOpenWindow has returned (the
+/// first, black picture), on every driver; then up by one each time the window has shown what
+/// it holds brought up to date with rows marked changed (by gfxUnlock or by text): about
+/// every 10 ms while the game draws, or at the display's refresh rate with WindowFlags::VSync.
+/// A game that draws only when the count has moved since it last drew draws every frame that
+/// is shown and none that would never be seen:
 /// @code
 ///   const uint32_t shown = gfxFramesShown();
 ///   if (shown != drawnAt) { drawnAt = shown; draw(); }

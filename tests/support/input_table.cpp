@@ -6,6 +6,8 @@ namespace {
 
 // Taps in the burst: two records each, twice what the queue holds.
 constexpr int32_t kBurstTaps = 130;
+// Drawings of the paced game: a third of a second at a 10 ms refresh, and many passes.
+constexpr int32_t kPacedDrawings = 30;
 
 constexpr int32_t kA = 0x1E;  // set 1 scancodes
 constexpr int32_t kEnter = 0x1C;
@@ -87,8 +89,25 @@ const std::vector<Row>& rows() {
           only(EventKind::ButtonDown, MouseButton::Left),
           only(EventKind::ButtonUp, MouseButton::Left)}},
         {moveTo(22, 26), {move(22, 26, 2, 1)}}}},
+      {"the pointer coming over the inactive window posts nothing; the click that activates "
+       "it enters first",
+       {{{Action::Deactivate}, {only(EventKind::MouseLeave), only(EventKind::FocusLost)}},
+        {moveTo(-20, 30), {}},
+        {moveTo(25, 30), {}},
+        {{Action::ActivatingClick, 0, 0, MouseButton::Left},
+         {only(EventKind::FocusGained), enter(25, 30, 0, 0),
+          only(EventKind::ButtonDown, MouseButton::Left),
+          only(EventKind::ButtonUp, MouseButton::Left)}},
+        {moveTo(22, 26), {move(22, 26, -3, -4)}}}},
       {"the window moving under a still pointer posts nothing",
        {{{Action::WindowMoved, 15, 10}, {}}, {moveTo(10, 20), {move(10, 20, 3, 4)}}}},
+      {"window out and back under a still pointer: it leaves, then enters without motion",
+       {{{Action::WindowMoved, 200, 0}, {only(EventKind::MouseLeave)}},
+        {{Action::WindowMoved, -200, 0}, {enter(10, 20, 0, 0)}},
+        {moveTo(12, 23), {move(12, 23, 2, 3)}}}},
+      {"a game that draws only when a frame was shown is shown each drawing, at the display's "
+       "pace",
+       {{{Action::PacedDrawing, 0, 0, 0, Key::A, Modifier::None, 0, kPacedDrawings}, {}}}},
       {"the close button is a request", {{{Action::Close}, {only(EventKind::CloseRequest)}}}},
       {"a close amid a burst of records while the game is busy is never lost",
        {{{Action::CloseAmidBurst, 0, 0, 0, Key::A, Modifier::None, kBurstTaps},

@@ -16,7 +16,9 @@
 // keeps the pointer the window's until release; the engine's own pointer placement posts no
 // move, nor does the window moving; Ctrl and Alt make a key type nothing; the click that
 // activates the window is a click; a close is never lost, not even amid a burst of records
-// while the game is busy.
+// while the game is busy. And one row of pacing: a game that draws only when gfxFramesShown
+// moved (as the README recommends) is shown each drawing, at the display's pace, the count
+// starting at 1 on every driver.
 //
 // Thread rule: the test's thread.
 #pragma once
@@ -51,6 +53,7 @@ struct Action {
     WindowMoved,      // the window manager moves the window by (x, y) under a still pointer
     Close,            // the window's close button
     CloseAmidBurst,   // while the game is busy: the close, then `taps` taps of Key::A
+    PacedDrawing,     // the game draws `drawings` frames, each when gfxFramesShown moved
   };
   Kind kind = MoveTo;
   int32_t x = 0;
@@ -59,6 +62,21 @@ struct Action {
   Key key = Key::A;
   int32_t modifiers = Modifier::None;
   int32_t taps = 0;
+  int32_t drawings = 0;
+};
+
+// What a game paced by gfxFramesShown saw (Action::PacedDrawing). Each pass it holds the
+// frame as the engine's loop does and marks every row at the unlock; it fills the frame with
+// a new colour only in a pass that finds the count moved since its last drawing
+// (harness/input_probe/paced_drawing.h).
+struct Paced {
+  uint32_t shownAtOpen = 0;  // gfxFramesShown as gfxOpenWindow returned
+  int32_t drawn = 0;         // drawings made before the runner's bound of time
+  uint32_t moves = 0;        // how far the count moved meanwhile
+  uint32_t lastColour = 0;   // the last drawing's, 0x00RRGGBB
+  uint32_t windowShows = 0;  // what the window shows then, read back from the platform
+  uint32_t settled = 0;      // the count once the window had time to show the last drawing
+  uint32_t later = 0;        // and again a while later, nothing drawn or marked meanwhile
 };
 
 // One action and exactly the events it must give, in order; for CloseAmidBurst the events
@@ -103,10 +121,16 @@ class Runner {
   virtual std::vector<InputEvent> open(int32_t x, int32_t y) = 0;
   // Whether gfxSetPointer moves the platform's pointer (a browser cannot).
   virtual bool placesPointer() const = 0;
+  // Whether it can perform the action at all; rows with one it cannot are skipped, and say
+  // so.
+  virtual bool performs(const Action& /*action*/) const { return true; }
   // Performs one action as a user would; returns once the platform has it.
   virtual void perform(const Action& action) = 0;
   // The events the game polls now: waits for `expected` of them, then until quiet.
   virtual std::vector<InputEvent> events(size_t expected) = 0;
+  // Runs the paced game of Action::PacedDrawing (harness/input_probe/paced_drawing.h) in the
+  // window opened last, leaving the events that come meanwhile waiting.
+  virtual Paced pace(int32_t drawings) = 0;
 };
 
 // Runs every row on a window of the runner's, checking each step (GoogleTest expectations).

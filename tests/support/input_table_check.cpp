@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ios>
 #include <string>
 
 #include "tests/support/input_event_matchers.h"
@@ -31,6 +33,19 @@ E enter(int32_t x, int32_t y, int32_t dx, int32_t dy) {
 
 namespace {
 
+// The paced game: the count starts at 1 (the first picture) on every driver and moves once
+// per frame shown; a game that draws at each move draws every frame shown, and the window
+// shows its last drawing; with nothing marked the count stays.
+void checkPaced(const Paced& paced, int32_t drawings) {
+  EXPECT_EQ(paced.shownAtOpen, 1u) << "the count after the open";
+  EXPECT_EQ(paced.drawn, drawings)
+      << "the count stopped moving: the game drew " << paced.drawn << " of its frames";
+  EXPECT_GE(paced.moves, static_cast<uint32_t>(drawings - 1)) << "drawn without a frame shown";
+  EXPECT_EQ(paced.windowShows, paced.lastColour)
+      << std::hex << "the window shows 0x" << paced.windowShows << ", drawn 0x" << paced.lastColour;
+  EXPECT_EQ(paced.later, paced.settled) << "frames counted while nothing changed";
+}
+
 // The burst's events: the queue full, one close among keys of A.
 void checkBurst(const std::vector<InputEvent>& got) {
   EXPECT_EQ(got.size(), kQueueCapacity);
@@ -50,6 +65,12 @@ void runRows(Runner& runner) {
   // What the window said as it opened, with every failure: the first rows start from it.
   SCOPED_TRACE("opening: " + ::testing::PrintToString(runner.open(kOutsideX, kOutsideY)));
   for (const Row& row : rows()) {
+    if (std::any_of(row.steps.begin(), row.steps.end(),
+                    [&](const Step& step) { return !runner.performs(step.action); })) {
+      // Visible in the test's output; the rows after start alike.
+      std::printf("[ SKIPPED  ] row \"%s\": an action it cannot perform\n", row.name);
+      continue;
+    }
     SCOPED_TRACE(row.name);
     int32_t number = 0;
     for (const Step& step : row.steps) {
@@ -57,6 +78,9 @@ void runRows(Runner& runner) {
       runner.perform(step.action);
       if (step.action.kind == Action::CloseAmidBurst) {
         checkBurst(runner.events(kQueueCapacity));
+      } else if (step.action.kind == Action::PacedDrawing) {
+        checkPaced(runner.pace(step.action.drawings), step.action.drawings);
+        EXPECT_EQ(runner.events(0), step.expected);
       } else {
         EXPECT_EQ(runner.events(step.expected.size()), step.expected);
       }

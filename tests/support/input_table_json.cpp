@@ -3,7 +3,7 @@
 //
 //   {"width": W, "height": H, "outside": [x, y], "nudge": [dx, dy],
 //    "rows": [{"name": ..., "steps": [{"action": {"kind": "MoveTo", "x": .., "y": ..,
-//              "button": .., "key": "A", "modifiers": .., "taps": ..},
+//              "button": .., "key": "A", "modifiers": .., "taps": .., "drawings": ..},
 //              "expected": [[kind, a, b, c, d], ...]}, ...]}, ...],
 //    "openings": [{"name": ..., "x": .., "y": ..}, ...]}
 #include <cstdio>
@@ -34,6 +34,8 @@ const char* kindName(input_table::Action::Kind kind) {
       return "Close";
     case Action::CloseAmidBurst:
       return "CloseAmidBurst";
+    case Action::PacedDrawing:
+      return "PacedDrawing";
   }
   return "";
 }
@@ -58,9 +60,10 @@ int main() {
       const Action& a = step.action;
       std::printf(
           "%s\n   {\"action\": {\"kind\": \"%s\", \"x\": %d, \"y\": %d, \"button\": %d, "
-          "\"key\": \"%s\", \"modifiers\": %d, \"taps\": %d}, \"expected\": [",
+          "\"key\": \"%s\", \"modifiers\": %d, \"taps\": %d, \"drawings\": %d}, "
+          "\"expected\": [",
           stepSeparator, kindName(a.kind), a.x, a.y, a.button, a.key == Key::A ? "A" : "Enter",
-          a.modifiers, a.taps);
+          a.modifiers, a.taps, a.drawings);
       const char* eventSeparator = "";
       for (const InputEvent& e : step.expected) {
         std::printf("%s[%d, %d, %d, %d, %d]", eventSeparator, e.kind, e.data[0], e.data[1],

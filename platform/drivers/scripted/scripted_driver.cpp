@@ -36,6 +36,8 @@ std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host)
   host_ = &host;
   // No platform focus here: pads count as focused until a test says otherwise.
   host.input().pads().assumeFocused();
+  // The window's first picture, black, as every driver shows it at open.
+  host.frameShown();
   return {};
 }
 

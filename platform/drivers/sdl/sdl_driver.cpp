@@ -24,6 +24,7 @@
 #include "platform/drivers/sdl/sdl_window_thread.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
 #include "platform/drivers/sdl/window_placement.h"
+#include "platform/drivers/sdl/x11/xlib.h"
 #include "platform/window/driver.h"
 
 namespace eng::sdl {
@@ -88,7 +89,10 @@ class SdlDriver final : public Driver {
   void wake() override { window_.wake(); }
 
   void setTitle(const std::string& title) override {
-    window_.call([&](SDL_Window* window) { SDL_SetWindowTitle(window, title.c_str()); });
+    window_.call([&](SDL_Window* window) {
+      SDL_SetWindowTitle(window, title.c_str());
+      xlib::showTitle(window, title);
+    });
   }
 
   bool rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds) override {

@@ -437,6 +437,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     return;
   }
   window_ = window.get();
+  xlib::showTitle(window.get(), settings.title);
   if ((windowFlags & SDL_WINDOW_RESIZABLE) != 0) {
     // However far the user or the manager enlarges it, its surface stays within the sizes
     // a frame may have.

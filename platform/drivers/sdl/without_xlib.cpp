@@ -30,4 +30,6 @@ std::optional<WindowBox> onScreen(SDL_Window*) {
   return std::nullopt;
 }
 
+void showTitle(SDL_Window*, const std::string&) {}
+
 }  // namespace eng::sdl::xlib

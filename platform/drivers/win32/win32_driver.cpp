@@ -9,9 +9,10 @@
 // switch); moves with TrackMouseEvent for leaving, moves outside while a button pressed on
 // the window is held, focus, five buttons, double clicks, both wheels, keys as PC set 1 from
 // the message's scan code with code page 437 characters, the close button as a request;
-// pointer placement, hiding and confinement; the display's modes (EnumDisplaySettings); with
-// WindowFlags::Gamepads, XInput's four pads polled on the window thread (hot-plug, rumble;
-// XInput gives no names and no Guide button).
+// pointer placement, hiding and confinement; the display's modes (EnumDisplaySettings); the
+// title set at any time (SetWindowTextW, on the window thread); with WindowFlags::Gamepads,
+// XInput's four pads polled on the window thread (hot-plug, rumble; XInput gives no names
+// and no Guide button).
 // Not possible here: nothing the other desktop driver has; a window being dragged or sized
 // by the user shows no new rows until it is let go (the system's own move loop runs then).
 //
@@ -56,6 +57,8 @@ class Win32Driver final : public Driver {
   bool rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds) override {
     return window_.rumble(handle, low, high, milliseconds);
   }
+
+  void setTitle(const std::string& title) override { window_.setTitle(title); }
 
   bool onWindowThread() const override { return window_.isWindowThread(); }
 

@@ -51,6 +51,11 @@
   // The last pointer position handed over, in canvas and screen pixels: under the pointer
   // lock the browser reports only motion, and the position goes on from here.
   const pointer = { x: 0, y: 0, screenX: 0, screenY: 0 };
+  // Where the pointer was last seen on the page (client pixels) and whether over the canvas:
+  // a browser sends no event when the page's layout moves the canvas under a still pointer,
+  // so the crossing is worked out from here when the layout may have changed.
+  const seen = { known: false, clientX: 0, clientY: 0, over: false };
+  let layoutCheckQueued = false;
 
   function send(kind, a = 0, b = 0, c = 0, d = 0) {
     if (!opened) return;
@@ -85,8 +90,35 @@
       [pointer.x, pointer.y] = canvasPoint(event);
       pointer.screenX = Math.round(event.screenX);
       pointer.screenY = Math.round(event.screenY);
+      seen.known = true;
+      seen.clientX = event.clientX;
+      seen.clientY = event.clientY;
     }
     send(Record.Move, pointer.x, pointer.y, pointer.screenX, pointer.screenY);
+  }
+
+  function crossed(over) {
+    seen.over = over;
+    send(over ? Record.Enter : Record.Leave);
+  }
+
+  // The layout may have moved the canvas (a style, the page's contents, a scroll, the
+  // window's size): once the browser has laid it out, the still pointer is where it was on
+  // the page, so it may have come over the canvas or left it, and its canvas position has
+  // changed without any motion.
+  function layoutMayHaveChanged() {
+    if (layoutCheckQueued || !opened) return;
+    layoutCheckQueued = true;
+    requestAnimationFrame(() => {
+      layoutCheckQueued = false;
+      if (!opened || !seen.known || locked()) return;
+      const box = canvas.getBoundingClientRect();
+      const over = seen.clientX >= box.left && seen.clientX < box.right &&
+                   seen.clientY >= box.top && seen.clientY < box.bottom;
+      if (over !== seen.over) crossed(over);
+      [pointer.x, pointer.y] = canvasPoint(seen);
+      send(Record.Move, pointer.x, pointer.y, pointer.screenX, pointer.screenY);
+    });
   }
 
   function lockPointer() {
@@ -292,8 +324,14 @@
       document.title = title;
       const inside = { passive: true };
       listen(window, "mousemove", onMove, inside);
-      listen(canvas, "mouseenter", () => send(Record.Enter), inside);
-      listen(canvas, "mouseleave", () => send(Record.Leave), inside);
+      listen(canvas, "mouseenter", () => crossed(true), inside);
+      listen(canvas, "mouseleave", () => crossed(false), inside);
+      listen(window, "resize", layoutMayHaveChanged, inside);
+      listen(window, "scroll", layoutMayHaveChanged, { passive: true, capture: true });
+      const layout = new MutationObserver(layoutMayHaveChanged);
+      layout.observe(document.documentElement,
+                     { attributes: true, childList: true, subtree: true, characterData: true });
+      listeners.push(() => layout.disconnect());
       listen(window, "focus", () => send(Record.Focus));
       listen(window, "blur", () => send(Record.Blur));
       listen(canvas, "mousedown", onButton);

@@ -85,11 +85,11 @@ class SdlWindowTest : public ::testing::Test {
 
   // Opens the window with the pointer parked over its middle; waits for the window to be
   // focused and entered, then for quiet.
-  void openWindow(int32_t flags = WindowFlags::NoSwitch) {
+  void openWindow(int32_t flags = WindowFlags::NoSwitch, const std::string& title = kTitle) {
     input.moveTo(kScreen.width / 2, kScreen.height / 2);
     ASSERT_EQ(gfxOpenWindow(kWidth, kHeight, 32, 1, flags, 0), 0);
-    auto found = x.waitForWindow(kTitle);
-    ASSERT_TRUE(found) << "no window titled " << kTitle;
+    auto found = x.waitForWindow(title);
+    ASSERT_TRUE(found) << "no window titled " << title;
     window = *found;
     box = x.geometry(window);
     x.focus(window);
@@ -259,10 +259,16 @@ TEST_F(SdlWindowTest, InjectedInputArrivesAsInputEvents) {
 
 // The title, held input and drawing beyond the gfx* calls, on a real window.
 TEST_F(SdlWindowTest, TitleHeldInputAndDrawingShowOnTheWindow) {
-  openWindow();
+  // A title beyond ASCII, set before the open and after it (the program runs in the C locale,
+  // as games do): _NET_WM_NAME, what managers show, has it in UTF-8; WM_NAME, for those that
+  // read only that, in Latin-1 with '?' where Latin-1 has nothing.
+  windowSetTitle("Caf\xC3\xA9 \xE2\x80\x94 \xC3\xA9t\xC3\xA9");
+  openWindow(WindowFlags::NoSwitch, "Caf\xC3\xA9 \xE2\x80\x94 \xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(x.wmName(window), "Caf\xC3\xA9 ? \xC3\xA9t\xC3\xA9");
   windowSetTitle("Breakout \xE2\x80\x94 level 3");
   EXPECT_TRUE(x11::waitUntil([&] { return x.title(window) == "Breakout \xE2\x80\x94 level 3"; }))
       << x.title(window);
+  EXPECT_EQ(x.wmName(window), "Breakout ? level 3");
 
   input.moveTo(box.x + 30, box.y + 40);
   input.keyDown(XK_Left);

@@ -45,8 +45,9 @@ ARGS = None
 class ProbePage:
     """The probe's page in a browser: input in drawing-area pixels, events from the console."""
 
-    def __init__(self, browser, url):
+    def __init__(self, browser, url, width, height):
         self.browser = browser
+        self.width, self.height = width, height
         browser.open(url)
         self.wait_lines(lambda lines: "open" in lines, "the probe never opened its window")
         # Room around the canvas: the table's positions outside it must still be on the page,
@@ -148,6 +149,29 @@ class ProbePage:
     def close(self):
         self.browser.evaluate("document.getElementById('close').click()")
 
+    def pace(self, drawings):
+        """The table's paced game in the probe; what it saw, with the canvas's centre read
+        back once the page had time to show the last drawing (input_table.h, Paced)."""
+        start = len(self.lines())
+
+        def line(word):
+            self.wait_lines(lambda lines: any(l.startswith(word) for l in lines[start:]),
+                            "the probe did not say " + word)
+            return [int(n) for n in next(l for l in self.lines()[start:]
+                                         if l.startswith(word)).split()[1:]]
+        self.browser.evaluate(
+            f"Atomics.store(new Int32Array(Module.HEAPU8.buffer), Module._inputProbePace() >> 2,"
+            f" {drawings})")
+        shown_at_open, drawn, moves, last_colour = line("paced ")
+        settled = line("settled ")[0]
+        rgba = self.browser.evaluate(
+            "Array.from(document.getElementById('screen').getContext('2d')"
+            f".getImageData({self.width // 2}, {self.height // 2}, 1, 1).data)")
+        later = line("later ")[0]
+        return {"shown_at_open": shown_at_open, "drawn": drawn, "moves": moves,
+                "last_colour": last_colour, "window_shows": (rgba[0] << 16) | (rgba[1] << 8) | rgba[2],
+                "settled": settled, "later": later}
+
     def set_busy(self, busy):
         self.browser.evaluate(
             f"Atomics.store(new Int32Array(Module.HEAPU8.buffer), Module._inputProbeBusy() >> 2,"
@@ -168,11 +192,13 @@ class InputTableWebTest(unittest.TestCase):
         with PageServer(ARGS.page_dir) as server, Browser() as browser:
             body(server.url + "index.html", browser)
             self.assertEqual([m for m in browser.console_messages()
-                              if not (m in ("open", "busy", "idle") or m.startswith("event "))], [])
+                              if not (m in ("open", "busy", "idle")
+                                      or m.split(" ")[0] in ("event", "paced", "settled",
+                                                             "later"))], [])
 
     def test_every_row(self):
         def body(url, browser):
-            page = ProbePage(browser, url)
+            page = ProbePage(browser, url, self.table["width"], self.table["height"])
             page.events(0)  # the opening's
             for row in self.table["rows"]:
                 for number, step in enumerate(row["steps"], 1):
@@ -180,6 +206,10 @@ class InputTableWebTest(unittest.TestCase):
                         self.perform(page, step["action"])
                         if step["action"]["kind"] == "CloseAmidBurst":
                             self.check_burst(page.events(QUEUE_CAPACITY))
+                        elif step["action"]["kind"] == "PacedDrawing":
+                            self.check_paced(page.pace(step["action"]["drawings"]),
+                                             step["action"]["drawings"])
+                            self.assertEqual(page.events(0), step["expected"])
                         else:
                             self.assertEqual(page.events(len(step["expected"])), step["expected"])
         self.run_page(body)
@@ -190,9 +220,9 @@ class InputTableWebTest(unittest.TestCase):
                 def body(url, browser):
                     # The pointer where the drawing area will be, before the program opens
                     # it: the page is loaded once to learn where, and loaded again.
-                    page = ProbePage(browser, url)
+                    page = ProbePage(browser, url, self.table["width"], self.table["height"])
                     browser.mouse_move(page.left + opening["x"], page.top + opening["y"])
-                    page = ProbePage(browser, url)
+                    page = ProbePage(browser, url, self.table["width"], self.table["height"])
                     before = page.events(0)
                     entered = False
                     for event in before:
@@ -232,8 +262,21 @@ class InputTableWebTest(unittest.TestCase):
             for _ in range(action["taps"]):
                 page.tap(action["key"], action["modifiers"])
             page.set_busy(False)
+        elif kind == "PacedDrawing":
+            pass  # pace(), in the check
         else:
             self.fail(f"unknown action {kind}")
+
+    def check_paced(self, paced, drawings):
+        """As input_table_check.cpp's checkPaced."""
+        self.assertEqual(paced["shown_at_open"], 1, "the count after the open")
+        self.assertEqual(paced["drawn"], drawings,
+                         f"the count stopped moving: the game drew {paced['drawn']} frames")
+        self.assertGreaterEqual(paced["moves"], drawings - 1, "drawn without a frame shown")
+        self.assertEqual(paced["window_shows"], paced["last_colour"],
+                         f"the canvas shows {paced['window_shows']:#x}, drawn "
+                         f"{paced['last_colour']:#x}")
+        self.assertEqual(paced["later"], paced["settled"], "frames counted while nothing changed")
 
     def check_burst(self, events):
         self.assertEqual(len(events), QUEUE_CAPACITY)
