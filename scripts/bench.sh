@@ -79,6 +79,7 @@ run() {
 if (( $# == 0 )); then
   run "$build/bench/bench_handler_list"
   run "$build/bench/bench_main_loop"
+  run "$build/bench/bench_replay_record"
   run "$build/bench/bench_text_scroll"
 fi
 if (( $# == 0 || ${#window[@]} > 0 )); then

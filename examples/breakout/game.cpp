@@ -8,6 +8,7 @@
 namespace breakout {
 
 State state;
+const char* recordPath = nullptr;
 
 namespace {
 
@@ -285,6 +286,8 @@ void overShown() {
 }
 
 void gameInit() {
+  // First, before anything reads the clock: a replay of the game starts here too.
+  replayRecord(recordPath);
   const ImageLoad ball = [] {
     const std::vector<unsigned char> file = ballBmp();
     return loadImageMemory(file.data(), file.size());

@@ -214,3 +214,16 @@ TEST_F(Breakout, EscReturnsToTheTitleAndEscThereQuits) {
 }
 
 }  // namespace
+
+// Play recorded from the SDL build on a private X server, driven through XTest
+// (harness/game_record: Enter, the arrows, the pointer, Esc twice), replays on the scripted
+// driver to the very frame it ended with (play.png, from breakout_replay_frame).
+TEST_F(Breakout, RecordedPlayReplaysToItsLastFrame) {
+  const game_test::ReplayResult result =
+      game_test::replay(BREAKOUT_RECORDING, {.width = breakout::kWidth,
+                                             .height = breakout::kHeight,
+                                             .expectedPicture = BREAKOUT_LAST_FRAME});
+  EXPECT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.firstDifferentPass, 0);
+  EXPECT_GT(state.score, 0) << "the recorded play hit bricks";
+}

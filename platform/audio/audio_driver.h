@@ -24,6 +24,11 @@
 
 namespace eng {
 
+// The engine's clock as a device keeps time by it: what rtTimer reads, but as none of the
+// game's readings, so a recording or a replay of the game's play (replay_hooks.h) leaves it
+// alone. The engine's thread, as rtTimer.
+double audioDeviceClock();
+
 // The mixer as a driver's output side sees it.
 class AudioSource {
  public:

@@ -167,4 +167,16 @@ PadIdentity InputSnapshot::padIdentity(int32_t pad) const {
   return p != nullptr ? p->who : PadIdentity{};
 }
 
+InputSnapshot::Held InputSnapshot::held() const {
+  std::lock_guard lock(mutex_);
+  return {keysDown_, buttons_, pointer_};
+}
+
+void InputSnapshot::restore(const Held& held) {
+  std::lock_guard lock(mutex_);
+  keysDown_ = held.keysDown;
+  buttons_ = held.buttons;
+  pointer_ = held.pointer;
+}
+
 }  // namespace eng

@@ -24,6 +24,22 @@ namespace eng {
 
 class InputSnapshot {
  public:
+  // Set 1 make codes are below 0x80; the table covers a byte so no driver's code is lost.
+  static constexpr int32_t kScancodes = 256;
+
+  // Keys, mouse buttons and the pointer, whole: what a recording keeps and a replay puts back.
+  struct Held {
+    // How many keys with each scancode are down.
+    std::array<uint8_t, kScancodes> keysDown{};
+    int32_t buttons = 0;
+    PointerState pointer;
+    bool operator==(const Held& other) const {
+      return keysDown == other.keysDown && buttons == other.buttons &&
+             pointer.known == other.pointer.known && pointer.inside == other.pointer.inside &&
+             pointer.x == other.pointer.x && pointer.y == other.pointer.y;
+    }
+  };
+
   InputSnapshot() = default;
   InputSnapshot(const InputSnapshot&) = delete;
   InputSnapshot& operator=(const InputSnapshot&) = delete;
@@ -47,6 +63,11 @@ class InputSnapshot {
   int32_t buttonsHeld() const;
   PointerState pointer() const;
 
+  // A copy of the keys, buttons and pointer held, and putting one back (a replay's input,
+  // pass by pass); pads are not in it.
+  Held held() const;
+  void restore(const Held& held);
+
   bool padConnected(int32_t pad) const;
   int32_t padButtons(int32_t pad) const;
   int32_t padAxis(int32_t pad, int32_t axis) const;
@@ -66,9 +87,6 @@ class InputSnapshot {
   const Pad* padOf(int32_t pad) const;
   void notePad(const InputEvent& event);
   static void forget(Pad& pad);
-
-  // Set 1 make codes are below 0x80; the table covers a byte so no driver's code is lost.
-  static constexpr int32_t kScancodes = 256;
 
   mutable std::mutex mutex_;
   // How many keys with each scancode are down: keys that share a code (an arrow and its

@@ -28,6 +28,7 @@
 #include "platform/text/text_layer.h"
 #include "platform/window/driver.h"
 #include "platform/window/immortal.h"
+#include "platform/window/replay_tap.h"
 #include "platform/window/termination_signals.h"
 #include "platform/window/utf8_title.h"
 
@@ -56,6 +57,8 @@ struct FrontEnd {
   WindowHost host{frame, events};
   std::optional<TextLayer> text;
   bool open = false;
+  // A recording or a replay of this run (replay_tap.h); null for none.
+  ReplayTap* replay = nullptr;
   // The thread that opened the window: the engine's. None before the first open.
   std::atomic<std::thread::id> engineThread{};
   // The engine's thread waits on the frame or the window side, or has stopped for the end
@@ -100,6 +103,7 @@ void close(FrontEnd& f) {
   if (!f.open) {
     return;
   }
+  if (f.replay != nullptr) f.replay->closing();
   stopShowingTitles(f);
   activeDriver().close();
   f.text.reset();
@@ -160,6 +164,8 @@ void closeFromOtherThread(FrontEnd& f) {
     std::this_thread::sleep_for(kEngineStopPoll);
     stopped = f.engineWaiting.load();
   }
+  // The engine's thread is out of its pass: a recording can be completed under it.
+  if (stopped && f.replay != nullptr) f.replay->closing();
   if (!driver.onWindowThread()) {
     // A setTitle under way has been released by endingElsewhere, so the lock comes free.
     stopShowingTitles(f);
@@ -250,6 +256,18 @@ void releaseAfterText(FrontEnd& f, PixelRows changed, bool tookLock) {
 }
 
 }  // namespace
+
+void setReplayTap(ReplayTap* tap) {
+  frontEnd().replay = tap;
+}
+
+ReplayTap* replayTap() {
+  return frontEnd().replay;
+}
+
+int32_t openWindowFlags() {
+  return frontEnd().flags;
+}
 
 namespace window_services {
 
@@ -433,7 +451,9 @@ void gfxUnlock(int32_t firstRow, int32_t lastRow) {
 
 uint32_t gfxFramesShown() {
   FrontEnd& f = frontEnd();
-  return f.open ? f.host.framesShown() : 0;
+  if (!f.open) return 0;
+  const uint32_t shown = f.host.framesShown();
+  return f.replay != nullptr ? f.replay->framesShown(shown) : shown;
 }
 
 int32_t gfxPollEvent(InputEvent* event) {
@@ -449,7 +469,9 @@ int32_t gfxPollEvent(InputEvent* event) {
   // Read before the queue: an event posted after this poll looked is one that ends a paced
   // sleep.
   f.paceSeen = f.host.pace().count();
-  const bool took = f.events.poll(event);
+  const bool took = f.replay != nullptr
+                        ? f.replay->poll(f.events, f.host.held(), f.host.framesShown(), event)
+                        : f.events.poll(event);
   if (took) f.lastTaken = event;
   termination_signals::polled(took && event->kind == EventKind::CloseRequest);
   return took ? -1 : 0;
