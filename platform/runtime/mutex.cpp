@@ -10,6 +10,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__EMSCRIPTEN__)
+#include <pthread.h>
+#endif
+
 #include <engine/rt.h>
 #include "platform/runtime/mutex_wait.h"
 
@@ -26,6 +30,14 @@ constexpr int kTagShift = 2;
 constexpr uint32_t kUntrackedTag = UINT32_MAX >> kTagShift;
 constexpr uint32_t kUntrackedBits = kUntrackedTag << kTagShift;
 
+#if defined(__EMSCRIPTEN__)
+// The thread's own control block: its address is 4-aligned and the thread's alone, so it
+// is a tag already in place. (The web's program without threads links objects built for
+// threads, and there a zero-initialised thread_local gets no memory of its own.)
+uint32_t thisThreadBits() {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pthread_self())) & ~kStateBits;
+}
+#else
 std::atomic<uint64_t> tagsGiven{0};
 // This thread's tag, shifted into place; 0 until its first lock.
 thread_local constinit uint32_t threadBits = 0;
@@ -37,6 +49,7 @@ uint32_t thisThreadBits() {
   }
   return threadBits;
 }
+#endif
 
 // Takes a free mutex for the holder named by bits; otherwise leaves the word in seen.
 bool takeFree(RtMutex mutex, uint32_t bits, uint32_t& seen);
@@ -46,7 +59,11 @@ bool takeFree(RtMutex mutex, uint32_t bits, uint32_t& seen);
 // a list around one handler cost twice as long.
 bool takeAtOnce(RtMutex mutex) {
   uint32_t seen = kFree;
+#if defined(__EMSCRIPTEN__)
+  return takeFree(mutex, thisThreadBits(), seen);
+#else
   return threadBits != 0 && takeFree(mutex, threadBits, seen);
+#endif
 }
 
 // Contended: mark the word as waited for, then sleep until it changes. Whoever takes the

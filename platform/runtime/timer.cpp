@@ -1,6 +1,7 @@
 // The clock and the sleep, and the clock that game tests set (rt_testing.h). The system's
 // clock and sleep are each platform's own (clock_linux.cpp, sleep_linux.cpp, ...).
 #include <atomic>
+#include <thread>
 
 #include <engine/rt.h>
 
@@ -25,7 +26,10 @@ constinit std::atomic<bool> sleepsSkipped{false};
 
 // The thread that set a stepped clock (the game test's, which runs the engine): its sleeps
 // take no time, since the time it sees is what the test says. Other threads sleep as ever.
-thread_local bool sleepsStandStill = false;
+// Not a thread_local: the web's program without threads links objects built for threads,
+// and there a zero-initialised thread_local gets no memory of its own (it reads what lies
+// after it).
+std::atomic<std::thread::id> standingStill{};
 
 }  // namespace
 
@@ -36,7 +40,10 @@ double rtTimer() {
 
 void rtSleep(int32_t ms, int32_t /*mode*/) {
   // A replay's time is the recording's; a game test's stepped clock stands still.
-  if (ms <= 0 || sleepsStandStill || eng::rtSleepsSkipped()) return;
+  if (ms <= 0 || eng::rtSleepsSkipped() ||
+      standingStill.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+    return;
+  }
   eng::sleepMilliseconds(ms);
 }
 
@@ -44,7 +51,7 @@ namespace eng {
 
 void rtSetTestClock(double seconds) {
   testClock = {true, seconds};
-  sleepsStandStill = true;
+  standingStill.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 void rtAdvanceTestClock(double seconds) {
@@ -69,7 +76,7 @@ void rtSetClockTap(ClockTap tap) {
 
 void rtUseWallClock() {
   testClock = TestClock{};
-  sleepsStandStill = false;
+  standingStill.store(std::thread::id{}, std::memory_order_relaxed);
 }
 
 }  // namespace eng
