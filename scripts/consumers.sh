@@ -299,12 +299,17 @@ build_web_with_pkg_config() {
   NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 \
     "$work/game/own_names/main.cpp" "$work/game/own_names/own_names.cpp" \
     $(pkg-config --cflags --libs engine-web) -o "$out/own_names.js"
-  # The same game without threads, for a page served without the isolation headers.
+  # The same game without threads, for a page served without the isolation headers: its
+  # objects compiled as the package's Cflags say, then linked without -pthread.
+  local source
+  for source in main own_names; do
+    # shellcheck disable=SC2046
+    NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 -c \
+      "$work/game/own_names/$source.cpp" $(pkg-config --cflags engine-web) -o "$out/$source.o"
+  done
   # shellcheck disable=SC2046
-  NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 \
-    "$work/game/own_names/main.cpp" "$work/game/own_names/own_names.cpp" \
-    $(pkg-config --cflags engine-web) $(pkg-config --variable=libs_single engine-web) \
-    -o "$out/own_names.single.js"
+  NODE_PATH="$node_modules" em++ -O2 "$out/main.o" "$out/own_names.o" \
+    $(pkg-config --variable=libs_single engine-web) -o "$out/own_names.single.js"
   sed "s/@ENGINE_PAGE_PROGRAM@/own_names/g" "$page/index.html.in" >"$out/index.html"
   cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
   web_check "$out" "${top_row[own_names]}" esc
