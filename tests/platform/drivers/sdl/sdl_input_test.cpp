@@ -157,7 +157,6 @@ TEST_F(InputTranslationTest, ScaledFramePositionsMapBackAndMotionStaysOnTheScree
                   motion(960, 540)}),
             (std::vector<InputEvent>{K{EventKind::FocusGained, {}},
                                      K{EventKind::MouseEnter, {320, 240, 0, 0}}}));
-  // Each fed alone: moves waiting together would be merged.
   EXPECT_EQ(feed({motion(961, 540)}), (std::vector{K{EventKind::MouseMove, {320, 240, 1, 0}}}));
   EXPECT_EQ(feed({motion(962, 543)}), (std::vector{K{EventKind::MouseMove, {321, 241, 1, 3}}}));
   EXPECT_EQ(feed({motion(319, 59)}), (std::vector{K{EventKind::MouseMove, {-1, -1, -643, -484}}}));
@@ -192,14 +191,17 @@ TEST_F(InputTranslationTest, FirstDragPositionOutsideIsNoMove) {
                                      K{EventKind::MouseMove, {-5, 21, 2, 1}}}));
 }
 
-TEST_F(InputTranslationTest, MotionCoalescesButNothingElseDoes) {
+// Every move waits in the queue as its own event: a game drawing with the pointer gets each.
+TEST_F(InputTranslationTest, EveryMoveWaits) {
   activeWithPointerAt10x20();
   for (const SDL_Event& e : {motion(11, 20), motion(12, 21), motion(15, 25)}) {
     translator.translate(e);
   }
   translator.translate(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1));
   translator.translate(motion(16, 25));
-  EXPECT_EQ(feed({}), (std::vector<InputEvent>{K{EventKind::MouseMove, {15, 25, 5, 5}},
+  EXPECT_EQ(feed({}), (std::vector<InputEvent>{K{EventKind::MouseMove, {11, 20, 1, 0}},
+                                               K{EventKind::MouseMove, {12, 21, 1, 1}},
+                                               K{EventKind::MouseMove, {15, 25, 3, 4}},
                                                K{EventKind::ButtonDown, {MouseButton::Right}},
                                                K{EventKind::MouseMove, {16, 25, 1, 0}}}));
 }
