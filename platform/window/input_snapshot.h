@@ -1,6 +1,6 @@
 // What input is held now, kept from the events every driver posts through the front end
 // (WindowHost::post), so it reads the same on every driver: keys by scancode, mouse
-// buttons, and where the pointer is. Events the queue later merges or drops still count.
+// buttons, and where the pointer is. Events a full queue later folds or drops still count.
 //
 // Thread rule: note() on the driver's window side as it posts (or the engine's thread for a
 // driver without one); placed() and the reads on the engine's thread; a small mutex of its

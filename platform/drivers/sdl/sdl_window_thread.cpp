@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -143,7 +144,8 @@ class WindowThread::Loop {
       } else if (refreshDue) {
         nextTick = Clock::now() + period_;
       }
-      if (!batch && !refreshDue) {
+      // A request served above may have told the input rules something to post.
+      if (!batch && !refreshDue && !owner_.host_->hasKept()) {
         continue;
       }
       if (presenter_.hasSurface()) {
@@ -413,10 +415,18 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     // a frame may have.
     SDL_SetWindowMaximumSize(window.get(), kMaxWindowSide, kMaxWindowSide);
   }
+  // Where the pointer rests as the window opens: a report of it there is no move.
+  if (const std::optional<ScreenPoint> at = xlib::pointer(window.get())) {
+    host_->input().pointerRestsAt(at->x, at->y);
+  }
   placeInsideFrame(window.get(), place);
   SDL_RaiseWindow(window.get());
-  // Without a window manager nobody else gives the new window the focus.
-  SDL_SetWindowInputFocus(window.get());
+  // Without a window manager nobody else gives the new window the focus. With one, the
+  // manager does, when it sees fit: a window that took it itself would have it taken back
+  // by some (focus stealing prevention), and the game would see it come and go.
+  if (!managed) {
+    SDL_SetWindowInputFocus(window.get());
+  }
   SDL_StartTextInput();
   Loop loop(*this, window.get(), settings, wakeEvent, managed);
   if (coverItself) {
