@@ -12,9 +12,9 @@ endfunction()
 # engine_add_driver(NAME name SOURCES ... [PRIVATE_LIBS ...] [DEPENDENCY package...]
 #                   [PKG_CONFIG_REQUIRES module...] [PKG_CONFIG_LIBS "flags"])
 # engine_<name>: one static library with the engine core, the runtime, the text layer, the
-# window front end and this driver. engine::<name>, what games link, brings that archive in
-# whole, so a game links one target and link order cannot matter: a game library listed
-# after the driver still finds every engine call. A program that links two drivers is
+# window and sound front ends and this driver. engine::<name>, what games link, brings that
+# archive in whole, so a game links one target and link order cannot matter: a game library
+# listed after the driver still finds every engine call. A program that links two drivers is
 # refused: at generate time (ENGINE_DRIVER_LINK_EXACTLY_ONE must agree across a target's
 # dependencies) and at link time (each driver's object defines one shared name, and its link
 # option forces that object in). DEPENDENCY lists the packages that an installed driver's
@@ -27,11 +27,12 @@ function(engine_add_driver)
   add_library(${target} STATIC ${D_SOURCES}
     $<TARGET_OBJECTS:engine_core> $<TARGET_OBJECTS:engine_runtime>
     $<TARGET_OBJECTS:engine_text> $<TARGET_OBJECTS:engine_draw>
-    $<TARGET_OBJECTS:engine_window>)
+    $<TARGET_OBJECTS:engine_window> $<TARGET_OBJECTS:engine_audio>)
   # The object libraries are inside the archive; only the build tree knows them.
   target_link_libraries(${target} PUBLIC engine_api Threads::Threads
     PRIVATE $<BUILD_INTERFACE:engine_window> $<BUILD_INTERFACE:engine_text>
-      $<BUILD_INTERFACE:engine_draw> $<BUILD_INTERFACE:engine_runtime> ${D_PRIVATE_LIBS})
+      $<BUILD_INTERFACE:engine_draw> $<BUILD_INTERFACE:engine_runtime>
+      $<BUILD_INTERFACE:engine_audio> ${D_PRIVATE_LIBS})
   if(WIN32)
     # The runtime's system libraries on Windows (platform/runtime/CMakeLists.txt), named
     # here so that an installed archive's users link them too.

@@ -15,7 +15,8 @@ endif()
 # Emscripten's optimiser loads acorn, which Debian's node-acorn puts in /usr/share/nodejs; a
 # node that does not look there itself (one not from Debian) finds it through NODE_PATH.
 find_path(ENGINE_NODE_MODULES acorn/package.json PATHS /usr/share/nodejs /usr/lib/nodejs
-  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+  DOC "Node modules with acorn (Debian's node-acorn), for emscripten's optimiser")
 if(NOT ENGINE_NODE_MODULES)
   message(WARNING "engine: no acorn in /usr/share/nodejs or /usr/lib/nodejs (Debian's "
     "node-acorn): optimised web links fail unless node finds it on its own")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks that every C++ file is laid out as the tree's .clang-format says (Debian's
+# Checks the guide (scripts/check-docs.py: links, paths, snippet markers, the options table)
+# and that every C++ file is laid out as the tree's .clang-format says (Debian's
 # clang-format 14: another version lays some lines out differently), then builds the whole
 # tree (tests, demo, tools, benchmarks) with warnings as errors, in one folder per
 # configuration (build-check/<compiler>-<type>/); stops at the first that fails.
@@ -8,7 +9,8 @@
 #   scripts/build-check.sh clang++ Debug   one configuration
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh build demo test bench
+scripts/ensure-packages.sh build demo test bench docs
+scripts/check-docs.py
 
 compilers=(g++ clang++) types=(Release)
 case "${1:-}" in
@@ -28,18 +30,21 @@ if (( ${#unformatted[@]} > 0 )); then
   exit 1
 fi
 
-# The driver kit: a driver's files include of platform/ only platform/window/driver.h and
-# their own driver's (platform/drivers/<driver>/). The scripted driver's controls for tests (scripted_control.cpp,
-# game_test.cpp) are not the driver: they reach the front end's inside and the test hooks.
+# The driver kits: a driver's files include of platform/ only the window kit
+# (platform/window/driver.h), the sound kit (platform/audio/audio_driver.h, device_watch.h,
+# no_audio_driver.h) and their own driver's (platform/drivers/<driver>/). The scripted
+# driver's controls for tests (scripted_control.cpp, game_test.cpp) are not the driver: they
+# reach the front end's inside and the test hooks.
 outside=$(git ls-files -- 'platform/drivers/*.cpp' 'platform/drivers/*.h' |
   grep -v -e '/scripted_control\.cpp$' -e '/game_test\.cpp$' |
   while read -r file; do
     grep -H '^#include "platform/' "$file" |
-      grep -v -e '"platform/window/driver\.h"' -e "\"$(cut -d/ -f1-3 <<<"$file")/" || true
+      grep -v -e '"platform/window/driver\.h"' -e '"platform/audio/audio_driver\.h"' \
+        -e '"platform/audio/device_watch\.h"' -e '"platform/audio/no_audio_driver\.h"' -e "\"$(cut -d/ -f1-3 <<<"$file")/" || true
   done)
 if [[ -n "$outside" ]]; then
   echo "$outside" >&2
-  echo "build-check: a driver includes the front end beyond platform/window/driver.h" >&2
+  echo "build-check: a driver includes the front end beyond its kits (platform/window/driver.h, platform/audio/audio_driver.h)" >&2
   exit 1
 fi
 # The SDL driver's Xlib calls stay in its x11/ folder, which builds only with Xlib.

@@ -5,9 +5,10 @@
 #   subdirectory  add_subdirectory of this source tree
 #   fetch         FetchContent, cloning this repository's current commit from its local path
 #                 (uncommitted changes are not in it)
-#   package       a Release build of the engine alone, cmake --install into a fresh prefix,
-#                 then, with this tree and that build hidden, find_package(engine CONFIG) and
-#                 pkg-config (engine-window, engine-sdl, engine-scripted) against the prefix alone
+#   package       the engine alone, built and installed by docs/building.md's own commands
+#                 in a copy of this tree into a fresh prefix ($HOME/.local, HOME a folder of
+#                 the run's own), then, with this tree and that copy hidden,
+#                 find_package(engine CONFIG) and pkg-config against the prefix alone
 #   web-subdirectory, web-fetch, web-package
 #                 the same three for the web, with Debian's emscripten: engine::window is
 #                 engine::web there, and the package form's pkg-config build uses
@@ -18,6 +19,10 @@
 # once in headless Chromium and once in headless Firefox with web_game_check: the top row
 # must show, then the page's Close button (hello) or Esc (the others) must end it with the
 # status 1, shown on the page.
+# Each form also builds the guide's game as the README and docs/ show it, from their own
+# snippets (scripts/guide-snippets.sh): its main.cpp, CMakeLists.txt and commands, the
+# engine installed by the pages' own install commands in a copy of this tree; the package
+# form also builds and runs the pages' game tests.
 #   scripts/consumers.sh <game_check> <frame_text> [form...]     every form by default
 # The suite runs each form as a CTest test labelled build (tests/examples); game_check is
 # build/harness/game_check/game_check, frame_text build/harness/web/frame_text. Needs
@@ -42,6 +47,8 @@ cxx=${CXX:-c++}
 python=${PYTHON:-/usr/bin/python3}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# The guide's commands name no generator: they get the same one.
+(( ${#generator[@]} == 0 )) || export CMAKE_GENERATOR=Ninja
 toolchain="$(em-config EMSCRIPTEN_ROOT 2>/dev/null || echo /usr/share/emscripten)/cmake/Modules/Platform/Emscripten.cmake"
 # Emscripten's optimiser finds Debian's acorn here (engine_web_page does the same for CMake).
 node_modules=/usr/share/nodejs
@@ -76,13 +83,21 @@ mkdir -p "$work/harness" "$work/platform/drivers/web/page"
 cp -r "$root/harness/web" "$work/harness/"
 cp "$root/platform/drivers/web/page/engine-web-serve" "$work/platform/drivers/web/page/"
 "$root/scripts/consumer-games.sh" "$work/game"
+# An image for the guide's web build to put into its program.
+mkdir -p "$work/art" && cp "$root/docs/breakout.png" "$work/art/bricks.png"
 
-# The README's game is the one built here: its C++ block after "The game every form below
-# builds" is examples/hello/main.cpp from its first #include on.
-readme_game=$(awk '/^The game every form below builds/ { found = 1 }
-  found && /^```cpp/ { inside = 1; next } inside && /^```/ { exit } inside' "$root/README.md")
-if [[ "$readme_game" != "$(sed -n '/^#include/,$p' "$root/examples/hello/main.cpp")" ]]; then
-  echo "consumers: the README's game differs from examples/hello/main.cpp" >&2
+# The guide's game and commands, taken from the pages while the tree can be read.
+source "$root/scripts/guide-snippets.sh"
+guide_root=$root guide_work=$work guide_jobs=$jobs
+guide_commit=$(git -C "$root" rev-parse HEAD)
+guide_take game-main game-cmake game-build fetch-cmake install package-cmake package-build \
+  pkg-config-build test-cmake test-cpp test-build test-fixed-step-cpp frames-shown \
+  web-build images-web-cmake web-install web-package-build web-pkg-config
+# The README's game is the one built here: the pages' game-main is examples/hello/main.cpp
+# from its first #include on.
+if ! diff -u "$work/snippets/game-main" <(sed -n '/^#include/,$p' "$root/examples/hello/main.cpp") >&2
+then
+  echo "consumers: the README's game (snippet game-main) differs from examples/hello/main.cpp" >&2
   exit 1
 fi
 
@@ -142,6 +157,66 @@ engine_made() {
   echo "$form: of the engine, the default build makes only $made"
 }
 
+# guide_check_game <folder> <commands snippet>: the guide's game, built by the page's
+# commands in the folder, once under game_check.
+guide_check_game() {
+  guide_run "$1" "$2"
+  "$work/game_check" "$1/$(guide_program "$2")" "${top_row[hello]}"
+}
+
+# guide_check_page <folder> <commands snippet>: the guide's game built for the web by the
+# page's commands, its page (in the folder the last line serves) once in each browser.
+guide_check_page() {
+  guide_run "$1" "$2"
+  web_check "$1/$(dirname "$(guide_program "$2")")" "${top_row[hello]}" "${web_end[hello]:-esc}"
+}
+
+# guide_check_tests <game>: the testing page's build of a game of examples/ with its test
+# snippet as game_test.cpp, built and run by the page's commands.
+guide_check_tests() {
+  local folder="$work/guide-tests-$1"
+  mkdir -p "$folder"
+  cp "$work/game/$1/game.h" "$work/game/$1/game.cpp" "$work/game/$1/main.cpp" "$folder/"
+  cp "$work/snippets/test-cmake" "$folder/CMakeLists.txt"
+  cp "$work/snippets/$2" "$folder/game_test.cpp"
+  # A game whose files go into the program (Breakout's sounds) brings its own CMake step:
+  # the page's CMakeLists.txt gets that one call more.
+  if [[ -f "$work/game/$1/embed_sounds.cmake" ]]; then
+    cp -r "$work/game/$1/embed_sounds.cmake" "$work/game/$1/sound_files.h" \
+      "$work/game/$1/sounds" "$folder/"
+    printf 'include(embed_sounds.cmake)\nbreakout_embed_sounds(mygame_screens)\n' \
+      >>"$folder/CMakeLists.txt"
+  fi
+  guide_run "$folder" test-build all
+  grep -q "100% tests passed" "$folder.log" || { cat "$folder.log" >&2; return 1; }
+  echo "guide-tests-$1: $(grep -o '100% tests passed.*' "$folder.log")"
+}
+
+# The guide's games of the package form, where the tree cannot be read: the package's
+# CMakeLists.txt, pkg-config, the testing page's two test files, and the drawing loop of
+# the game page compiled against the installed headers (advance and draw are the game's).
+guide_package_games() {
+  guide_game "$work/guide-package" package-cmake
+  guide_check_game "$work/guide-package" package-build
+  guide_game "$work/guide-pkg-config" package-cmake
+  guide_check_game "$work/guide-pkg-config" pkg-config-build
+  guide_check_tests two_screens test-cpp
+  guide_check_tests breakout test-fixed-step-cpp
+  { printf '#include <engine/engine.h>\nvoid advance(uint32_t frames);\nvoid draw(uint32_t* frame);\n'
+    cat "$work/snippets/frames-shown"; } >"$work/frames-shown.cpp"
+  "$cxx" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$work/home/.local/include" \
+    "$work/frames-shown.cpp"
+  echo "frames-shown: compiles against the installed headers"
+}
+
+# The guide's web games of the package form: its CMakeLists.txt, and em++ with pkg-config.
+guide_web_package_games() {
+  guide_game "$work/guide-web-package" package-cmake
+  guide_check_page "$work/guide-web-package" web-package-build
+  guide_game "$work/guide-web-pkg-config" package-cmake
+  guide_check_page "$work/guide-web-pkg-config" web-pkg-config
+}
+
 # build_game <form> <cmake options...>: configures, builds and tests examples in $work/<form>;
 # a web- form checks the pages instead (its tests stay on the desktop).
 build_game() {
@@ -161,19 +236,17 @@ build_game() {
   fi
 }
 
-# The games built with pkg-config alone; the test runs every case in one process.
+# The two-screen game's test and own_names built with pkg-config alone; the test runs every
+# case in one process.
 build_with_pkg_config() {
   local out="$work/pkg-config" flags=(-std=c++20 -Wall -Wextra -Werror -O2)
-  mkdir -p "$out/hello"
+  mkdir -p "$out"
   # shellcheck disable=SC2046
-  "$cxx" "${flags[@]}" "$work/game/hello/main.cpp" $(pkg-config --cflags --libs engine-window) \
-    -o "$out/hello/hello"
   "$cxx" "${flags[@]}" -I"$work/game/two_screens" "$work/game/two_screens/game.cpp" \
     "$work/game/two_screens/game_test.cpp" $(pkg-config --cflags --libs engine-scripted gtest_main) \
     -o "$out/two_screens_test"
   "$out/two_screens_test" >"$out/test.log" || { cat "$out/test.log" >&2; return 1; }
   echo "pkg-config: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$out/test.log")"
-  "$work/game_check" "$out/hello/hello" "${top_row[hello]}"
   # The libraries as named, not whole: the linker takes the engine's objects the game needs.
   local own="$work/game/own_names"
   mkdir -p "$out/own_names"
@@ -187,47 +260,43 @@ build_with_pkg_config() {
   "$work/game_check" "$out/own_names/own_names" "${top_row[own_names]}"
 }
 
-# The README's web game built with em++ and engine-window.pc alone, its page from the
-# package; own_names the same way, with engine-web.pc.
+# own_names built with em++ and engine-web.pc alone, its page from the package (the README's
+# web game is built so by the guide's own commands).
 build_web_with_pkg_config() {
-  local game out page file sources
-  local -A program=([hello]="main.cpp" [own_names]="main.cpp own_names.cpp")
-  local -A module=([hello]=engine-window [own_names]=engine-web)
-  for game in hello own_names; do
-    page=$(pkg-config --variable=pagedir "${module[$game]}")
-    out="$work/web-pkg-config/$game"
-    mkdir -p "$out"
-    sources=()
-    for file in ${program[$game]}; do sources+=("$work/game/$game/$file"); done
-    # shellcheck disable=SC2046
-    NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 "${sources[@]}" \
-      $(pkg-config --cflags --libs "${module[$game]}") -o "$out/$game.js"
-    sed "s/@ENGINE_PAGE_PROGRAM@/$game/g" "$page/index.html.in" >"$out/index.html"
-    cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
-    web_check "$out" "${top_row[$game]}" esc
-  done
+  local out="$work/web-pkg-config/own_names" page
+  page=$(pkg-config --variable=pagedir engine-web)
+  mkdir -p "$out"
+  # shellcheck disable=SC2046
+  NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 \
+    "$work/game/own_names/main.cpp" "$work/game/own_names/own_names.cpp" \
+    $(pkg-config --cflags --libs engine-web) -o "$out/own_names.js"
+  sed "s/@ENGINE_PAGE_PROGRAM@/own_names/g" "$page/index.html.in" >"$out/index.html"
+  cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
+  web_check "$out" "${top_row[own_names]}" esc
 }
 
-# The package forms, run where this tree and the engine's build cannot be read.
+# The package forms, run where this tree and the engine's build cannot be read. The engine
+# is installed where the pages install it, $HOME/.local ($HOME/.local/web), HOME being the
+# guide's own folder.
 package_consumer() {
-  build_game package -DENGINE_FROM=package -DCMAKE_PREFIX_PATH="$work/prefix"
-  PKG_CONFIG_PATH="$(dirname "$(find "$work/prefix" -name engine-sdl.pc)")" build_with_pkg_config
+  build_game package -DENGINE_FROM=package -DCMAKE_PREFIX_PATH="$work/home/.local"
+  PKG_CONFIG_PATH="$(dirname "$(find "$work/home/.local" -name engine-scripted.pc)")" \
+    build_with_pkg_config
+  CXX="$cxx" CXXFLAGS="-Wall -Wextra -Werror" guide_package_games
 }
 web_package_consumer() {
   # Emscripten's toolchain finds packages below its find root only.
-  build_game web-package -DENGINE_FROM=package -DCMAKE_FIND_ROOT_PATH="$work/web-prefix"
-  PKG_CONFIG_PATH="$(dirname "$(find "$work/web-prefix" -name engine-web.pc)")" \
+  build_game web-package -DENGINE_FROM=package -DCMAKE_FIND_ROOT_PATH="$work/home/.local/web"
+  PKG_CONFIG_PATH="$(dirname "$(find "$work/home/.local/web" -name engine-web.pc)")" \
     build_web_with_pkg_config
+  CXXFLAGS="-Wall -Wextra -Werror" guide_web_package_games
 }
 
-# install_engine <build folder> <prefix> <cmake options...>: the engine alone, installed.
-install_engine() {
-  local build=$1 prefix=$2
-  shift 2
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_DEMO=OFF "$@" >"$build.log"
-  cmake --build "$build" -j "$jobs" >>"$build.log" || { cat "$build.log" >&2; exit 1; }
-  cmake --install "$build" --prefix "$prefix" >>"$build.log"
+# install_with_the_guide <snippet>: the engine installed by the page's commands, run in a copy
+# of this tree ($work/engine-source, its build inside it).
+install_with_the_guide() {
+  [[ -d "$work/engine-source" ]] || guide_tree_copy "$work/engine-source"
+  CXX="$cxx" guide_run "$work/engine-source" "$1" all
 }
 
 # hidden <build folder> <function> <prefix> <consumer folders...>: runs the function with this
@@ -236,10 +305,12 @@ hidden() {
   local build=$1 run_function=$2
   shift 2
   export work jobs cxx python toolchain node_modules games_text="${games[*]}"
-  export top_row_text
+  export guide_work guide_jobs top_row_text
   top_row_text=$(declare -p top_row web_end)
-  export -f build_game engine_made build_with_pkg_config build_web_with_pkg_config package_consumer \
-    web_package_consumer check_games check_pages web_check
+  export -f build_game engine_made build_with_pkg_config build_web_with_pkg_config \
+    package_consumer web_package_consumer check_games check_pages web_check guide_run \
+    guide_program guide_game guide_check_game guide_check_page guide_check_tests \
+    guide_package_games guide_web_package_games
   export generator_text="${generator[*]}"
   # An empty file system over the tree and the build, in a mount namespace of its own.
   local hide="mount -t tmpfs none '$root' && mount -t tmpfs none '$build' && test ! -e '$root/CMakeLists.txt'"
@@ -253,9 +324,9 @@ hidden() {
     say "cannot hide the source tree here (no mount namespace): checking paths only"
     bash -c "$run"
   fi
-  # Nothing the consumer made or read names the source tree.
-  if grep -rIl -- "$root" "$@" >&2; then
-    echo "consumers: the files above name the source tree $root" >&2
+  # Nothing the consumer made or read names the source tree or the engine's build.
+  if grep -rIl -e "$root" -e "$build" -- "$@" >&2; then
+    echo "consumers: the files above name the source tree $root or the build $build" >&2
     exit 1
   fi
 }
@@ -265,6 +336,19 @@ for form in "${forms[@]}"; do
     subdirectory | web-subdirectory)
       say "$form: add_subdirectory($root)"
       build_game "$form" -DENGINE_FROM=subdirectory -DENGINE_SOURCE_DIR="$root"
+      say "$form: the guide's game, the engine in its folder"
+      guide_game "$work/guide-$form" game-cmake
+      ln -s "$root" "$work/guide-$form/engine"
+      if [[ "$form" == subdirectory ]]; then
+        CXX="$cxx" CXXFLAGS="-Wall -Wextra -Werror" guide_check_game "$work/guide-$form" game-build
+      else
+        # With an image in the program's own file system, as the drawing page shows.
+        cat "$work/snippets/images-web-cmake" >>"$work/guide-$form/CMakeLists.txt"
+        cp -r "$work/art" "$work/guide-$form/"
+        CXXFLAGS="-Wall -Wextra -Werror" guide_check_page "$work/guide-$form" web-build
+        [[ -f "$work/guide-$form/build-web/mygame.data" ]] \
+          || { echo "consumers: the web build put no mygame.data beside mygame.js" >&2; exit 1; }
+      fi
       ;;
     fetch | web-fetch)
       commit=$(git -C "$root" rev-parse HEAD)
@@ -273,17 +357,24 @@ for form in "${forms[@]}"; do
         || say "uncommitted changes are not in the fetched commit"
       build_game "$form" -DENGINE_FROM=fetch -DENGINE_GIT_REPOSITORY="$root" \
         -DENGINE_GIT_TAG="$commit"
+      if [[ "$form" == fetch ]]; then
+        say "fetch: the guide's game"
+        guide_game "$work/guide-fetch" fetch-cmake
+        CXX="$cxx" CXXFLAGS="-Wall -Wextra -Werror" guide_check_game "$work/guide-fetch" game-build
+      fi
       ;;
     package)
       say "package: cmake --install, then find_package and pkg-config with the source tree hidden"
-      install_engine "$work/engine-build" "$work/prefix" -DCMAKE_CXX_COMPILER="$cxx"
-      hidden "$work/engine-build" package_consumer "$work/package" "$work/prefix" "$work/pkg-config"
+      install_with_the_guide install
+      hidden "$work/engine-source" package_consumer "$work/package" "$work/home" \
+        "$work/pkg-config" "$work/guide-package" "$work/guide-pkg-config" \
+        "$work/guide-tests-two_screens" "$work/guide-tests-breakout"
       ;;
     web-package)
       say "web-package: the web engine installed, then find_package and pkg-config, tree hidden"
-      install_engine "$work/web-engine-build" "$work/web-prefix" --toolchain "$toolchain"
-      hidden "$work/web-engine-build" web_package_consumer "$work/web-package" \
-        "$work/web-prefix" "$work/web-pkg-config"
+      install_with_the_guide web-install
+      hidden "$work/engine-source" web_package_consumer "$work/web-package" "$work/home" \
+        "$work/web-pkg-config" "$work/guide-web-package" "$work/guide-web-pkg-config"
       ;;
     *)
       echo "$0: no form \"$form\"; $usage" >&2

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named lists (scripts/packages-<name>.txt) that are
 # missing; each script asks for only what it needs.
-#   scripts/ensure-packages.sh               build demo test: what scripts/test.sh needs
+#   scripts/ensure-packages.sh               build demo test docs sound: what scripts/test.sh
+#                                            needs
 #   scripts/ensure-packages.sh build demo    only those lists
 # Lists: build (compilers, CMake), demo (SDL2, Xvfb, X11 for the tour), test (GoogleTest,
-# clang, git, pkg-config), bench (Google Benchmark), fuzz (libFuzzer), web (the web build).
+# clang, git, pkg-config), bench (Google Benchmark), fuzz (libFuzzer), web (the web build),
+# windows (the cross build, Wine), docs (doxygen, and Python for the guide's checks), sound
+# (the sound server of the sound tests), sound-files (making the sound files).
 # Asks dpkg first; runs apt-get only when something is missing (with sudo when not root).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 lists=("$@")
-(( ${#lists[@]} > 0 )) || lists=(build demo test)
+(( ${#lists[@]} > 0 )) || lists=(build demo test docs sound)
 
 missing=()
 for name in "${lists[@]}"; do

@@ -1,12 +1,39 @@
 #!/usr/bin/env bash
-# The soak (not part of CI): random input on the demo under a private Xvfb, first built with
-# ThreadSanitizer (build-soak-tsan/), then plain (build-soak/). The demo's resident memory
-# is sampled every second and must not grow after the settling time (the first minute, or
-# half the run when that is shorter); no sanitizer may report anything.
+# The soaks (not part of CI).
+# Desktop: random input on the demo under a private Xvfb, first built with ThreadSanitizer
+# (build-soak-tsan/), then plain (build-soak/). The demo's resident memory is sampled every
+# second and must not grow after the settling time (the first minute, or half the run when
+# that is shorter); no sanitizer may report anything.
 #   scripts/soak.sh            10 minutes each
 #   scripts/soak.sh 90         90 seconds each
+# Web: Breakout's page (examples/breakout built with emscripten, build-soak-web/), the
+# demo's page (build-web/) and the reference pages of bench/references/soak_page.html, each in a
+# headless Firefox of its own, all at once (bench/drivers/web_soak.py): the page process's
+# resident memory every 5 s, summed up by 5-minute window, and Firefox's own memory reports
+# before, after, and after it minimised its memory. A figure, not a verdict; the samples and
+# the reports stay in build-soak-web/soak-<time>/.
+#   scripts/soak.sh web                      130 minutes, the pages without input
+#   scripts/soak.sh web 20 breakout+input ref-full+input     20 minutes, those pages
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [[ "${1:-}" == web ]]; then
+  shift
+  scripts/ensure-packages.sh build web
+  NODE_PATH=/usr/share/nodejs cmake -S examples -B build-soak-web -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DENGINE_FROM=subdirectory -DENGINE_SOURCE_DIR="$PWD" \
+    --toolchain "$(em-config EMSCRIPTEN_ROOT 2>/dev/null || echo /usr/share/emscripten)/cmake/Modules/Platform/Emscripten.cmake" \
+    >/dev/null
+  cmake --build build-soak-web -j 6 --target breakout >/dev/null
+  cmake --preset web >/dev/null
+  cmake --build --preset web --target engine_demo >/dev/null
+  out="build-soak-web/soak-$(date +%Y%m%d-%H%M%S)"
+  mkdir -p "$out"
+  echo "== web soak: $out (load $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores)"
+  exec "$(scripts/python.sh build-web)" bench/drivers/web_soak.py build-soak-web/breakout \
+    build-web/demo "$out" "$@"
+fi
+
 scripts/ensure-packages.sh build demo bench
 
 seconds=${1:-600}

@@ -6,7 +6,7 @@
 #   scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh build demo test windows
+scripts/ensure-packages.sh build demo test sound windows
 source scripts/windows-env.sh
 
 windows_configure
@@ -23,10 +23,13 @@ ctest --test-dir "$windows_build" --output-on-failure -L '^window$' -j 1
 [[ -f build/CMakeCache.txt ]] || cmake --preset demo >/dev/null
 cmake -S . -B build -DENGINE_BUILD_TESTS=ON \
   -DENGINE_WINDOWS_DEMO="$PWD/$windows_build/demo/demo.exe" \
+  -DENGINE_WINDOWS_PLAY_TONE="$PWD/$windows_build/tests/support/play_tone.exe" \
   -DENGINE_WINDOWS_LAUNCHER="$PWD/$windows_build/wine-run" >/dev/null
-cmake --build build -j 6 --target demo_e2e_wine_test engine_game_check
-# Labels wine and wine-wm (under openbox), one at a time: every Wine program shares the one
-# session of the prefix, whose pointer is on one X server at a time.
+cmake --build build -j 6 --target demo_e2e_wine_test wine_run_test engine_game_check \
+  engine_sound_check
+# Labels wine, wine-wm (under openbox) and wine-sound (through a private PulseAudio), one at a
+# time: every Wine program shares the one session of the prefix, whose pointer is on one X
+# server at a time.
 ctest --test-dir build --output-on-failure -j 1 -L '^wine'
 
 # The examples (and tests/build/own_names beside them: scripts/consumer-games.sh) as a game's
@@ -37,24 +40,34 @@ cmake -S "$games" -B "$windows_build/examples" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DENGINE_FROM=subdirectory -DENGINE_SOURCE_DIR="$PWD" >/dev/null
 cmake --build "$windows_build/examples" -j 6 >/dev/null
-# ... and from the installed package: find_package, and pkg-config for the README's game.
-prefix="$PWD/$windows_build/package-prefix"
-rm -rf "$prefix"
-cmake --install "$windows_build" --prefix "$prefix" >/dev/null
+# ... and from the installed package, the engine installed by docs/windows.md's own commands
+# in a copy of this tree; the README's game built by that page's commands, with the engine
+# in its folder, from the package and with pkg-config (scripts/guide-snippets.sh).
+source scripts/guide-snippets.sh
+guide_root=$PWD guide_work="$PWD/$windows_build/guide" guide_jobs=6
+rm -rf "$guide_work"
+guide_take game-main game-cmake package-cmake windows-install windows-build \
+  windows-package-build windows-pkg-config
+guide_tree_copy "$guide_work/engine-source"
+CMAKE_GENERATOR=Ninja guide_run "$guide_work/engine-source" windows-install all
+prefix="$guide_work/home/.local/windows"
 cmake -S "$games" -B "$windows_build/examples-package" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DENGINE_FROM=package >/dev/null
 cmake --build "$windows_build/examples-package" -j 6 >/dev/null
 mkdir -p "$windows_build/pkg-config"
 # shellcheck disable=SC2046
-x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror examples/hello/main.cpp \
-  $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs engine-window) -static \
-  -o "$windows_build/pkg-config/hello.exe"
-# shellcheck disable=SC2046
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror tests/build/own_names/main.cpp \
   tests/build/own_names/own_names.cpp \
   $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs engine-win32) -static \
   -o "$windows_build/pkg-config/own_names.exe"
+guide_game "$guide_work/subdirectory" game-cmake
+ln -s "$PWD" "$guide_work/subdirectory/engine"
+CMAKE_GENERATOR=Ninja guide_run "$guide_work/subdirectory" windows-build
+guide_game "$guide_work/package" package-cmake
+CMAKE_GENERATOR=Ninja guide_run "$guide_work/package" windows-package-build
+guide_game "$guide_work/pkg-config" package-cmake
+guide_run "$guide_work/pkg-config" windows-pkg-config
 # Each example's top row, as scripts/consumers.sh knows them.
 declare -A top_row=(
   [hello]="hello: press Esc to quit"
@@ -63,14 +76,15 @@ declare -A top_row=(
   [own_names]="own names: the game's and the engine's apart"
 )
 check() {
-  ENGINE_GAME_LAUNCHER="$PWD/$windows_build/wine-run" build/harness/game_check/game_check \
-    "$windows_build/$1" "$2"
+  ENGINE_GAME_LAUNCHER="$PWD/$windows_build/wine-run" build/harness/game_check/game_check "$1" "$2"
 }
 for form in examples examples-package; do
   for game in "${!top_row[@]}"; do
-    check "$form/$game/$game.exe" "${top_row[$game]}"
+    check "$windows_build/$form/$game/$game.exe" "${top_row[$game]}"
   done
 done
-check pkg-config/hello.exe "${top_row[hello]}"
-check pkg-config/own_names.exe "${top_row[own_names]}"
+check "$windows_build/pkg-config/own_names.exe" "${top_row[own_names]}"
+check "$guide_work/subdirectory/$(guide_program windows-build)" "${top_row[hello]}"
+check "$guide_work/package/$(guide_program windows-package-build)" "${top_row[hello]}"
+check "$guide_work/pkg-config/$(guide_program windows-pkg-config)" "${top_row[hello]}"
 echo "Windows build: tests and games passed under Wine"

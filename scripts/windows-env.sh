@@ -1,6 +1,6 @@
 # Sourced by the Windows scripts: the cross build (preset windows of CMakePresets.json, in
 # build-windows/: the demo, the tests), Wine's prefix made once in it, and a trap that ends
-# that prefix's wineserver (and with it every Wine process of the run) when the script ends.
+# every Wine process of that prefix when the script ends.
 windows_build=build-windows
 windows_configure() {
   cmake --preset windows "$@" >/dev/null
@@ -34,8 +34,13 @@ windows_start_display() {
   export DISPLAY=":$number"
 }
 windows_end_wine() {
-  # wineserver -k ends this prefix's server and the programs attached to it, no one else's.
-  wineserver -k 2>/dev/null || true
+  # The build's launcher ends this prefix's server and its programs (wineserver -k), then by
+  # their process ids whatever a server that died left behind; no other prefix's.
+  if [[ -x "$windows_build/wine-run" ]]; then
+    "$windows_build/wine-run" --end || true
+  else
+    wineserver -k 2>/dev/null || true
+  fi
   if [[ -n "${windows_xvfb:-}" ]]; then
     kill "$windows_xvfb" 2>/dev/null || true
     wait "$windows_xvfb" 2>/dev/null || true

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -101,6 +102,21 @@ std::optional<std::pair<int32_t, int32_t>> rowPosition(const std::string& row) {
   return std::make_pair(px, py);
 }
 
+// The Wine process that runs a program started through wine-run: the launcher's child (the
+// launcher stays, watching Wine's server); the launcher itself when it has none.
+pid_t wineProcess(pid_t launcher) {
+  const std::string id = std::to_string(launcher);
+  std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+  pid_t child = 0;
+  while (children >> child) {
+    std::error_code error;
+    const std::filesystem::path exe =
+        std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+    if (!error && exe.filename().string().rfind("wine", 0) == 0) return child;
+  }
+  return launcher;
+}
+
 // A Windows program under wine-run with its window up and showing its text.
 struct Running {
   ChildProcess process;
@@ -136,6 +152,9 @@ struct Running {
   }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
+
+  // The program's own process, whose threads the figures count.
+  pid_t wine() const { return wineProcess(process.pid()); }
 
   static std::vector<std::string> withExe(const std::string& exe,
                                           const std::vector<std::string>& extra) {
@@ -261,11 +280,11 @@ struct Counted {
 
   explicit Counted(const Running& running)
       : program(running),
-        schedBefore(schedOf(running.process.pid())),
+        schedBefore(schedOf(running.wine())),
         countBefore(lastCount(running.process)) {}
   // At the end of a measure of `seconds`; false when the program counted nothing over it.
   bool finish(double seconds) {
-    const Sched schedAfter = schedOf(program.process.pid());
+    const Sched schedAfter = schedOf(program.wine());
     const auto countAfter = lastCount(program.process);
     if (!countBefore || !countAfter || countAfter->second <= countBefore->second) return false;
     // The period from the program's own lines, which bound a span up to a second off the
@@ -365,15 +384,15 @@ int main(int argc, char** argv) {
         return 1;
       }
       std::this_thread::sleep_for(kSettle);
-      const Sched engineBefore = schedOf(program.process.pid());
-      const Sched loopBefore = schedOf(loop.process.pid());
+      const Sched engineBefore = schedOf(program.wine());
+      const Sched loopBefore = schedOf(loop.wine());
       Counted passes(counter);
       Counted sleeps(loop);
       Counted timerSleeps(timerLoop);
       const auto start = Clock::now();
       std::this_thread::sleep_for(kIdleMeasure);
-      const Sched engineAfter = schedOf(program.process.pid());
-      const Sched loopAfter = schedOf(loop.process.pid());
+      const Sched engineAfter = schedOf(program.wine());
+      const Sched loopAfter = schedOf(loop.wine());
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
       if (!passes.finish(seconds) || !sleeps.finish(seconds) || !timerSleeps.finish(seconds)) {
         std::fprintf(stderr, "bench_wine: the pass counter or a loop wrote no counts\n");

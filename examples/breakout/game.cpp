@@ -1,5 +1,7 @@
 #include "game.h"
 
+#include "sound_files.h"
+
 #include <string>
 #include <vector>
 
@@ -44,6 +46,16 @@ std::vector<unsigned char> ballBmp() {
     }
   }
   return file;
+}
+
+// Sounds from the side of the field they happen on.
+float panAt(float x) {
+  return (x + kBallSize / 2.0f) / kWidth * 2.0f - 1.0f;
+}
+
+void playBounce() {
+  ++state.bounces;
+  audioPlay(state.bounce, {.volume = 0.8f, .pan = panAt(state.ballX)});
 }
 
 void showTitle(const std::string& title) {
@@ -107,6 +119,8 @@ void hitBricks() {
       }
       state.bricks[row][column] = false;
       --state.bricksLeft;
+      ++state.brickSounds;
+      audioPlay(state.brick, {.pan = panAt(state.ballX)});
       state.score += kPointsPerBrick;
       state.ballDy = -state.ballDy;
       drawBrick(row, column);
@@ -140,21 +154,27 @@ void step(float seconds) {
   if (state.ballX < 0) {
     state.ballX = 0;
     state.ballDx = kBallSpeed;
+    playBounce();
   } else if (state.ballX > kWidth - kBallSize) {
     state.ballX = kWidth - kBallSize;
     state.ballDx = -kBallSpeed;
+    playBounce();
   }
   if (state.ballY < kFieldTop) {
     state.ballY = kFieldTop;
     state.ballDy = kBallSpeed;
+    playBounce();
   }
   if (state.ballDy > 0 && overlaps(state.ballX, state.ballY, static_cast<int32_t>(state.paddleX),
                                    kPaddleY, kPaddleWidth, kPaddleHeight)) {
     state.ballY = kPaddleY - kBallSize;
     state.ballDy = -kBallSpeed;
+    playBounce();
   }
   hitBricks();
   if (state.ballY >= kHeight) {
+    ++state.lostSounds;
+    audioPlay(state.lost, {.pan = panAt(state.ballX)});
     --state.ballsLeft;
     drawHud();
     if (state.ballsLeft == 0) {
@@ -190,6 +210,7 @@ void titleUpdate(float, int32_t kind, InputEvent* event) {
     state.score = 0;
     state.ballsLeft = kBalls;
     state.level = 1;
+    audioPlayMusic(state.music, {.volume = kMusicVolume, .loopStart = kMusicLoopStart});
     showScreen(state.play);
   } else if (event->scancode() == Key::Escape) {
     requestQuit(0);
@@ -218,6 +239,7 @@ void playShown() {
 
 void playUpdate(float elapsed, int32_t kind, InputEvent* event) {
   if (kind == EventKind::KeyDown && event->scancode() == Key::Escape) {
+    audioStopMusic();
     showScreen(state.title);
     return;
   }
@@ -231,6 +253,7 @@ void playUpdate(float elapsed, int32_t kind, InputEvent* event) {
 }
 
 void overShown() {
+  audioStopMusic();
   showTitle("Breakout \xE2\x80\x94 game over");
   textClear();
   textSetCursor(1, 1);
@@ -249,6 +272,14 @@ void gameInit() {
   }
   state = State{};
   state.ball = ball.image;
+  // Sound is a bonus: with no device, or a file that does not load, the game plays silent.
+  audioOpen();
+  using sound_files::File;
+  const auto sound = [](const File& file) { return loadSoundMemory(file.bytes, file.size).sound; };
+  state.bounce = sound(sound_files::kBounce);
+  state.brick = sound(sound_files::kBrick);
+  state.lost = sound(sound_files::kLost);
+  state.music = loadMusicMemory(sound_files::kMusic.bytes, sound_files::kMusic.size).music;
   state.title = addScreen();
   state.play = addScreen();
   state.over = addScreen();

@@ -1,11 +1,14 @@
 // A small Breakout on the engine: a title screen, play and game over. The paddle follows the
 // arrow keys while they are held, or the pointer; the ball bounces off the walls, the paddle
-// and ten columns by five rows of bricks; three balls a game. It draws only through
+// and ten columns by five rows of bricks; three balls a game. A bounce, a brick and a lost
+// ball each have their sound, and music plays while the game is on (none without a sound
+// device: the game plays the same). It draws only through
 // <engine/draw.h> and the HUD text, changing only what moved, so the window shows only that.
 #pragma once
 
 #include <cstdint>
 
+#include <engine/audio.h>
 #include <engine/draw.h>
 #include <engine/engine.h>
 #include <engine/image.h>
@@ -35,6 +38,11 @@ inline constexpr float kBallSpeed = 240.0f;  // pixels a second along each axis
 inline constexpr int32_t kFieldTop = 16;     // below the HUD row
 
 inline constexpr int32_t kBalls = 3;
+
+// Where the music goes on after its end: past its four bars of intro (sounds/make_sounds.py's
+// MUSIC_LOOP_START), in its own frames.
+inline constexpr int64_t kMusicLoopStart = 176400;
+inline constexpr float kMusicVolume = 0.6f;
 inline constexpr int32_t kPointsPerBrick = 10;
 
 inline constexpr uint32_t kPaddleColour = 0x00C0C0C0;
@@ -61,6 +69,14 @@ struct State {
   float ballDy = 0;
   int32_t lastPointerX = -1;  // the pointer's x when the paddle last followed it
   Image ball;
+  Sound bounce;
+  Sound brick;
+  Sound lost;
+  Music music;
+  // Sounds played so far, for tests: they hear them too (scripted::audioCapture).
+  int32_t bounces = 0;
+  int32_t brickSounds = 0;
+  int32_t lostSounds = 0;
 };
 
 extern State state;

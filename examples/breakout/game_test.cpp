@@ -1,6 +1,10 @@
 // The game on the scripted driver, one process for every case. Each run has a fixed time per
 // pass and a seed, so a case counts passes and sees the same ball every run.
+#include <engine/scripted_audio.h>
+#include <engine/sound_measure.h>
 #include <engine/testing.h>
+
+#include <cmath>
 
 #include "game.h"
 
@@ -125,6 +129,45 @@ TEST_F(Breakout, ThreeLostBallsEndTheGame) {
   EXPECT_EQ(scripted::textRow(0),
             "GAME OVER: score " + std::to_string(state.score) + ". Enter plays again, Esc quits");
   EXPECT_EQ(scripted::windowTitle(), "Breakout \xE2\x80\x94 game over");
+}
+
+// What the game played, heard from the scripted output: the music from the moment play
+// starts, without a break, and after it is muted each effect at the pass it happened in.
+TEST_F(Breakout, TheMusicAndTheEffectsAreHeardWhenTheyHappen) {
+  int32_t firstEffectPoll = -1;
+  bool firstWasBrick = false;
+  scripted::setPollHook([&](int32_t poll) {
+    // Music alone for half a second, then the effects alone.
+    if (poll == 30) audioSetMusicVolume(0);
+    if (firstEffectPoll < 0 && poll > 30 && state.bounces + state.brickSounds > 0) {
+      firstEffectPoll = poll;
+      firstWasBrick = state.brickSounds > 0;
+    }
+  });
+  play(300);
+  ASSERT_TRUE(audioOn());
+  const std::vector<float>& heard = scripted::audioCapture();
+  constexpr int64_t kFramesAPass = 800;  // 48000 / 60
+  // The music: from the first pass, no gap in it.
+  const sound_measure::Span music = sound_measure::soundSpan(heard);
+  EXPECT_LE(music.first, 2 * kFramesAPass);
+  const sound_measure::Span musicAlone{music.first, 29 * kFramesAPass};
+  // Every 10 ms of it has sound (the tune's waveform itself passes near 0 for a few frames).
+  for (int64_t at = musicAlone.first; at + 480 <= musicAlone.end; at += 480) {
+    ASSERT_GT(sound_measure::rms(heard, 0, {at, at + 480}), 0.02) << "at frame " << at;
+  }
+  // The first effect after it: heard from the poll after the pass that played it.
+  ASSERT_GT(firstEffectPoll, 0);
+  const sound_measure::Span effect = sound_measure::soundSpan(heard, 31 * kFramesAPass);
+  EXPECT_NEAR(static_cast<double>(effect.first), firstEffectPoll * kFramesAPass, 2 * kFramesAPass);
+  const sound_measure::Span burst{effect.first, effect.first + 960};  // its first 20 ms
+  const double hertz = sound_measure::frequency(heard, 0, burst, 48000);
+  if (firstWasBrick) {
+    EXPECT_NEAR(hertz, 1300, 60);
+  } else {
+    EXPECT_NEAR(hertz, 655, 30);
+  }
+  EXPECT_GT(state.bounces + state.brickSounds, 1);
 }
 
 // Esc leaves play for the title, where a second Esc quits.

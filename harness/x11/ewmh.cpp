@@ -120,6 +120,11 @@ std::optional<::Window> activeWindow(XConnection& x) {
   return windowItem(x, x.root(), "_NET_ACTIVE_WINDOW");
 }
 
+std::vector<::Window> clientList(XConnection& x) {
+  const std::vector<unsigned long> found = items(x, x.root(), "_NET_CLIENT_LIST", XA_WINDOW);
+  return {found.begin(), found.end()};
+}
+
 ::Window inputFocus(XConnection& x) {
   ::Window focus = None;
   int revert = 0;

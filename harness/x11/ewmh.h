@@ -37,6 +37,8 @@ std::vector<std::string> allowedActions(XConnection& x, ::Window window);
 bool isAllowed(XConnection& x, ::Window window, const std::string& action);
 // The root's _NET_ACTIVE_WINDOW; nullopt when it names none.
 std::optional<::Window> activeWindow(XConnection& x);
+// The root's _NET_CLIENT_LIST: the windows the manager manages; empty when it names none.
+std::vector<::Window> clientList(XConnection& x);
 // The window with the keyboard focus (XGetInputFocus); may be the root or None.
 ::Window inputFocus(XConnection& x);
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "harness/x11/ewmh.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr std::chrono::milliseconds kStartTimeout{10000};
 // A manager that has not ended this long after SIGTERM is killed.
 constexpr std::chrono::milliseconds kStopTimeout{5000};
-// How long one probe window waits to be framed before another is tried: a running manager
+// How long a probe window waits to be framed before another is tried: a running manager
 // frames a window in a few milliseconds.
 constexpr std::chrono::milliseconds kProbeWait{200};
 
@@ -462,12 +463,32 @@ WindowManager::WindowManager(Manager kind) : kind_(kind), owner_(getpid()) {
       },
       left());
   // A manager announces itself before it takes every map request: a window mapped in
-  // between stays unmanaged. A probe window that it frames shows that it now manages new
-  // windows.
+  // between stays unmanaged, and another is tried. A probe window that it frames and shows
+  // proves that it now manages new windows. A framed probe goes only once it is shown, and
+  // ready waits for the manager to let go of it: fluxbox, given a window destroyed between
+  // its framing and its showing, keeps it on its list for good and ignores the next window
+  // of that id, which the next connection's first window gets.
   while (announced && !ready_ && running() && left().count() > 0) {
-    const PlainWindow probe(x, "window manager probe", {0, 0, 1, 1});
-    ready_ = waitUntil([&] { return frameOf(x, probe.window()) != probe.window(); },
-                       std::min(kProbeWait, left()));
+    std::optional<PlainWindow> probe(std::in_place, x, "window manager probe", Rect{0, 0, 1, 1});
+    const ::Window id = probe->window();
+    const auto mapped = std::chrono::steady_clock::now();
+    waitUntil(
+        [&] {
+          const bool framed = frameOf(x, id) != id;
+          ready_ = framed && x.isMapped(id);
+          const bool missed = !framed && std::chrono::steady_clock::now() - mapped > kProbeWait;
+          return ready_ || missed || !running();
+        },
+        left());
+    probe.reset();
+    if (ready_) {
+      ready_ = waitUntil(
+          [&] {
+            const std::vector<::Window> managed = clientList(x);
+            return std::find(managed.begin(), managed.end(), id) == managed.end();
+          },
+          left());
+    }
   }
   // kwin's key bindings come through its shortcut daemon, in their own time.
   if (ready_ && kind_ == Manager::Kwin) {

@@ -56,7 +56,8 @@ class WindowManager {
  public:
   // Starts the manager on $DISPLAY and returns once it manages the screen: its
   // _NET_SUPPORTING_WM_CHECK is up (for openbox, the root's _OPENBOX_PID names this
-  // process) and it frames a new window (for kwin, its Alt+F4 is held on the screen too).
+  // process), it frames and shows a new window and lets go of it once it is gone (for kwin,
+  // its Alt+F4 is held on the screen too).
   explicit WindowManager(Manager kind = Manager::Openbox);
   // Ends the manager by its process id; in a forked child (a death test) it does nothing,
   // the manager belongs to the parent.

@@ -1,11 +1,14 @@
-// Names for the keys games test: the PC set 1 scancodes that InputEvent::scancode() carries
-// with KeyDown, KeyUp and KeyRepeat.
-//
-//   if (kind == EventKind::KeyDown && event->scancode() == Key::Escape) requestQuit(0);
-//
-// Keys that set 1 sends with an E0 prefix (the arrows, the block above them, right Ctrl and
-// Alt) carry the code after the prefix, so each shares its value with a keypad key (Up is
-// keypad 8) or with its left-hand twin (right Ctrl is left Ctrl). Plain constants: any thread.
+/// @file
+/// Names for the keys games test: the PC set 1 scancodes that InputEvent::scancode() carries
+/// with KeyDown, KeyUp and KeyRepeat.
+///
+/// @code
+///   if (kind == EventKind::KeyDown && event->scancode() == Key::Escape) requestQuit(0);
+/// @endcode
+///
+/// Keys that set 1 sends with an E0 prefix (the arrows, the block above them, right Ctrl and
+/// Alt) carry the code after the prefix, so each shares its value with a keypad key (Up is
+/// keypad 8) or with its left-hand twin (right Ctrl is left Ctrl). Plain constants: any thread.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +38,8 @@ enum : int32_t {
   I = 0x17,
   O = 0x18,
   P = 0x19,
-  Enter = 0x1C,  // also keypad Enter
-  Ctrl = 0x1D,   // left and right
+  Enter = 0x1C,  ///< also keypad Enter
+  Ctrl = 0x1D,   ///< left and right
   A = 0x1E,
   S = 0x1F,
   D = 0x20,
@@ -55,7 +58,7 @@ enum : int32_t {
   N = 0x31,
   M = 0x32,
   RightShift = 0x36,
-  Alt = 0x38,  // left and right; the SDL driver posts nothing for Alt (it opens the window menu)
+  Alt = 0x38,  ///< left and right; the SDL driver posts nothing for Alt (it opens the window menu)
   Space = 0x39,
   F1 = 0x3B,
   F2 = 0x3C,
@@ -66,7 +69,7 @@ enum : int32_t {
   F7 = 0x41,
   F8 = 0x42,
   F9 = 0x43,
-  F10 = 0x44,  // the SDL driver posts nothing for F10 (it opens the window menu)
+  F10 = 0x44,  ///< the SDL driver posts nothing for F10 (it opens the window menu)
   Home = 0x47,
   Up = 0x48,
   PageUp = 0x49,

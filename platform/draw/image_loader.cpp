@@ -15,12 +15,6 @@
 #include <string>
 #include <utility>
 
-#include <sys/stat.h>
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
@@ -31,14 +25,14 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "platform/runtime/file_bytes.h"
+
 namespace {
 
 // Channels asked of the decoder: R, G, B, A bytes per pixel.
 constexpr int kRgba = 4;
 // The decoder counts sizes in int.
 constexpr std::size_t kMostBytes = static_cast<std::size_t>(std::numeric_limits<int>::max());
-// Files are read in pieces of this size: small enough for any stack.
-constexpr std::size_t kReadPiece = 16384;
 
 ImageLoad failed(ImageError error, std::string message) {
   ImageLoad load;
@@ -175,70 +169,6 @@ int64_t fileByteLimit(int64_t maxPixels) {
   return maxPixels * kMostFileBytesPerPixel + kFileOverheadBytes;
 }
 
-struct FileBytes {
-  enum Outcome { Read, NotOpened, NotRegular, NotRead, OverTheLimit } outcome = Read;
-  std::string bytes;
-};
-
-// Opens path for reading without waiting: a pipe's open would wait for a writer.
-std::FILE* openForReading(const std::string& path) {
-#if defined(_WIN32)
-  return std::fopen(path.c_str(), "rb");
-#else
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
-  std::FILE* file = ::fdopen(descriptor, "rb");
-  if (file == nullptr) ::close(descriptor);
-  return file;
-#endif
-}
-
-// The size of an open regular file, or -1 for anything else (a folder, a device, a pipe),
-// which is not read at all: a device can be endless, a pipe can hold the call for as long as
-// its writer likes.
-int64_t regularFileSize(std::FILE* file) {
-#if defined(_WIN32)
-  struct _stat64 status {};
-  if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return -1;
-#else
-  struct stat status {};
-  if (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-#endif
-  return static_cast<int64_t>(status.st_size);
-}
-
-// A regular file's bytes, at most limit of them: a larger one is refused by the size it
-// claims before anything is read, and by what it holds should it grow meanwhile.
-FileBytes readRegularFile(const std::string& path, int64_t limit) {
-  FileBytes result;
-  std::FILE* file = openForReading(path);
-  if (file == nullptr) return {FileBytes::NotOpened, {}};
-  const int64_t claimed = regularFileSize(file);
-  if (claimed < 0) {
-    result.outcome = FileBytes::NotRegular;
-  } else if (claimed > limit) {
-    result.outcome = FileBytes::OverTheLimit;
-  } else {
-    result.bytes.reserve(static_cast<std::size_t>(claimed));
-    std::array<char, kReadPiece> piece{};
-    for (;;) {
-      const std::size_t got = std::fread(piece.data(), 1, piece.size(), file);
-      if (static_cast<int64_t>(result.bytes.size() + got) > limit) {
-        result.outcome = FileBytes::OverTheLimit;
-        break;
-      }
-      result.bytes.append(piece.data(), got);
-      if (got < piece.size()) {
-        if (std::ferror(file) != 0) result.outcome = FileBytes::NotRead;
-        break;
-      }
-    }
-  }
-  std::fclose(file);
-  if (result.outcome != FileBytes::Read) result.bytes.clear();
-  return result;
-}
-
 }  // namespace
 
 ImageLoad loadImageMemory(const void* data, std::size_t size, int64_t maxPixels) {
@@ -306,18 +236,18 @@ ImageLoad loadImageFile(const std::string& path, int64_t maxPixels) {
     return failed(ImageError::NotFound, "a path with a NUL byte names no file");
   }
   const int64_t limit = fileByteLimit(maxPixels);
-  const FileBytes file = readRegularFile(path, limit);
+  const eng::FileBytes file = eng::readRegularFile(path, limit);
   switch (file.outcome) {
-    case FileBytes::Read:
+    case eng::FileBytes::Read:
       break;
-    case FileBytes::NotOpened:
+    case eng::FileBytes::NotOpened:
       return failed(ImageError::NotFound, path + ": cannot be opened");
-    case FileBytes::NotRegular:
+    case eng::FileBytes::NotRegular:
       return failed(ImageError::NotFound,
                     path + ": not a regular file (a folder, a device or a pipe), not read");
-    case FileBytes::NotRead:
+    case eng::FileBytes::NotRead:
       return failed(ImageError::NotFound, path + ": cannot be read");
-    case FileBytes::OverTheLimit:
+    case eng::FileBytes::OverTheLimit:
       return failed(ImageError::TooLarge, path + ": larger than an image of " +
                                               std::to_string(maxPixels) + " pixels can be (" +
                                               std::to_string(limit) + " bytes)");

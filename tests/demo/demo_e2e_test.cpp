@@ -34,9 +34,9 @@ constexpr std::chrono::milliseconds kStartLimit{5000};
 constexpr std::chrono::microseconds kTapInterval{1000};
 // Long enough for the taps to fill the event queue before the close goes in.
 constexpr std::chrono::milliseconds kFloodBeforeClose{1000};
-// Still running this long after the close, with the taps going on: the close was lost. A
-// close that gets through ends the demo in well under a tenth of this.
-constexpr std::chrono::milliseconds kCloseLost{2000};
+// The taps go on this long after the close. On a quiet machine a close that gets through
+// ends the demo in well under a tenth of this, under the taps.
+constexpr std::chrono::milliseconds kTapsAfterClose{2000};
 // The button whose click the close interrupts: X button 1, the left one.
 constexpr uint32_t kHeldButton = 1;
 
@@ -410,19 +410,30 @@ TEST_P(DemoUnderATapFloodTest, CloseSentIntoTheStreamEndsTheDemo) {
   const auto closed = std::chrono::steady_clock::now();
   session.input().release(kHeldButton);
   std::optional<ChildExit> end;
-  tapUntil(closed + kCloseLost, [&] {
+  tapUntil(closed + kTapsAfterClose, [&] {
     end = session.demo().waitForExit(std::chrono::milliseconds(0));
     return end.has_value();
   });
-  const auto ended = std::chrono::steady_clock::now();
-  const double seconds = std::chrono::duration<double>(ended - closed).count();
+  const auto tapsEnded = std::chrono::steady_clock::now();
+  const bool underTaps = end.has_value();
+  // Still running under the taps is not yet lost: SDL grabs the pointer on every press, a
+  // round trip to the server, and on a starved machine the window thread reads the taps
+  // slower than they come, the close behind them in the server's stream. Once the taps
+  // stop it comes through; a close the queue dropped never does.
+  if (!end) {
+    end = session.demo().waitForExit(kDemoWait);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
   ASSERT_TRUE(end) << "the close was lost: the demo still ran " << seconds
-                   << " s after it, under the taps";
+                   << " s after it, the first " << kTapsAfterClose.count()
+                   << " ms of them under taps";
   EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
-  const double floodSeconds = std::chrono::duration<double>(kFloodBeforeClose).count();
+  const double tapSeconds = std::chrono::duration<double>(tapsEnded - closed).count() +
+                            std::chrono::duration<double>(kFloodBeforeClose).count();
   RecordProperty("close_to_exit_ms", std::to_string(seconds * 1000));
-  std::printf("%d taps at %.0f a second; the demo ended %.1f ms after the close\n", taps,
-              taps / (floodSeconds + seconds), seconds * 1000);
+  std::printf("%d taps at %.0f a second; the demo ended %.1f ms after the close%s\n", taps,
+              taps / tapSeconds, seconds * 1000, underTaps ? "" : ", once the taps stopped");
 }
 
 const TapStream kTapStreams[] = {

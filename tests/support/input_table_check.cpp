@@ -61,7 +61,8 @@ std::string skipReason(Runner& runner, const Row& row, std::string& layout) {
 
 void runRows(Runner& runner) {
   std::string layout = "us";
-  runner.open(kOutsideX, kOutsideY);
+  // What the window said as it opened, with every failure: the first rows start from it.
+  SCOPED_TRACE("opening: " + ::testing::PrintToString(runner.open(kOutsideX, kOutsideY)));
   for (const Row& row : rows()) {
     SCOPED_TRACE(row.name);
     const std::string skipped = skipReason(runner, row, layout);

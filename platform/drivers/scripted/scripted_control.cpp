@@ -1,6 +1,8 @@
 // The scripted:: controls and records that tests use to drive the scripted driver.
 #include <engine/scripted.h>
 
+#include "platform/audio/audio_services.h"
+#include "platform/drivers/scripted/scripted_audio.h"
 #include "platform/drivers/scripted/scripted_driver.h"
 #include "platform/text/text_decode.h"
 #include "platform/window/front_end_access.h"
@@ -10,6 +12,8 @@ namespace scripted {
 void reset() {
   eng::window_services::reset();
   eng::scriptedDriver().forget();
+  eng::audio_services::reset();
+  eng::scriptedAudioReset();
 }
 
 void failNextOpen() {

@@ -6,6 +6,7 @@
 // Not possible without a display: a picture, real input, a window thread (wake does nothing).
 #include "platform/drivers/scripted/scripted_driver.h"
 
+#include "platform/drivers/scripted/scripted_audio.h"
 #include "platform/window/driver.h"
 
 namespace eng {
@@ -68,6 +69,7 @@ void ScriptedDriver::unlockCalled(int32_t firstRow, int32_t lastRow) {
 }
 
 void ScriptedDriver::pollStarting() {
+  scriptedAudioPoll();
   if (runGuard != nullptr) runGuard();
   // A copy: the hook may replace itself (setPollHook, reset) while it runs.
   if (const auto hook = pollHook) {

@@ -124,15 +124,27 @@ ENGINE_DRIVER_DEFINITION(sdl)
 
 #if defined(__SANITIZE_ADDRESS__)
 // Leak checking: SDL starts libdbus (screen saver, input methods) and leaves its one-time
-// allocations behind at SDL_Quit, on purpose, since other libraries may share it. And in a
-// program that keeps the C locale (as games do), X11's conversion of a title with characters
-// beyond ASCII keeps its converted copy, a few bytes per title set. Only those are exempt;
-// it lives here because every program with a window links this file. The list of
-// suppressions used is not printed: a program's standard error carries only real reports.
+// allocations behind at SDL_Quit, on purpose, since other libraries may share it. SDL's
+// PulseAudio back end leaves one block of libpulse's behind (88 bytes) when it closes a
+// device it played on. And in a program that keeps the C locale (as games do), X11's
+// conversion of a title with characters beyond ASCII keeps its converted copy, a few bytes
+// per title set. Only those are exempt; it lives here because every program with a window
+// links this file. The list of suppressions used is not printed: a program's standard error
+// carries only real reports.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\nleak:libX11.so\n";
+  return "leak:libdbus-1.so\nleak:libX11.so\nleak:libpulse.so\n";
 }
 extern "C" const char* __lsan_default_options() {
   return "print_suppressions=0";
+}
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+// Race checking: SDL's PulseAudio back end uses libpulse on its audio thread and on its
+// thread that watches for devices, and the checker takes their reads of the server's socket
+// inside libpulse for a race; no engine code is on either side. Only races inside libpulse
+// are exempt.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libpulsecommon\nrace:libpulse.so\n";
 }
 #endif

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/drivers/sdl/sdl_subsystems.h"
+
 namespace eng::sdl {
 
 namespace {
@@ -37,7 +39,7 @@ constexpr const char* kDoubleClickRadius = "4";
 void setHints() {
   // The process ends only through the engine: SDL must not turn a signal or the last
   // window closing into a quit of its own.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  eng::sdl_subsystems::setProcessHints();
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // A full-screen window stays when it loses the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -61,6 +63,8 @@ void chooseSurfacePath() {
 }  // namespace
 
 SdlVideo::SdlVideo() {
+  // The sound may start or stop SDL's audio meanwhile, on another thread.
+  const auto hold = eng::sdl_subsystems::hold();
   setHints();
   const char* named = std::getenv("SDL_VIDEODRIVER");
   if (named != nullptr && *named != '\0') {
@@ -102,7 +106,9 @@ SdlVideo::SdlVideo() {
 }
 
 SdlVideo::~SdlVideo() {
-  SDL_Quit();
+  const auto hold = eng::sdl_subsystems::hold();
+  // SDL as a whole goes only when the sound has let go of it too.
+  eng::sdl_subsystems::stop(SDL_INIT_VIDEO);
 }
 
 }  // namespace eng::sdl

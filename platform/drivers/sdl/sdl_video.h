@@ -20,7 +20,7 @@ class SdlVideo {
   // SDL_VIDEODRIVER naming one, the "offscreen" and "dummy" drivers are refused: they
   // "open" windows nobody sees, so with no display there must be no window.
   SdlVideo();
-  // Shuts SDL down entirely.
+  // Stops the video subsystem, and SDL entirely unless the sound still uses it.
   ~SdlVideo();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;

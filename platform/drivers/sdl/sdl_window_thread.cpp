@@ -422,8 +422,10 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
   placeInsideFrame(window.get(), place);
   SDL_RaiseWindow(window.get());
   // Without a window manager nobody else gives the new window the focus. With one, the
-  // manager does, when it sees fit: a window that took it itself would have it taken back
-  // by some (focus stealing prevention), and the game would see it come and go.
+  // focus is the manager's to give: SDL sets it at the server's current time, and the server
+  // then refuses every focus change stamped earlier, as a manager stamps its own with the
+  // time of the last event it saw. A window another program opened next would show focused
+  // (i3) or not be focused at all (xfwm4) while the keys still came here.
   if (!managed) {
     SDL_SetWindowInputFocus(window.get());
   }

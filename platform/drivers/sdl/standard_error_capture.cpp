@@ -19,10 +19,12 @@ constexpr int kFirstOwnDescriptor = 3;
 }  // namespace
 
 std::mutex StandardErrorCapture::activeMutex_;
+std::condition_variable StandardErrorCapture::ended_;
 StandardErrorCapture* StandardErrorCapture::active_ = nullptr;
 
 StandardErrorCapture::StandardErrorCapture() {
-  std::lock_guard lock(activeMutex_);
+  std::unique_lock lock(activeMutex_);
+  ended_.wait(lock, [] { return active_ == nullptr; });
   // Closed standard error: nothing would show, so there is nothing to hold back.
   if (fcntl(STDERR_FILENO, F_GETFD) < 0) {
     return;
@@ -78,6 +80,7 @@ std::string StandardErrorCapture::endHeld() {
   close(capture_);
   capture_ = -1;
   active_ = nullptr;
+  ended_.notify_all();
   return text;
 }
 

@@ -4,12 +4,15 @@
 // still say why in one line, so their words go into that line, and after a successful open
 // they are passed on as they were written.
 //
-// Thread rule: one thread makes a capture, and only one capture exists at a time; it is
-// ended by that thread or, as the process ends elsewhere, by any (endActive). Standard
-// error is the process's, so for as long as a capture lasts whatever any thread writes
-// there is held back with the rest.
+// Thread rule: one thread makes a capture, and only one capture holds standard error at a
+// time: a second thread's capture waits for the first to end (the window opening on the
+// engine's thread, the sound trying its device again on its own). A capture is ended by its
+// thread or, as the process ends elsewhere, by any (endActive). Standard error is the
+// process's, so for as long as a capture lasts whatever any thread writes there is held
+// back with the rest.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -40,7 +43,8 @@ class StandardErrorCapture {
   // The caller holds activeMutex_.
   std::string endHeld();
 
-  static std::mutex activeMutex_;  // guards active_ and the descriptors of every capture
+  static std::mutex activeMutex_;         // guards active_ and the descriptors of every capture
+  static std::condition_variable ended_;  // active_ went back to null
   static StandardErrorCapture* active_;
 
   int saved_ = -1;    // standard error as it was

@@ -820,6 +820,13 @@ class SdlUnderWindowManagerTest : public ::testing::TestWithParam<Desk> {
   }
 
   std::vector<InputEvent> next(size_t count) { return pollFor(kQuiet, count); }
+  // Events that the manager's action brings: waits for `count` of them, then for quiet, and
+  // takes at most one more, so an extra one shows. The manager acts in its own time, and
+  // the window thread hears of it after the manager's turn; on a loaded machine (the
+  // sanitizers, tests in parallel) that can take longer than the quiet that next() waits.
+  std::vector<InputEvent> awaitEvents(size_t count) {
+    return pollEvents({.count = count, .quiet = kQuiet, .total = kEventWait, .atMost = count + 1});
+  }
 
   void altEnter() {
     input.keyDown(XK_Alt_L);
@@ -918,15 +925,25 @@ TEST_P(SdlUnderWindowManagerTest, FocusMovingToAnotherWindowAndBackLeavesAndEnte
   const x11::Point at = screenCentre();
   const x11::Point inFrame{at.x - box.x, at.y - box.y};
   {
-    // Another program's window takes the focus (activated as a task bar does: not every
-    // manager focuses a new window of another program); the pointer stays over ours.
+    // Another program's window opens and takes the focus (every manager here focuses a new
+    // window), and the server has the focus where the manager says: a game that had set it
+    // itself as it opened would keep it, the server refusing the manager's older-stamped
+    // request. The pointer stays over ours.
     x11::PlainWindow other(x, "other", {10, 10, 120, 90});
     ASSERT_TRUE(x11::waitUntil([&] { return x11::frameOf(x, other.window()) != other.window(); }));
+    EXPECT_TRUE(x11::waitUntil([&] {
+      return x11::activeWindow(x) == other.window() && x11::inputFocus(x) == other.window();
+    })) << "active "
+        << x11::activeWindow(x).value_or(0) << ", focused " << x11::inputFocus(x) << ", opened "
+        << other.window();
+    // Activated as a task bar does, whether or not the manager focused it on opening.
     x11::requestActivate(x, other.window());
-    EXPECT_EQ(next(3), (std::vector{E{EventKind::MouseLeave, {}}, E{EventKind::FocusLost, {}}}));
+    EXPECT_EQ(awaitEvents(2),
+              (std::vector{E{EventKind::MouseLeave, {}}, E{EventKind::FocusLost, {}}}));
     x11::requestActivate(x, window);
-    EXPECT_EQ(next(3), (std::vector{E{EventKind::FocusGained, {}},
-                                    E{EventKind::MouseEnter, {inFrame.x, inFrame.y, 0, 0}}}));
+    EXPECT_EQ(awaitEvents(2),
+              (std::vector{E{EventKind::FocusGained, {}},
+                           E{EventKind::MouseEnter, {inFrame.x, inFrame.y, 0, 0}}}));
     // A click on the other window: the pointer leaves ours, then the focus goes.
     const x11::Rect target = x.geometry(other.window());
     input.moveTo(target.x + 20, target.y + 20);
@@ -934,13 +951,14 @@ TEST_P(SdlUnderWindowManagerTest, FocusMovingToAnotherWindowAndBackLeavesAndEnte
     ASSERT_FALSE(leaving.empty());
     EXPECT_EQ(leaving.back(), (E{EventKind::MouseLeave, {}}));
     input.click(1);
-    EXPECT_EQ(next(2), (std::vector{E{EventKind::FocusLost, {}}}));
+    EXPECT_EQ(awaitEvents(1), (std::vector{E{EventKind::FocusLost, {}}}));
     // Back over ours while the other is active: nothing until it is activated.
     input.moveTo(at.x, at.y);
     EXPECT_EQ(next(1), std::vector<InputEvent>{}) << "moves while inactive";
     x11::requestActivate(x, window);
-    EXPECT_EQ(next(3), (std::vector{E{EventKind::FocusGained, {}},
-                                    E{EventKind::MouseEnter, {inFrame.x, inFrame.y, 0, 0}}}));
+    EXPECT_EQ(awaitEvents(2),
+              (std::vector{E{EventKind::FocusGained, {}},
+                           E{EventKind::MouseEnter, {inFrame.x, inFrame.y, 0, 0}}}));
   }
 }
 
