@@ -1,8 +1,8 @@
 // The input table on the Win32 driver: a real window under Wine on the X server the test
 // script gives it (DISPLAY), input through SendInput and SetCursorPos as a user's hand gives
 // it to a Windows program, events as the game polls them. Only the us layout and a manager
-// that activates at once (Wine's own); input_table_wine_test types on Wine's X window from
-// the X side, on every layout and under late managers.
+// that activates at once (Wine's own): the other layouts are the X server's, which a Windows
+// program cannot set, and their rows here are skipped.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -142,8 +142,7 @@ class Win32Runner final : public input_table::Runner {
     return !(a.kind == Action::Tap && (a.modifiers & Modifier::AltGr) != 0) &&
            a.kind != Action::MovesWhileBusy;
   }
-  // The layout is the X server's, which a Windows program cannot set: the keyboard rows of
-  // other layouts run from the X side (input_table_wine_test).
+  // The layout is the X server's, which a Windows program cannot set.
   bool setLayout(const char* layout) override { return std::string_view(layout) == "us"; }
 
   void perform(const Action& a) override {
