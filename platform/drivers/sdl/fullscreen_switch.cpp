@@ -135,14 +135,49 @@ bool FullscreenSwitch::atTarget() const {
 void FullscreenSwitch::settle() {
   const Switch done = *switching_;
   switching_.reset();
+  restore_.reset();
   const auto [x, y, width, height] = windowBox(window_);
   translator_.setWindowPosition(x, y);
   if (done.pointer) {
     // On the screen, not in the window: the window system may not have moved the window
     // yet where SDL already has it.
-    SDL_WarpMouseGlobal(x + placement_.windowX(done.pointer->x),
-                        y + placement_.windowY(done.pointer->y));
+    const int screenX = x + placement_.windowX(done.pointer->x);
+    const int screenY = y + placement_.windowY(done.pointer->y);
+    SDL_WarpMouseGlobal(screenX, screenY);
+    if (!done.toFullscreen) {
+      restore_ = Restore{*done.pointer, screenX, screenY, SDL_GetTicks() + kSwitchSettleMs};
+    }
   }
+  placePointer(x, y, width, height);
+}
+
+bool FullscreenSwitch::followRestore() {
+  if (!restore_ || switching_) {
+    return false;
+  }
+  const Restore restore = *restore_;
+  const ScreenPoint now = pointerPosition(window_);
+  if (SDL_TICKS_PASSED(SDL_GetTicks(), restore.until) || now.x != restore.screenX ||
+      now.y != restore.screenY) {
+    restore_.reset();  // over, or the player has moved the pointer since
+    return false;
+  }
+  const auto [x, y, width, height] = windowBox(window_);
+  const int screenX = x + placement_.windowX(restore.pointer.x);
+  const int screenY = y + placement_.windowY(restore.pointer.y);
+  if (screenX == restore.screenX && screenY == restore.screenY) {
+    return false;
+  }
+  translator_.setWindowPosition(x, y);
+  SDL_WarpMouseGlobal(screenX, screenY);
+  restore_->screenX = screenX;
+  restore_->screenY = screenY;
+  placePointer(x, y, width, height);
+  return true;
+}
+
+// The pointer events of the warp gone, the input rules told where the pointer is.
+void FullscreenSwitch::placePointer(int x, int y, int width, int height) {
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_MOUSEMOTION);
   dropCrossings();

@@ -59,12 +59,20 @@ class FullscreenSwitch {
   // true when it ended now.
   bool settleIfOverdue();
 
+  // Call after the window moved or changed size, when no switch is under way. A manager
+  // may restore a window in two steps (kwin: a place of its own, then the old one), and the
+  // switch settles at the first: while the pointer is still where the switch put it, soon
+  // after, it goes on the same frame pixel of the window where it is now. True when it did:
+  // the input rules were told, as by a settle.
+  bool followRestore();
+
   // Events that come from the pointer moving over the window, crossings included.
   static bool isPointerEvent(const SDL_Event& event);
 
  private:
   bool atTarget() const;
   void settle();
+  void placePointer(int x, int y, int width, int height);
 
   SDL_Window* window_;
   InputTranslator& translator_;
@@ -81,6 +89,15 @@ class FullscreenSwitch {
     Uint32 until = 0;  // SDL ticks: settled by then whatever the window did
   };
   std::optional<Switch> switching_;
+  // After leaving full screen: where the pointer was put (on the screen and in the frame),
+  // and until when the window may still be on its way back.
+  struct Restore {
+    InputTranslator::FramePoint pointer;
+    int screenX = 0;
+    int screenY = 0;
+    Uint32 until = 0;
+  };
+  std::optional<Restore> restore_;
 };
 
 }  // namespace eng::sdl

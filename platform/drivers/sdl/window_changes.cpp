@@ -180,6 +180,9 @@ void WindowChanges::windowChanged(const SDL_WindowEvent& event) {
   // must be put back through the placement of the size the window has now.
   followWindowSize();
   settleIfArrived();
+  if (switch_.followRestore()) {
+    settled();
+  }
 }
 
 void WindowChanges::afterBatch() {
