@@ -44,6 +44,8 @@ constexpr const char* kTitle = "input_table_probe";
 constexpr auto kEventWait = 3s;
 // No further event for this long counts as "the input has been handled".
 constexpr auto kQuiet = 250ms;
+// Between the clicks of a double click: a quick hand's, well within the double-click time.
+constexpr auto kClickGap = 100ms;
 // Long enough for the window thread to have taken every record of a burst from X.
 constexpr auto kBurstSettle = 1500ms;
 // Where the other program's window goes: far from the centred drawing area.
@@ -150,6 +152,9 @@ class XTestRunner final : public input_table::Runner {
         break;
       case Action::DoubleClick:
         input_.click(xButton(a.button));
+        // A hand's pause between the clicks: a second click sent at once after the first
+        // was now and then lost before it reached the window (about 1 run in 20).
+        std::this_thread::sleep_for(kClickGap);
         input_.click(xButton(a.button));
         break;
       case Action::Tap:
