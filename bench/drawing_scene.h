@@ -33,4 +33,19 @@ inline int32_t drawScene(uint32_t* pixels, int32_t width, int32_t height, uint32
   return x;
 }
 
+// drawScene's picture for `frame` over one drawn before: only the rows the square crosses
+// are written (its band, background and square). Returns the square's left edge.
+inline int32_t drawSquareBand(uint32_t* pixels, int32_t width, int32_t height, uint32_t frame) {
+  const int32_t span = std::max(1, width - kSquareSide);
+  const int32_t x = static_cast<int32_t>((static_cast<uint64_t>(frame) * kSquareStep) %
+                                         static_cast<uint64_t>(span));
+  const int32_t top = squareTop(height);
+  for (int32_t y = top; y < std::min(height, top + kSquareSide); ++y) {
+    uint32_t* row = pixels + static_cast<size_t>(y) * width;
+    std::fill_n(row, width, kBackground);
+    std::fill_n(row + x, std::min(kSquareSide, width - x), kSquare);
+  }
+  return x;
+}
+
 }  // namespace bench

@@ -31,14 +31,19 @@ function(engine_install_driver)
   set(ENGINE_PC_DRIVER ${I_NAME})
   list(JOIN I_PKG_CONFIG_REQUIRES " " ENGINE_PC_REQUIRES)
   set(ENGINE_PC_LIBS "${I_PKG_CONFIG_LIBS}")
-  # The runtime's system libraries on Windows, which every driver's archive carries.
+  # The runtime's and the files' system libraries on Windows, which every driver's archive
+  # carries.
   if(WIN32)
-    string(APPEND ENGINE_PC_LIBS " -lwinmm -lsynchronization")
+    string(APPEND ENGINE_PC_LIBS " -lwinmm -lsynchronization -lshell32 -lole32")
   endif()
   # The web driver's link needs its archive whole and its page files (pagedir).
   if(EMSCRIPTEN)
     set(ENGINE_PC_LIBRARY "-Wl,--whole-archive -lengine_${I_NAME} -Wl,--no-whole-archive")
-    set(ENGINE_PC_VARIABLES "pagedir=\${prefix}/${CMAKE_INSTALL_DATADIR}/engine/web")
+    # libs_single: the Libs of the program without threads, for a page without cross-origin
+    # isolation (the web driver's ENGINE_PC_SINGLE_LIBS).
+    get_property(single GLOBAL PROPERTY ENGINE_PC_SINGLE_LIBS)
+    set(ENGINE_PC_VARIABLES "pagedir=\${prefix}/${CMAKE_INSTALL_DATADIR}/engine/web
+libs_single=-L\${libdir} ${ENGINE_PC_LIBRARY} -Wl,--undefined=engine_driver_${I_NAME}_linked ${single}")
   else()
     set(ENGINE_PC_LIBRARY "-lengine_${I_NAME}")
     set(ENGINE_PC_VARIABLES "")
@@ -67,7 +72,9 @@ function(engine_install_window)
   # The web page's files, as the driver's own module names them.
   set(ENGINE_PC_VARIABLES "")
   if(EMSCRIPTEN)
-    set(ENGINE_PC_VARIABLES "pagedir=\${prefix}/${CMAKE_INSTALL_DATADIR}/engine/web")
+    get_property(single GLOBAL PROPERTY ENGINE_PC_SINGLE_LIBS)
+    set(ENGINE_PC_VARIABLES "pagedir=\${prefix}/${CMAKE_INSTALL_DATADIR}/engine/web
+libs_single=-L\${prefix}/${CMAKE_INSTALL_LIBDIR} -Wl,--whole-archive -lengine_${W_DRIVER} -Wl,--no-whole-archive -Wl,--undefined=engine_driver_${W_DRIVER}_linked ${single}")
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/engine-window.pc.in
     ${PROJECT_BINARY_DIR}/pkgconfig/engine-window.pc @ONLY)
@@ -88,6 +95,9 @@ function(engine_install_package)
 
   # engine_web_page, with every driver: it does nothing outside a web build.
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/EngineWebPage.cmake DESTINATION ${ENGINE_INSTALL_CMAKEDIR})
+  # engine_package_game, with every driver: a game's packages for players.
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/EnginePackageGame.cmake
+    DESTINATION ${ENGINE_INSTALL_CMAKEDIR})
 
   get_property(ENGINE_PACKAGE_DRIVERS GLOBAL PROPERTY ENGINE_PACKAGE_DRIVERS)
   get_property(ENGINE_PACKAGE_WINDOW_DRIVER GLOBAL PROPERTY ENGINE_PACKAGE_WINDOW_DRIVER)

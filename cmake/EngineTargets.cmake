@@ -27,16 +27,18 @@ function(engine_add_driver)
   add_library(${target} STATIC ${D_SOURCES}
     $<TARGET_OBJECTS:engine_core> $<TARGET_OBJECTS:engine_runtime>
     $<TARGET_OBJECTS:engine_text> $<TARGET_OBJECTS:engine_draw>
-    $<TARGET_OBJECTS:engine_window> $<TARGET_OBJECTS:engine_audio>)
+    $<TARGET_OBJECTS:engine_files> $<TARGET_OBJECTS:engine_window>
+    $<TARGET_OBJECTS:engine_audio>)
   # The object libraries are inside the archive; only the build tree knows them.
   target_link_libraries(${target} PUBLIC engine_api Threads::Threads
     PRIVATE $<BUILD_INTERFACE:engine_window> $<BUILD_INTERFACE:engine_text>
-      $<BUILD_INTERFACE:engine_draw> $<BUILD_INTERFACE:engine_runtime>
-      $<BUILD_INTERFACE:engine_audio> ${D_PRIVATE_LIBS})
+      $<BUILD_INTERFACE:engine_draw> $<BUILD_INTERFACE:engine_files>
+      $<BUILD_INTERFACE:engine_runtime> $<BUILD_INTERFACE:engine_audio> ${D_PRIVATE_LIBS})
   if(WIN32)
-    # The runtime's system libraries on Windows (platform/runtime/CMakeLists.txt), named
-    # here so that an installed archive's users link them too.
-    target_link_libraries(${target} PRIVATE winmm synchronization)
+    # The runtime's and the files' system libraries on Windows (platform/runtime/ and
+    # platform/files/CMakeLists.txt), named here so that an installed archive's users link
+    # them too.
+    target_link_libraries(${target} PRIVATE winmm synchronization shell32 ole32)
   endif()
   target_link_options(${target} INTERFACE "LINKER:--undefined=engine_driver_${D_NAME}_linked")
   engine_warnings(${target})

@@ -1,5 +1,7 @@
 // The main loop: one event per pass, window-level events to the global lists, the current
-// screen's onUpdate on every pass, the frame buffer held except for the sleep.
+// screen's onUpdate on every pass, the frame buffer held except for the sleep. A window
+// opened with WindowFlags::FramePaced lengthens the sleep of a pass that took no event to
+// the window's next frame (gfxSleepFramePaced); otherwise every pass sleeps 1 ms.
 #include <engine/engine.h>
 
 namespace {
@@ -55,11 +57,16 @@ void runMainLoop() {
     const double reading = rtTimer();
     const float elapsed = static_cast<float>(reading - previousReading);
     previousReading = reading;
-    const int32_t kind = gfxPollEvent(&event) != 0 ? dispatch(event.kind) : kNoKind;
+    const bool took = gfxPollEvent(&event) != 0;
+    const int32_t kind = took ? dispatch(event.kind) : kNoKind;
     // Read after the dispatch: a window-event handler's switch counts in this pass.
     screens[currentScreen].onUpdate.invoke(elapsed, kind, &event);
     gfxUnlock(kAllRows, kAllRows);
-    rtSleep(kPassSleepMs, kPlainSleep);
+    // A pass that took an event sleeps 1 ms alone, so that waiting events come at the full
+    // pass rate.
+    if (took || gfxSleepFramePaced(kPassSleepMs) == 0) {
+      rtSleep(kPassSleepMs, kPlainSleep);
+    }
     gfxLock();
   } while (keepLooping != 0);
   gfxUnlock(kAllRows, kAllRows);

@@ -5,7 +5,7 @@
 # a private Xvfb that the benchmark starts and ends itself; the web figures in headless
 # Chromium, against a bare page (bench/references/bare_page.html).
 #   scripts/bench.sh            everything (about 7 minutes)
-#   scripts/bench.sh latency    only the named figures (latency flood idle startup close web
+#   scripts/bench.sh latency    only the named figures (latency picture flood idle startup close web
 #                               desktop drawing sound); desktop: full screen on a desktop with
 #                               openbox; drawing: a game drawing every frame shown; sound:
 #                               call to first sample and dropouts through a private
@@ -79,6 +79,7 @@ run() {
 if (( $# == 0 )); then
   run "$build/bench/bench_handler_list"
   run "$build/bench/bench_main_loop"
+  run "$build/bench/bench_replay_record"
   run "$build/bench/bench_text_scroll"
 fi
 if (( $# == 0 || ${#window[@]} > 0 )); then
@@ -96,8 +97,9 @@ fi
 if (( web )); then
   scripts/ensure-packages.sh web
   cmake --preset web >/dev/null
-  cmake --build --preset web --target engine_demo >/dev/null
-  run "$(scripts/python.sh build-web)" bench/drivers/web_bench.py build-web/demo
+  cmake --build --preset web --target engine_demo_page bench_pass_count_web_page >/dev/null
+  run "$(scripts/python.sh build-web)" bench/drivers/web_bench.py build-web/demo \
+    build-web/bench/pass_count
 fi
 
 echo

@@ -33,10 +33,10 @@ fi
 # The driver kits: a driver's files include of platform/ only the window kit
 # (platform/window/driver.h), the sound kit (platform/audio/audio_driver.h, device_watch.h,
 # no_audio_driver.h) and their own driver's (platform/drivers/<driver>/). The scripted
-# driver's controls for tests (scripted_control.cpp, game_test.cpp) are not the driver: they
-# reach the front end's inside and the test hooks.
+# driver's controls for tests (scripted_control.cpp, game_test.cpp, game_replay.cpp) are not
+# the driver: they reach the front end's inside and the test hooks.
 outside=$(git ls-files -- 'platform/drivers/*.cpp' 'platform/drivers/*.h' |
-  grep -v -e '/scripted_control\.cpp$' -e '/game_test\.cpp$' |
+  grep -v -e '/scripted_control\.cpp$' -e '/game_test\.cpp$' -e '/game_replay\.cpp$' |
   while read -r file; do
     grep -H '^#include "platform/' "$file" |
       grep -v -e '"platform/window/driver\.h"' -e '"platform/audio/audio_driver\.h"' \

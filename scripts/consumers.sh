@@ -61,6 +61,8 @@ declare -A top_row=(
   [two_screens]="two screens: Enter plays, Esc quits"
   [breakout]="BREAKOUT: Enter plays, Esc quits"
   [own_names]="own names: the game's and the engine's apart"
+  # keeper counts its runs in its save folder: each check gives it a save folder of its own.
+  [keeper]="keeper: art 8 x 8, run 1"
 )
 # How a web check ends each game: the page's Close button, or Esc; the two ways between them.
 declare -A web_end=([hello]=close)
@@ -91,7 +93,7 @@ source "$root/scripts/guide-snippets.sh"
 guide_root=$root guide_work=$work guide_jobs=$jobs
 guide_commit=$(git -C "$root" rev-parse HEAD)
 guide_take game-main game-cmake game-build fetch-cmake install package-cmake package-build \
-  pkg-config-build test-cmake test-cpp test-build test-fixed-step-cpp frames-shown \
+  pkg-config-build test-cmake test-cpp test-build test-fixed-step-cpp frames-shown files-cpp \
   web-build images-web-cmake web-install web-package-build web-pkg-config
 # The README's game is the one built here: the pages' game-main is examples/hello/main.cpp
 # from its first #include on.
@@ -103,21 +105,43 @@ fi
 
 say() { echo "== consumers: $*" >&2; }
 
-# check_games <folder>: each game of a desktop build once under game_check.
+# check_games <folder>: each game of a desktop build once under game_check, with a save
+# folder of its own.
 check_games() {
   for game in "${games[@]}"; do
-    "$work/game_check" "$1/$game/$game" "${top_row[$game]}"
+    XDG_DATA_HOME=$(mktemp -d "$work/saves.XXXXXX") \
+      "$work/game_check" "$1/$game/$game" "${top_row[$game]}"
   done
 }
 
+# check_packages <folder>: each example's packages for players (engine_package_game), every
+# artefact unpacked elsewhere and run from there; a Linux bundle also in a minimal Debian,
+# kept in ENGINE_FRESH_DEBIAN when set (made there once), else made in this run's folder.
+check_packages() {
+  local targets=() rows=() game
+  for game in "${games[@]}"; do
+    [[ "$game" == own_names ]] && continue
+    targets+=("${game}_package")
+    rows+=("$game=${top_row[$game]}")
+  done
+  cmake --build "$1" -j "$jobs" --target "${targets[@]}" >>"$1.log" || { cat "$1.log" >&2; return 1; }
+  local options=(--game-check "$work/game_check")
+  [[ "$frame_text" == none ]] || options+=(--frame-text "$work/frame_text")
+  [[ "$1" == */web-* ]] || options+=(--fresh-debian "${ENGINE_FRESH_DEBIAN:-$work/fresh-debian}")
+  PYTHON="$python" "$root/scripts/check-packages.sh" "${options[@]}" "$1/packages" "${rows[@]}"
+}
+
 # web_check <page folder> <top row> <esc | close>: the page once in each headless browser,
-# the browsers side by side (each check waits on its page most of the time); fails when any
-# check failed.
+# the browsers side by side (each check waits on its page most of the time): Chromium with
+# the isolation headers (the program with threads), Firefox as a static host serves it (the
+# one without); fails when any check failed.
 web_check() {
   local pids=() failed=0
+  local -A serving=([chromium]="" [firefox]=--static)
   for browser in chromium firefox; do
+    # shellcheck disable=SC2086
     "$python" "$work/harness/web/web_game_check.py" --frame-text "$work/frame_text" \
-      --browser "$browser" "$@" &
+      --browser "$browser" ${serving[$browser]} "$@" &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do
@@ -207,6 +231,11 @@ guide_package_games() {
   "$cxx" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$work/home/.local/include" \
     "$work/frames-shown.cpp"
   echo "frames-shown: compiles against the installed headers"
+  { printf '#include <engine/files.h>\n#include <engine/image.h>\nvoid keep(int score) {\n'
+    cat "$work/snippets/files-cpp"; printf '}\n'; } >"$work/files.cpp"
+  "$cxx" -std=c++20 -Wall -Wextra -Werror -Wno-unused-variable -fsyntax-only \
+    -I"$work/home/.local/include" "$work/files.cpp"
+  echo "files-cpp: compiles against the installed headers"
 }
 
 # The guide's web games of the package form: its CMakeLists.txt, and em++ with pkg-config.
@@ -270,6 +299,12 @@ build_web_with_pkg_config() {
   NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 \
     "$work/game/own_names/main.cpp" "$work/game/own_names/own_names.cpp" \
     $(pkg-config --cflags --libs engine-web) -o "$out/own_names.js"
+  # The same game without threads, for a page served without the isolation headers.
+  # shellcheck disable=SC2046
+  NODE_PATH="$node_modules" em++ -std=c++20 -Wall -Wextra -Werror -O2 \
+    "$work/game/own_names/main.cpp" "$work/game/own_names/own_names.cpp" \
+    $(pkg-config --cflags engine-web) $(pkg-config --variable=libs_single engine-web) \
+    -o "$out/own_names.single.js"
   sed "s/@ENGINE_PAGE_PROGRAM@/own_names/g" "$page/index.html.in" >"$out/index.html"
   cp "$page/engine_page.js" "$page/engine-web-serve" "$out/"
   web_check "$out" "${top_row[own_names]}" esc
@@ -334,7 +369,7 @@ hidden() {
 for form in "${forms[@]}"; do
   case "$form" in
     subdirectory | web-subdirectory)
-      say "$form: add_subdirectory($root)"
+      say "$form: add_subdirectory($root), then each game's packages for players"
       build_game "$form" -DENGINE_FROM=subdirectory -DENGINE_SOURCE_DIR="$root"
       say "$form: the guide's game, the engine in its folder"
       guide_game "$work/guide-$form" game-cmake
@@ -349,6 +384,7 @@ for form in "${forms[@]}"; do
         [[ -f "$work/guide-$form/build-web/mygame.data" ]] \
           || { echo "consumers: the web build put no mygame.data beside mygame.js" >&2; exit 1; }
       fi
+      check_packages "$work/$form"
       ;;
     fetch | web-fetch)
       commit=$(git -C "$root" rev-parse HEAD)

@@ -14,7 +14,7 @@ scripts/ensure-packages.sh build fuzz
 seconds="${1:-${FUZZ_SECONDS:-30}}"
 shift || true
 targets=("$@")
-(( ${#targets[@]} > 0 )) || targets=(text_print handler_list event_queue image_load sound_load)
+(( ${#targets[@]} > 0 )) || targets=(text_print handler_list event_queue image_load sound_load replay_file)
 build=build-fuzz
 # Longest input tried: room for a few hundred steps, enough to overflow the event queue.
 max_len=4096

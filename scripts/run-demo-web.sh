@@ -16,7 +16,7 @@ scripts/ensure-packages.sh build web
 
 # The web configuration (emscripten's toolchain, Release, build-web/) is in CMakePresets.json.
 cmake --preset web >/dev/null
-cmake --build --preset web --target engine_demo >/dev/null
+cmake --build --preset web --target engine_demo_page >/dev/null
 python=$(scripts/python.sh build-web)
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   echo "Open the URL below in a browser; Ctrl+C stops the server."

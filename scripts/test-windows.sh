@@ -24,9 +24,10 @@ ctest --test-dir "$windows_build" --output-on-failure -L '^window$' -j 1
 cmake -S . -B build -DENGINE_BUILD_TESTS=ON \
   -DENGINE_WINDOWS_DEMO="$PWD/$windows_build/demo/demo.exe" \
   -DENGINE_WINDOWS_PLAY_TONE="$PWD/$windows_build/tests/support/play_tone.exe" \
+  -DENGINE_WINDOWS_PROBE="$PWD/$windows_build/harness/input_probe/input_probe.exe" \
   -DENGINE_WINDOWS_LAUNCHER="$PWD/$windows_build/wine-run" >/dev/null
 cmake --build build -j 6 --target demo_e2e_wine_test wine_run_test engine_game_check \
-  engine_sound_check
+  engine_sound_check input_table_wine_test wine_window_test wine_keyboard_test
 # Labels wine, wine-wm (under openbox) and wine-sound (through a private PulseAudio), one at a
 # time: every Wine program shares the one session of the prefix, whose pointer is on one X
 # server at a time.
@@ -84,6 +85,23 @@ for form in examples examples-package; do
   done
 done
 check "$windows_build/pkg-config/own_names.exe" "${top_row[own_names]}"
+# A save that lasts a restart on Windows: keeper counts its runs in its save folder under
+# %APPDATA%, emptied first; its second run, from the other build, finds the first's count.
+find "$WINEPREFIX/drive_c/users" -mindepth 4 -maxdepth 4 -path '*/AppData/Roaming/Engine Examples' \
+  -exec rm -rf {} +
+check "$windows_build/examples/keeper/keeper.exe" "keeper: art 8 x 8, run 1"
+check "$windows_build/examples-package/keeper/keeper.exe" "keeper: art 8 x 8, run 2"
+# The packages for players (engine_package_game) of the demo and the examples: each zip
+# unpacked elsewhere and its .exe run in a Wine prefix of its own, made new for it.
+cmake --build "$windows_build/examples" -j 6 --target hello_package two_screens_package \
+  breakout_package keeper_package >/dev/null
+cmake --build "$windows_build" -j 6 --target engine_demo_package >/dev/null
+scripts/check-packages.sh --game-check build/harness/game_check/game_check --wine wine \
+  "$windows_build/examples/packages" "hello=${top_row[hello]}" \
+  "two_screens=${top_row[two_screens]}" "breakout=${top_row[breakout]}" \
+  "keeper=keeper: art 8 x 8, run 1"
+scripts/check-packages.sh --game-check build/harness/game_check/game_check --wine wine \
+  --end close "$windows_build/packages" "demo=main screen shown"
 check "$guide_work/subdirectory/$(guide_program windows-build)" "${top_row[hello]}"
 check "$guide_work/package/$(guide_program windows-package-build)" "${top_row[hello]}"
 check "$guide_work/pkg-config/$(guide_program windows-pkg-config)" "${top_row[hello]}"

@@ -1,13 +1,22 @@
 // The drawing benchmark, under a private Xvfb: a game that draws every frame the window
 // shows and no other (bench_drawing_game, paced by gfxFramesShown) against the bare SDL2
 // program drawing the same picture every 10 ms, the engine's refresh period, on a timer of
-// its own (bench_bare_sdl draw), at 640 x 480 and 1920 x 1080. Both write every pixel of
-// each frame. Per size, over three runs (each runs both programs, one after the other):
-//   CPU per frame shown, engine against bare (goal <= 1.3x); the X server's CPU beside it,
-//     since the two programs hand it different work (the engine sends only changed rows)
-//   judder: the square's advance per frame shown, standard deviation over its mean, where a
-//     frame shown again counts as no advance (goal <= the bare program's)
-//   frames shown per second (detail)
+// its own (bench_bare_sdl draw), at sizes from 320 x 240 to 3840 x 2160. Both write every
+// pixel of each frame. The game runs its main loop frame-paced (WindowFlags::FramePaced), as
+// a game drawing this way opts to, and plain. Per size, over three runs (each runs every
+// program, one after the other):
+//   CPU per frame shown, the frame-paced game against bare (goals: <= 1.15x at 320 x 240 and
+//     640 x 480, <= 1.05x at 1920 x 1080), the plain loop's beside it; the X server's CPU
+//     beside that, since the two programs hand it different work (the engine sends only
+//     changed rows)
+//   judder of the frame-paced game: the square's advance per frame shown, standard
+//     deviation over its mean, where a frame shown again counts as no advance (goal <= the
+//     bare program's)
+//   frames shown per second and the frame-paced loop's passes per frame (detail)
+//   main-loop passes per second while the game draws only the square's rows (the loop marks
+//     every row on every pass, so the window compares the whole frame for every frame it
+//     shows), against the same at 1280 x 720 (goal: unchanged by the frame's size); and the
+//     same for the game drawing every pixel (detail)
 // printed as median (min to max).
 //
 // Usage: bench_drawing
@@ -32,10 +41,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kCpuRatioGoal = 1.3;
 constexpr int kRuns = 3;
-// Room for a 1920 x 1080 window with its place on the screen.
-constexpr x11::ScreenGeometry kScreen{2560, 1440};
+// Room for a 3840 x 2160 window with its place on the screen.
+constexpr x11::ScreenGeometry kScreen{4096, 2304};
 // A program that has not drawn by then did not start.
 constexpr auto kFirstFrameTimeout = 10s;
 // After the first frame, before measuring: the window is up and the loop in its pace.
@@ -46,8 +54,15 @@ constexpr ChildOptions kStreams{.pipeOutput = true, .shareError = true};
 struct Size {
   int32_t width;
   int32_t height;
+  double cpuRatioGoal;  // engine / bare CPU per frame; 0: none at this size
 };
-constexpr Size kSizes[] = {{640, 480}, {1920, 1080}};
+constexpr Size kSizes[] = {
+    {320, 240, 1.15}, {640, 480, 1.15}, {1280, 720, 0}, {1920, 1080, 1.05}, {3840, 2160, 0}};
+// The size whose pass rate the others' are set against.
+constexpr int32_t kPassRateReferenceWidth = 1280;
+// Passes per second within this fraction of the reference size's count as unchanged: runs of
+// one size differ by about as much on a shared machine.
+constexpr double kPassRateGoal = 0.9;
 
 struct Run {
   bool ok = false;
@@ -55,6 +70,7 @@ struct Run {
   double withServerPerFrameUs = 0;  // the program's and the X server's
   double framesPerSecond = 0;
   double judderPercent = 0;
+  double passesPerSecond = 0;  // the engine's main loop (0 for the bare program)
 };
 
 // The square's advance over each frame shown, from records of the frames drawn: a drawing
@@ -113,6 +129,9 @@ Run measure(pid_t server, const std::string& program, const std::vector<std::str
       run.cpuPerFrameUs = frames > 0 ? cpu / frames * 1e6 : 0;
       run.withServerPerFrameUs = frames > 0 ? (cpu + serverCpu) / frames * 1e6 : 0;
       run.framesPerSecond = frames / seconds;
+      run.passesPerSecond = static_cast<double>(static_cast<uint32_t>(drawn.back().y) -
+                                                static_cast<uint32_t>(drawn.front().y)) /
+                            seconds;
       run.judderPercent = judderPercent(drawn);
     }
   }
@@ -143,6 +162,73 @@ std::string cell(const Spread& s, const char* unitFormat) {
   return m + " (" + lo + " to " + hi + ")";
 }
 
+// One size's runs of every program.
+struct SizeRuns {
+  Size size{};
+  std::vector<Run> paced;   // drawing every pixel of each frame, the loop frame-paced
+  std::vector<Run> engine;  // the same, the plain loop
+  std::vector<Run> square;  // drawing the square's rows, the plain loop
+  std::vector<Run> bare;
+  bool ok = false;
+};
+
+void printSize(const SizeRuns& r, double referencePasses) {
+  const std::string w = std::to_string(r.size.width);
+  const std::string h = std::to_string(r.size.height);
+  const std::string at = " at " + w + " x " + h;
+  const auto field = [](double Run::*member) {
+    return [member](const Run& run) { return run.*member; };
+  };
+  const Spread pacedCpu = spread(r.paced, field(&Run::cpuPerFrameUs));
+  const Spread engineCpu = spread(r.engine, field(&Run::cpuPerFrameUs));
+  const Spread bareCpu = spread(r.bare, field(&Run::cpuPerFrameUs));
+  const Spread pacedTotal = spread(r.paced, field(&Run::withServerPerFrameUs));
+  const Spread bareTotal = spread(r.bare, field(&Run::withServerPerFrameUs));
+  const Spread engineJudder = spread(r.paced, field(&Run::judderPercent));
+  const Spread bareJudder = spread(r.bare, field(&Run::judderPercent));
+  const Spread engineRate = spread(r.paced, field(&Run::framesPerSecond));
+  const Spread bareRate = spread(r.bare, field(&Run::framesPerSecond));
+  const Spread squarePasses = spread(r.square, field(&Run::passesPerSecond));
+  const Spread enginePasses = spread(r.engine, field(&Run::passesPerSecond));
+  std::vector<Run> pacedPerFrame = r.paced;
+  for (Run& run : pacedPerFrame) run.passesPerSecond /= run.framesPerSecond;
+  const Spread pacedPasses = spread(pacedPerFrame, field(&Run::passesPerSecond));
+  const double cpuRatio = pacedCpu.median / bareCpu.median;
+  const char* reference = "bare SDL2 program, same frames every 10 ms";
+  const double goal = r.size.cpuRatioGoal;
+  bench::printRow({"drawing every shown frame" + at + ": CPU per frame, frame-paced loop (us)",
+                   cell(pacedCpu, "%.1f"), reference, cell(bareCpu, "%.1f"),
+                   bench::format("%.2fx", cpuRatio),
+                   goal > 0 ? bench::format("<= %.2fx", goal) : "-",
+                   goal > 0 ? bench::verdictFor(cpuRatio <= goal) : bench::Verdict::Info});
+  bench::printRow({"drawing every shown frame" + at + ": CPU per frame, plain loop (us)",
+                   cell(engineCpu, "%.1f"), reference, cell(bareCpu, "%.1f"),
+                   bench::format("%.2fx", engineCpu.median / bareCpu.median), "-",
+                   bench::Verdict::Info});
+  bench::printRow({"drawing every shown frame" + at +
+                       ": CPU per frame with the X server's, frame-paced loop (us)",
+                   cell(pacedTotal, "%.1f"), reference, cell(bareTotal, "%.1f"),
+                   bench::format("%.2fx", pacedTotal.median / bareTotal.median), "-",
+                   bench::Verdict::Info});
+  bench::printRow({"drawing every shown frame" + at + ": frame-paced loop's passes per frame",
+                   cell(pacedPasses, "%.2f"), "-", "-", "-", "-", bench::Verdict::Info});
+  bench::printRow({"drawing every shown frame" + at + ": motion judder (% of the advance)",
+                   cell(engineJudder, "%.1f"), reference, cell(bareJudder, "%.1f"), "-", "<= bare",
+                   bench::verdictFor(engineJudder.median <= bareJudder.median)});
+  bench::printRow({"drawing every shown frame" + at + ": frames shown per second",
+                   cell(engineRate, "%.1f"), reference, cell(bareRate, "%.1f"), "-", "-",
+                   bench::Verdict::Info});
+  const std::string passReference =
+      "the same at " + std::to_string(kPassRateReferenceWidth) + " x 720";
+  const double passRatio = referencePasses > 0 ? squarePasses.median / referencePasses : 0;
+  bench::printRow(
+      {"main-loop passes/s" + at + ", drawing the square's rows", cell(squarePasses, "%.0f"),
+       passReference, bench::format("%.0f", referencePasses), bench::format("%.2fx", passRatio),
+       bench::format(">= %.1fx", kPassRateGoal), bench::verdictFor(passRatio >= kPassRateGoal)});
+  bench::printRow({"main-loop passes/s" + at + ", drawing every pixel of each frame",
+                   cell(enginePasses, "%.0f"), "-", "-", "-", "-", bench::Verdict::Info});
+}
+
 }  // namespace
 
 int main() {
@@ -151,44 +237,32 @@ int main() {
     std::fprintf(stderr, "drawing: %s\n", display.error().c_str());
     return 1;
   }
+  std::vector<SizeRuns> sizes;
   for (const Size size : kSizes) {
     const std::string w = std::to_string(size.width);
     const std::string h = std::to_string(size.height);
-    std::vector<Run> engine;
-    std::vector<Run> bare;
+    SizeRuns r;
+    r.size = size;
     for (int i = 0; i < kRuns; ++i) {
-      engine.push_back(measure(display.pid(), BENCH_DRAWING_GAME_PATH, {w, h}));
-      bare.push_back(measure(display.pid(), BENCH_BARE_PATH, {"draw", w, h}));
+      r.paced.push_back(measure(display.pid(), BENCH_DRAWING_GAME_PATH, {w, h, "paced"}));
+      r.engine.push_back(measure(display.pid(), BENCH_DRAWING_GAME_PATH, {w, h}));
+      r.square.push_back(measure(display.pid(), BENCH_DRAWING_GAME_PATH, {w, h, "square"}));
+      r.bare.push_back(measure(display.pid(), BENCH_BARE_PATH, {"draw", w, h}));
     }
-    const auto failed = [](const Run& r) { return !r.ok; };
-    if (std::any_of(engine.begin(), engine.end(), failed) ||
-        std::any_of(bare.begin(), bare.end(), failed)) {
-      continue;
+    const auto failed = [](const Run& run) { return !run.ok; };
+    r.ok = std::none_of(r.paced.begin(), r.paced.end(), failed) &&
+           std::none_of(r.engine.begin(), r.engine.end(), failed) &&
+           std::none_of(r.square.begin(), r.square.end(), failed) &&
+           std::none_of(r.bare.begin(), r.bare.end(), failed);
+    sizes.push_back(r);
+  }
+  double referencePasses = 0;
+  for (const SizeRuns& r : sizes) {
+    if (r.ok && r.size.width == kPassRateReferenceWidth) {
+      referencePasses = spread(r.square, [](const Run& run) { return run.passesPerSecond; }).median;
     }
-    const std::string at = " at " + w + " x " + h;
-    const Spread engineCpu = spread(engine, [](const Run& r) { return r.cpuPerFrameUs; });
-    const Spread bareCpu = spread(bare, [](const Run& r) { return r.cpuPerFrameUs; });
-    const Spread engineTotal = spread(engine, [](const Run& r) { return r.withServerPerFrameUs; });
-    const Spread bareTotal = spread(bare, [](const Run& r) { return r.withServerPerFrameUs; });
-    const Spread engineJudder = spread(engine, [](const Run& r) { return r.judderPercent; });
-    const Spread bareJudder = spread(bare, [](const Run& r) { return r.judderPercent; });
-    const Spread engineRate = spread(engine, [](const Run& r) { return r.framesPerSecond; });
-    const Spread bareRate = spread(bare, [](const Run& r) { return r.framesPerSecond; });
-    const double cpuRatio = engineCpu.median / bareCpu.median;
-    const char* reference = "bare SDL2 program, same frames every 10 ms";
-    bench::printRow({"drawing every shown frame" + at + ": CPU per frame (us)",
-                     cell(engineCpu, "%.1f"), reference, cell(bareCpu, "%.1f"),
-                     bench::format("%.2fx", cpuRatio), bench::format("<= %.1fx", kCpuRatioGoal),
-                     bench::verdictFor(cpuRatio <= kCpuRatioGoal)});
-    bench::printRow({"drawing every shown frame" + at + ": CPU per frame with the X server's (us)",
-                     cell(engineTotal, "%.1f"), reference, cell(bareTotal, "%.1f"),
-                     bench::format("%.2fx", engineTotal.median / bareTotal.median), "-",
-                     bench::Verdict::Info});
-    bench::printRow({"drawing every shown frame" + at + ": motion judder (% of the advance)",
-                     cell(engineJudder, "%.1f"), reference, cell(bareJudder, "%.1f"), "-",
-                     "<= bare", bench::verdictFor(engineJudder.median <= bareJudder.median)});
-    bench::printRow({"drawing every shown frame" + at + ": frames shown per second",
-                     cell(engineRate, "%.1f"), reference, cell(bareRate, "%.1f"), "-", "-",
-                     bench::Verdict::Info});
+  }
+  for (const SizeRuns& r : sizes) {
+    if (r.ok) printSize(r, referencePasses);
   }
 }

@@ -1,5 +1,7 @@
 // The window benchmarks, under a private Xvfb with input injected through XTest:
 //   latency   XTest pointer move -> the onUpdate handler that receives it (engine probe)
+//   picture   XTest pointer move -> the demo's row for it on the screen, read back from the X
+//             server (row_latency.h), at two spacings of the moves
 //   flood     5 s of moves at 1000 per second, with button presses among them
 //   idle      CPU and resident memory of the idle demo over 10 s
 //   start-up  exec -> first frame on screen that shows "main screen shown"
@@ -7,7 +9,7 @@
 // each against the bare single-thread SDL2 program (bare_sdl.cpp), measured in the same run.
 // Send times are taken here and receive times in the programs, both on CLOCK_MONOTONIC.
 //
-// Usage: bench_window [latency|flood|idle|startup|close ...]   (all when none is named)
+// Usage: bench_window [latency|picture|flood|idle|startup|close ...]   (all when none is named)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -30,6 +32,7 @@
 #include <engine/gfx.h>
 #include "bench/drivers/record_reader.h"
 #include "bench/drivers/result_row.h"
+#include "bench/drivers/row_latency.h"
 #include "bench/probe_record.h"
 #include "harness/child_process/child_process.h"
 #include "harness/x11/virtual_display.h"
@@ -59,6 +62,8 @@ constexpr int32_t kFewEvents = 4;
 // Latency: enough moves for a stable p99, spaced so that each is handled before the next.
 constexpr int32_t kLatencyMoves = 400;
 constexpr auto kLatencySpacing = 5ms;
+// Picture latency: moves timed per program and spacing.
+constexpr int32_t kPictureMoves = 200;
 // Flood: 5 s at 1000 moves per second; a button goes down or up every 150 moves, cycling
 // through three buttons so that no two presses of one button make a double click.
 constexpr int32_t kFloodMoves = 5000;
@@ -141,8 +146,9 @@ struct Running {
   ::Window window = 0;
   x11::Rect box;
 
-  Running(x11::XConnection& x, const std::string& path, const std::string& title)
-      : process(path, kProgramStreams) {
+  Running(x11::XConnection& x, const std::string& path, const std::string& title,
+          std::vector<std::string> arguments = {})
+      : process(path, withArguments(std::move(arguments))) {
     if (!process.started()) return;
     reader.emplace(process.outputPipe());
     const auto found = x.waitForWindow(title);
@@ -162,6 +168,12 @@ struct Running {
   Running& operator=(const Running&) = delete;
 
   bool ready() const { return window != 0; }
+
+  static ChildOptions withArguments(std::vector<std::string> arguments) {
+    ChildOptions options = kProgramStreams;
+    options.arguments = std::move(arguments);
+    return options;
+  }
 
   // Presses the close button and waits for the program to end; its exit status.
   int close(x11::XConnection& x) {
@@ -314,6 +326,39 @@ void latency(x11::XConnection& x, x11::XTestInput& input, const std::string& pro
                    bench::format("%.2fx", ratio),
                    bench::format("<= %.0f ms and <= %.0fx", kLatencyP99GoalMs, kLatencyRatioGoal),
                    bench::verdictFor(p99 <= kLatencyP99GoalMs && ratio <= kLatencyRatioGoal)});
+}
+
+// Moves timed to the demo's row on the screen, against the bare program printing the same
+// rows and sending them at once; one row per spacing and percentile.
+void picture(x11::XConnection& x, x11::XTestInput& input, const std::string& demo,
+             const std::string& bare) {
+  for (const bench::Spacing& spacing : {bench::kSpacedRightAfter, bench::kSpacedAPeriodApart}) {
+    bench::RowLatencies seen[2];
+    const std::string paths[2] = {demo, bare};
+    const std::string titles[2] = {"demo", "bench_bare_sdl"};
+    for (int p = 0; p < 2; ++p) {
+      Running program(x, paths[p], titles[p],
+                      p == 0 ? std::vector<std::string>{} : std::vector<std::string>{"print"});
+      if (!program.ready()) {
+        std::fprintf(stderr, "picture: %s showed no text\n", titles[p].c_str());
+        return;
+      }
+      seen[p] = bench::rowLatencies(x, input, program.window, program.box, spacing, kPictureMoves,
+                                    titles[p].c_str());
+      program.close(x);
+    }
+    std::printf("picture, %s: demo %zu seen (%d lost), max %.2f ms; bare %zu seen (%d lost)\n",
+                spacing.name, seen[0].ms.size(), seen[0].lost, percentile(seen[0].ms, 100),
+                seen[1].ms.size(), seen[1].lost);
+    for (const double p : {50.0, 99.0}) {
+      const double engine = percentile(seen[0].ms, p);
+      const double reference = percentile(seen[1].ms, p);
+      bench::printRow(
+          {bench::format("input latency to the picture p%.0f, ", p) + spacing.name + " (ms)",
+           ms(engine), "bare SDL2 program, drawing each move at once", ms(reference),
+           bench::format("%.2fx", engine / reference), "-", bench::Verdict::Info});
+    }
+  }
 }
 
 void flood(x11::XConnection& x, x11::XTestInput& input, const std::string& probe,
@@ -534,6 +579,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (wants("latency")) latency(x, input, BENCH_PROBE_PATH, BENCH_BARE_PATH);
+  if (wants("picture")) picture(x, input, BENCH_DEMO_PATH, BENCH_BARE_PATH);
   if (wants("flood")) flood(x, input, BENCH_PROBE_PATH, BENCH_BARE_PATH);
   if (wants("idle")) idle(x, BENCH_DEMO_PATH, BENCH_BARE_PATH, BENCH_SLEEP_LOOP_PATH);
   if (wants("startup")) startup(x, BENCH_DEMO_PATH, BENCH_BARE_PATH);

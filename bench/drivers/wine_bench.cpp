@@ -4,7 +4,8 @@
 // and ends them). Every figure is taken in three runs, each run measuring both programs;
 // the table gives min/median/max of each and of their ratio.
 //   latency   XTest pointer move -> the row the program prints for it read back from the
-//             X server (one of the last two text rows, once a warm-up has filled the screen)
+//             X server (row_latency.h), with moves 5 ms after the last row showed and with
+//             moves a period or more after it
 //   idle      CPU of every thread of the Wine process (schedstat nanoseconds) over 5 s,
 //             against the bare program's Sleep(1) loop
 //   period    the main loop's pass period as the pass counter (pass_count_game.cpp) counts
@@ -17,7 +18,6 @@
 //
 // Usage: bench_wine wine-run demo.exe bare.exe pass_count.exe
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <dirent.h>
 #include <sys/prctl.h>
 
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/drivers/result_row.h"
+#include "bench/drivers/row_latency.h"
 #include "bench/probe_record.h"
 #include "harness/child_process/child_process.h"
 #include "harness/x11/x_connection.h"
@@ -45,23 +46,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 3;
-constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 480;
-constexpr int32_t kGlyph = 8;
-// The newest printed row is one of the last two: the demo's print scrolls at the line end,
-// a bare text layer at the next byte.
-constexpr int32_t kLastRowTop = kHeight - kGlyph;
-constexpr int32_t kNextToLastRowTop = kHeight - 2 * kGlyph;
 constexpr const char* kShownText = "main screen shown";
 // Wine starts a program in about a second on a warm server; a cold one takes longer.
 constexpr auto kShowTimeout = 20s;
-// Moves that fill the 60 text rows, after which each new row is the last one.
-constexpr int32_t kWarmUpMoves = 64;
 constexpr int32_t kLatencyMoves = 200;
-// Between one move's row showing and the next move: lets both programs go back to waiting.
-constexpr auto kLatencySpacing = 5ms;
-// A move whose row has not shown by then counts as lost.
-constexpr auto kRowTimeout = 500ms;
 constexpr auto kSettle = 1s;
 constexpr auto kIdleMeasure = 5s;
 // Wine without a window manager lets a closed window go after about 2 s.
@@ -76,30 +64,6 @@ double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   const size_t rank = static_cast<size_t>(p / 100.0 * static_cast<double>(values.size() - 1) + 0.5);
   return values[std::min(rank, values.size() - 1)];
-}
-
-// Text row `top` (pixel row) of the window as the X server shows it; "" when unreadable.
-std::string textRow(x11::XConnection& x, ::Window window, int32_t top) {
-  XImage* image = XGetImage(x.display(), window, 0, top, kWidth, kGlyph, AllPlanes, ZPixmap);
-  if (image == nullptr) return "";
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kGlyph);
-  for (int y = 0; y < kGlyph; ++y) {
-    const auto* line = reinterpret_cast<const uint32_t*>(image->data + y * image->bytes_per_line);
-    for (int xx = 0; xx < kWidth; ++xx) {
-      pixels[static_cast<size_t>(y) * kWidth + xx] = line[xx] & 0x00FFFFFFu;
-    }
-  }
-  XDestroyImage(image);
-  return eng::decodeTextRow(pixels.data(), kWidth, kGlyph, kWidth, 0);
-}
-
-// The first two numbers of a printed row.
-std::optional<std::pair<int32_t, int32_t>> rowPosition(const std::string& row) {
-  std::istringstream in(row);
-  int32_t px = 0;
-  int32_t py = 0;
-  if (!(in >> px >> py)) return std::nullopt;
-  return std::make_pair(px, py);
 }
 
 // The Wine process that runs a program started through wine-run: the launcher's child (the
@@ -133,7 +97,7 @@ struct Running {
     std::optional<::Window> found;
     while (Clock::now() < until) {
       if (!found) found = x.findWindow(title);
-      if (found && textRow(x, *found, 0) == kShownText) {
+      if (found && bench::textRowAt(x, *found, 0) == kShownText) {
         shownMs = static_cast<double>(bench::monotonicNs() - start) / 1e6;
         window = *found;
         box = x.geometry(window);
@@ -165,61 +129,14 @@ struct Running {
 };
 
 struct Figures {
-  std::vector<double> latencyP50;
-  std::vector<double> latencyP99;
+  // By spacing: kSpacedRightAfter, then kSpacedAPeriodApart.
+  std::vector<double> latencyP50[2];
+  std::vector<double> latencyP99[2];
   std::vector<double> idlePercent;
   std::vector<double> periodMs;
   std::vector<double> wakesPerPass;
   std::vector<double> startupMs;
 };
-
-// Latencies of kLatencyMoves moves, each waited for in the last two text rows.
-std::vector<double> latencies(x11::XConnection& x, x11::XTestInput& input, Running& program,
-                              int32_t& lost) {
-  std::vector<double> out;
-  x.focus(program.window);
-  std::this_thread::sleep_for(300ms);
-  for (int32_t i = 0; i < kWarmUpMoves + kLatencyMoves; ++i) {
-    // Distinct positions along a line inside the window, away from its edges.
-    const int32_t px = 20 + (i * 7) % 600;
-    const int32_t py = 40 + (i % 2) * 200;
-    const int64_t sent = bench::monotonicNs();
-    input.moveTo(program.box.x + px, program.box.y + py);
-    bool seen = false;
-    std::string row;
-    const auto until = Clock::now() + kRowTimeout;
-    while (Clock::now() < until) {
-      for (const int32_t top : {kLastRowTop, kNextToLastRowTop}) {
-        row = textRow(x, program.window, top);
-        const auto at = rowPosition(row);
-        if (at && at->first == px && at->second == py) seen = true;
-        if (seen) break;
-      }
-      if (seen) break;
-      // Before the screen is full the rows move down: only the warm-up runs there.
-      if (i < kWarmUpMoves) std::this_thread::sleep_for(1ms);
-    }
-    const double ms = static_cast<double>(bench::monotonicNs() - sent) / 1e6;
-    if (i < kWarmUpMoves && !seen && i == kWarmUpMoves - 1) {
-      std::fprintf(stderr,
-                   "bench_wine: after the warm-up the last row reads \"%s\"; window %dx%d:\n",
-                   row.c_str(), program.box.width, program.box.height);
-      for (int32_t top = 0; top + kGlyph <= program.box.height; top += kGlyph) {
-        std::fprintf(stderr, "  %3d \"%s\"\n", top, textRow(x, program.window, top).c_str());
-      }
-    }
-    if (i >= kWarmUpMoves) {
-      if (seen) {
-        out.push_back(ms);
-      } else if (++lost == 1) {
-        std::fprintf(stderr, "bench_wine: move %d to %d, %d not shown; the last row reads \"%s\"\n",
-                     i, px, py, row.c_str());
-      }
-    }
-    std::this_thread::sleep_for(kLatencySpacing);
-  }
-  return out;
-}
 
 // Per-thread schedstat of a process: total ns on a CPU, total times run.
 struct Sched {
@@ -341,35 +258,34 @@ int main(int argc, char** argv) {
   for (int run = 0; run < kRuns; ++run) {
     {
       // Start-up and latency: one program at a time, each window alone on the screen.
-      int32_t lostEngine = 0;
-      int32_t lostBare = 0;
-      std::vector<double> engineMs;
-      std::vector<double> bareMs;
-      // One program's start-up and latencies; false if it never showed its text.
+      // One program's start-up and latencies at both spacings; false if it never showed its
+      // text.
       const auto measure = [&](const std::string& exe, const char* title, const char* name,
-                               Figures& figures, std::vector<double>& ms, int32_t& lost) {
+                               Figures& figures) {
         Running program(x, wineRun, exe, title);
         if (!program.shownMs) {
           std::fprintf(stderr, "bench_wine: the %s never showed its text\n", name);
           return false;
         }
         figures.startupMs.push_back(*program.shownMs);
-        ms = latencies(x, input, program, lost);
+        for (int s = 0; s < 2; ++s) {
+          const bench::Spacing& spacing =
+              s == 0 ? bench::kSpacedRightAfter : bench::kSpacedAPeriodApart;
+          const bench::RowLatencies seen = bench::rowLatencies(
+              x, input, program.window, program.box, spacing, kLatencyMoves, name);
+          std::printf("run %d: latency of the %s, %s: %zu seen, %d lost, max %.2f ms\n", run + 1,
+                      name, spacing.name, seen.ms.size(), seen.lost, percentile(seen.ms, 100));
+          figures.latencyP50[s].push_back(percentile(seen.ms, 50));
+          figures.latencyP99[s].push_back(percentile(seen.ms, 99));
+        }
         return true;
       };
-      if (!measure(demo, "demo", "demo", engine, engineMs, lostEngine) ||
-          !measure(bare, "bench_bare_win32", "bare program", reference, bareMs, lostBare)) {
+      if (!measure(demo, "demo", "demo", engine) ||
+          !measure(bare, "bench_bare_win32", "bare program", reference)) {
         return 1;
       }
-      std::printf(
-          "run %d: latency demo %zu seen, %d lost, max %.2f ms; bare %zu seen, %d lost, "
-          "max %.2f ms; start-up demo %.0f ms, bare %.0f ms\n",
-          run + 1, engineMs.size(), lostEngine, percentile(engineMs, 100), bareMs.size(), lostBare,
-          percentile(bareMs, 100), engine.startupMs.back(), reference.startupMs.back());
-      engine.latencyP50.push_back(percentile(engineMs, 50));
-      engine.latencyP99.push_back(percentile(engineMs, 99));
-      reference.latencyP50.push_back(percentile(bareMs, 50));
-      reference.latencyP99.push_back(percentile(bareMs, 99));
+      std::printf("run %d: start-up demo %.0f ms, bare %.0f ms\n", run + 1, engine.startupMs.back(),
+                  reference.startupMs.back());
     }
     {
       // Idle, pass period and wake-ups: all at once, the same seconds of the machine for each.
@@ -420,10 +336,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   const std::string bareName = "bare Win32 program";
-  row("Wine: input latency p50, min / median / max of 3 runs (ms)", engine.latencyP50, bareName,
-      reference.latencyP50);
-  row("Wine: input latency p99, min / median / max of 3 runs (ms)", engine.latencyP99, bareName,
-      reference.latencyP99);
+  for (int s = 0; s < 2; ++s) {
+    const std::string spacing =
+        s == 0 ? bench::kSpacedRightAfter.name : bench::kSpacedAPeriodApart.name;
+    row("Wine: input latency to the picture p50, " + spacing + " (ms)", engine.latencyP50[s],
+        bareName, reference.latencyP50[s]);
+    row("Wine: input latency to the picture p99, " + spacing + " (ms)", engine.latencyP99[s],
+        bareName, reference.latencyP99[s]);
+  }
   row("Wine: idle CPU, every thread (% of one core)", engine.idlePercent, "bare Sleep(1) loop",
       reference.idlePercent);
   row("Wine: pass period, counted by the pass counter's update handler (ms)", engine.periodMs,

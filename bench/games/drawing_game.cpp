@@ -1,8 +1,11 @@
 // The drawing probe: a game that draws every frame the window shows and no other, paced by
 // gfxFramesShown. Each drawing writes every pixel (a background and a 32 x 32 square that
-// crosses the frame a fixed step per frame shown) and writes a record to standard output
-// (probe_record.h: x the square's place, pass the frames-shown count it was drawn for), for
-// bench_drawing. Usage: bench_drawing_game width height [vsync]
+// crosses the frame a fixed step per frame shown), or with "square" only the rows the square
+// crosses (the main loop still marks every row changed on every pass), and writes a record
+// to standard output (probe_record.h: x the square's place, pass the frames-shown count it
+// was drawn for, y the main loop's passes so far), for bench_drawing. With "paced" the main
+// loop is frame-paced (WindowFlags::FramePaced).
+// Usage: bench_drawing_game width height [vsync] [square] [paced]
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,20 +16,27 @@
 
 namespace {
 
-int32_t width = 640;  // engine's thread only, set before the window opens
+// Engine's thread only, set before the window opens.
+int32_t width = 640;
 int32_t height = 480;
+bool squareOnly = false;
+
 bool drawnOnce = false;
 uint32_t drawnAt = 0;
+int32_t passes = 0;
 
 void drawingUpdate(float /*elapsed*/, int32_t /*kind*/, InputEvent* /*event*/) {
+  ++passes;
   const uint32_t shown = gfxFramesShown();
   if (drawnOnce && shown == drawnAt) {
     return;  // the last drawing is not on the screen yet
   }
+  const int32_t x = drawnOnce && squareOnly
+                        ? bench::drawSquareBand(gfxScreenBuffer(), width, height, shown)
+                        : bench::drawScene(gfxScreenBuffer(), width, height, shown);
   drawnOnce = true;
   drawnAt = shown;
-  const int32_t x = bench::drawScene(gfxScreenBuffer(), width, height, shown);
-  bench::writeRecord({bench::monotonicNs(), 0, x, 0, 0, 0, static_cast<int32_t>(shown)});
+  bench::writeRecord({bench::monotonicNs(), 0, x, passes, 0, 0, static_cast<int32_t>(shown)});
 }
 
 void drawingInit() {
@@ -45,7 +55,12 @@ int main(int argc, char** argv) {
     width = std::max(1, std::atoi(argv[1]));
     height = std::max(1, std::atoi(argv[2]));
   }
-  const bool vsync = argc >= 4 && std::strcmp(argv[3], "vsync") == 0;
-  engineStart(width, height, 0, WindowFlags::NoSwitch | (vsync ? WindowFlags::VSync : 0));
+  int32_t flags = WindowFlags::NoSwitch;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "vsync") == 0) flags |= WindowFlags::VSync;
+    if (std::strcmp(argv[i], "square") == 0) squareOnly = true;
+    if (std::strcmp(argv[i], "paced") == 0) flags |= WindowFlags::FramePaced;
+  }
+  engineStart(width, height, 0, flags);
   rtEnd(1);
 }

@@ -1,7 +1,8 @@
-// The pass counter for the figures under Wine: the demo's screen, whose update handler also
-// counts the main loop's passes and writes "<seconds> <passes>" to standard output about
-// once a second (rtTimer's seconds, passes so far), so that the pass period is counted where
-// it happens instead of guessed from a thread's wake-ups. Runs on engine::win32.
+// The pass counter for the figures under Wine and in the browser: the demo's screen, whose update
+// handler also counts the main loop's passes and writes "<seconds> <passes>" to standard output
+// about once a second (rtTimer's seconds, passes so far), so that the pass period is counted where
+// it happens instead of guessed from a thread's wake-ups. Runs on engine::win32, and on
+// engine::web.
 #include <cstdio>
 
 #include <engine/engine.h>

@@ -4,6 +4,10 @@
 // record of every mouse move and button event to standard output (probe_record.h).
 // The close button ends it with status 1, as it ends the demo.
 //
+// With the argument "print" it prints the demo's row for every mouse move instead (x, y, dx,
+// dy in print zones, demo_row.h) and sends the rows it changed at once, for the latency to
+// the picture that the same read-back probe times for the demo (row_latency.h).
+//
 // With the arguments "draw width height" it is instead the drawing benchmark's reference: a
 // window of that size showing the drawing probe's picture (drawing_scene.h) every 10 ms, the
 // engine's refresh period, on a timer of its own; each frame it writes every pixel, copies
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include <engine/gfx.h>
+#include "bench/demo_row.h"
 #include "bench/drawing_scene.h"
 #include "bench/probe_record.h"
 #include "platform/text/text_layer.h"
@@ -125,6 +130,7 @@ int main(int argc, char** argv) {
   eng::TextLayer text(frame.data(), kWidth, kHeight);
   present(window.get(), frame, text.write("main screen shown\r\n"));
 
+  const bool print = argc >= 2 && std::strcmp(argv[1], "print") == 0;
   int32_t waits = 0;
   for (;;) {
     SDL_Event event;
@@ -132,6 +138,12 @@ int main(int argc, char** argv) {
     if (SDL_WaitEventTimeout(&event, kWaitMs) == 0) continue;
     switch (event.type) {
       case SDL_MOUSEMOTION:
+        if (print) {
+          present(window.get(), frame,
+                  text.write(bench::demoRow(event.motion.x, event.motion.y, event.motion.xrel,
+                                            event.motion.yrel)));
+          break;
+        }
         bench::writeRecord({bench::monotonicNs(), EventKind::MouseMove, event.motion.x,
                             event.motion.y, event.motion.xrel, event.motion.yrel, waits});
         break;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/demo_row.h"
 #include "platform/text/text_layer.h"
 
 namespace {
@@ -26,8 +27,6 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 // The wait's time-out: the engine's refresh period.
 constexpr DWORD kWaitMs = 10;
-// The demo's print zones are this many columns wide.
-constexpr size_t kZoneWidth = 14;
 constexpr UINT kTimerResolutionMs = 1;
 
 struct State {
@@ -40,14 +39,6 @@ struct State {
 };
 
 State* state = nullptr;  // the one thread's
-
-// "% d", then spaces to the next zone, as the demo's padded prints.
-void appendZone(std::string& row, int32_t value, bool pad) {
-  char item[16];
-  std::snprintf(item, sizeof item, "% d", value);
-  row += item;
-  if (pad) row.append(kZoneWidth - row.size() % kZoneWidth, ' ');
-}
 
 void present(HWND window) {
   if (state->dirty.empty()) return;
@@ -80,13 +71,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       state->havePointer = true;
       state->lastX = x;
       state->lastY = y;
-      std::string row;
-      appendZone(row, x, true);
-      appendZone(row, y, true);
-      appendZone(row, dx, true);
-      appendZone(row, dy, false);
-      row += "\r\n";
-      state->dirty = state->dirty.merged(state->text.write(row));
+      state->dirty = state->dirty.merged(state->text.write(bench::demoRow(x, y, dx, dy)));
       present(window);
       return 0;
     }

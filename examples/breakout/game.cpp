@@ -8,6 +8,7 @@
 namespace breakout {
 
 State state;
+const char* recordPath = nullptr;
 
 namespace {
 
@@ -130,11 +131,30 @@ void hitBricks() {
   }
 }
 
+// A button of any connected pad went down in this pass's event.
+bool padPressed(const InputEvent* event, int32_t buttons) {
+  return gamepadEventTaken(event) && event->kind == EventKind::PadButtonDown &&
+         (event->padButton() & buttons) != 0;
+}
+
+// How far the pads push the paddle right (negative: left), from -1 to 1: a d-pad held, or a
+// left stick past its dead zone, on any pad.
+float padPush() {
+  float push = 0;
+  for (int32_t pad = 0; pad < kMaxPads; ++pad) {
+    if (gamepadButtonHeld(pad, PadButton::DPadLeft)) push -= 1;
+    if (gamepadButtonHeld(pad, PadButton::DPadRight)) push += 1;
+    push += static_cast<float>(gamepadAxis(pad, PadAxis::LeftX)) / kPadAxisMax;
+  }
+  return push < -1 ? -1 : (push > 1 ? 1 : push);
+}
+
 void step(float seconds) {
-  // The paddle: held arrows first, else a pointer that moved.
+  // The paddle: held arrows or a pad first, else a pointer that moved.
   const float before = state.paddleX;
   if (inputKeyHeld(Key::Left)) state.paddleX -= kPaddleSpeed * seconds;
   if (inputKeyHeld(Key::Right)) state.paddleX += kPaddleSpeed * seconds;
+  state.paddleX += padPush() * kPaddleSpeed * seconds;
   const PointerState pointer = inputPointer();
   if (pointer.known && pointer.x != state.lastPointerX) {
     state.lastPointerX = pointer.x;
@@ -202,11 +222,14 @@ void titleShown() {
   textClear();
   rtPrintText(0, "BREAKOUT: Enter plays, Esc quits", PrintMask::Newline);
   rtPrintText(0, "Left and Right arrows or the mouse move the paddle", PrintMask::Newline);
+  rtPrintText(0, "A pad: A or Start plays, the d-pad or left stick moves, Back leaves",
+              PrintMask::Newline);
 }
 
 void titleUpdate(float, int32_t kind, InputEvent* event) {
-  if (kind != EventKind::KeyDown) return;
-  if (event->scancode() == Key::Enter) {
+  const bool padPlays = padPressed(event, PadButton::A | PadButton::Start);
+  if (kind != EventKind::KeyDown && !padPlays) return;
+  if (padPlays || event->scancode() == Key::Enter) {
     state.score = 0;
     state.ballsLeft = kBalls;
     state.level = 1;
@@ -238,7 +261,8 @@ void playShown() {
 }
 
 void playUpdate(float elapsed, int32_t kind, InputEvent* event) {
-  if (kind == EventKind::KeyDown && event->scancode() == Key::Escape) {
+  if ((kind == EventKind::KeyDown && event->scancode() == Key::Escape) ||
+      padPressed(event, PadButton::Back)) {
     audioStopMusic();
     showScreen(state.title);
     return;
@@ -262,6 +286,8 @@ void overShown() {
 }
 
 void gameInit() {
+  // First, before anything reads the clock: a replay of the game starts here too.
+  replayRecord(recordPath);
   const ImageLoad ball = [] {
     const std::vector<unsigned char> file = ballBmp();
     return loadImageMemory(file.data(), file.size());

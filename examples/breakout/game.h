@@ -11,8 +11,10 @@
 #include <engine/audio.h>
 #include <engine/draw.h>
 #include <engine/engine.h>
+#include <engine/gamepad.h>
 #include <engine/image.h>
 #include <engine/input.h>
+#include <engine/replay.h>
 #include <engine/text.h>
 #include <engine/window_title.h>
 
@@ -80,6 +82,9 @@ struct State {
 };
 
 extern State state;
+
+// Where the game records its play (replayRecord), null for nowhere: main's --record option.
+extern const char* recordPath;
 
 // Registers the game's onInit handler; call before engineStart, and again after each
 // game_test::reset.

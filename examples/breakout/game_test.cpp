@@ -84,10 +84,17 @@ TEST_F(Breakout, ThePaddleFollowsHeldArrowsAndThePointer) {
        centre},
       {"held into the wall stops there", {{EventKind::KeyDown, {Key::Left}}}, 0},
       {"the pointer places it", {{EventKind::MouseMove, {100, 300, 1, 0}}}, 60},
+      {"a pad's left stick pushed right",
+       {{EventKind::PadConnected, {0}},
+        {EventKind::PadAxisMotion, {0, PadAxis::LeftX, kPadAxisMax}}},
+       centre + 180},
+      {"a pad's d-pad held left",
+       {{EventKind::PadConnected, {0}}, {EventKind::PadButtonDown, {0, PadButton::DPadLeft}}},
+       centre - 180},
   };
   // The key comes at the second pass, and the pass that finds the limit reached is the last:
   // 30 passes with the key held.
-  int32_t passes[] = {30, 30, 30, 200, 30};
+  int32_t passes[] = {30, 30, 30, 200, 30, 30, 30};
   int32_t index = 0;
   for (const PaddleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,6 +136,28 @@ TEST_F(Breakout, ThreeLostBallsEndTheGame) {
   EXPECT_EQ(scripted::textRow(0),
             "GAME OVER: score " + std::to_string(state.score) + ". Enter plays again, Esc quits");
   EXPECT_EQ(scripted::windowTitle(), "Breakout \xE2\x80\x94 game over");
+}
+
+// Played with a pad, told as a platform tells it: A plays, the stick moves the paddle, Back
+// goes back to the title.
+TEST_F(Breakout, APadPlaysMovesAndLeaves) {
+  scripted::setPollHook([](int32_t poll) {
+    if (poll == 1) scripted::connectPad(7, "Some Pad");
+    if (poll == 2) scripted::setPadButton(7, PadButton::A, true);
+    if (poll == 4) {
+      EXPECT_EQ(currentScreen, state.play);
+    }
+    if (poll == 5) scripted::setPadAxis(7, PadAxis::LeftX, -kPadAxisMax);
+    if (poll == 35) {
+      EXPECT_LT(state.paddleX, (breakout::kWidth - breakout::kPaddleWidth) / 2.0f - 100);
+      scripted::setPadButton(7, PadButton::Back, true);
+    }
+    if (poll == 37) requestQuit(-1);
+  });
+  EXPECT_EQ(game_test::run(640, 480, 0, WindowFlags::NoSwitch | WindowFlags::Gamepads,
+                           {.passes = 100, .passSeconds = kPass, .seed = kSeed}),
+            -1);
+  EXPECT_EQ(currentScreen, state.title);
 }
 
 // What the game played, heard from the scripted output: the music from the moment play
@@ -185,3 +214,16 @@ TEST_F(Breakout, EscReturnsToTheTitleAndEscThereQuits) {
 }
 
 }  // namespace
+
+// Play recorded from the SDL build on a private X server, driven through XTest
+// (harness/game_record: Enter, the arrows, the pointer, Esc twice), replays on the scripted
+// driver to the very frame it ended with (play.png, from breakout_replay_frame).
+TEST_F(Breakout, RecordedPlayReplaysToItsLastFrame) {
+  const game_test::ReplayResult result =
+      game_test::replay(BREAKOUT_RECORDING, {.width = breakout::kWidth,
+                                             .height = breakout::kHeight,
+                                             .expectedPicture = BREAKOUT_LAST_FRAME});
+  EXPECT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.firstDifferentPass, 0);
+  EXPECT_GT(state.score, 0) << "the recorded play hit bricks";
+}

@@ -80,9 +80,29 @@ ChildProcess::ChildProcess(const std::string& program, ChildOptions options) {
     }
     return;
   }
+  int inputRead = -1;
+  if (options.pipeInput) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      error_ = std::string("pipe2: ") + std::strerror(errno);
+      if (pipeWrite >= 0) {
+        close(pipeWrite);
+      }
+      return;
+    }
+    inputRead = fds[0];
+    inputFd_ = fds[1];
+    // A child that has ended closed its end: writing then is an error to report (EPIPE),
+    // not a signal that ends this process.
+    signal(SIGPIPE, SIG_IGN);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (inputRead >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, inputRead, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, options.pipeOutput ? pipeWrite : outFd_,
                                    STDOUT_FILENO);
   if (options.closeError) {
@@ -98,9 +118,13 @@ ChildProcess::ChildProcess(const std::string& program, ChildOptions options) {
   pid_t pid = -1;
   const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  // Only the child writes to the pipe, so the reader sees end of file when it ends.
+  // Only the child writes to the pipe, so the reader sees end of file when it ends; only the
+  // child reads the other.
   if (pipeWrite >= 0) {
     close(pipeWrite);
+  }
+  if (inputRead >= 0) {
+    close(inputRead);
   }
   if (failed != 0) {
     error_ = "cannot start " + program + ": " + std::strerror(failed);
@@ -114,11 +138,28 @@ ChildProcess::~ChildProcess() {
   if (getpid() == owner_) {
     kill();
   }
-  for (const int fd : {outFd_, errFd_, pipeFd_}) {
+  for (const int fd : {outFd_, errFd_, pipeFd_, inputFd_}) {
     if (fd >= 0) {
       close(fd);
     }
   }
+}
+
+bool ChildProcess::writeInput(const std::string& text) {
+  if (inputFd_ < 0) {
+    return false;
+  }
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(inputFd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 std::optional<ChildExit> ChildProcess::waitForExit(std::chrono::milliseconds timeout) {

@@ -40,6 +40,8 @@ struct ChildOptions {
   bool closeError = false;
   // Arguments after the program's name.
   std::vector<std::string> arguments{};
+  // Standard input from a pipe that writeInput() feeds, instead of reading nothing.
+  bool pipeInput = false;
 };
 
 // CPU time of all live threads of process pid so far, in seconds, read as for
@@ -50,7 +52,7 @@ double processCpuSeconds(pid_t pid);
 class ChildProcess {
  public:
   // Starts program (a path, or a name looked up in PATH) with options.arguments after its
-  // name; standard input reads nothing.
+  // name; standard input reads nothing, or what writeInput() writes (pipeInput).
   explicit ChildProcess(const std::string& program, ChildOptions options = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -74,6 +76,9 @@ class ChildProcess {
   // Read end of the piped standard output (pipeOutput); -1 otherwise. Owned by this object;
   // reads reach end of file once the child has ended.
   int outputPipe() const { return pipeFd_; }
+  // Writes text to the child's standard input (pipeInput) whole; false when it cannot (no
+  // pipe, or the child has closed its end).
+  bool writeInput(const std::string& text);
 
   // CPU time of all its live threads so far, in seconds (nanosecond schedstat counts, else
   // utime + stime); -1 when unreadable (not started or already reaped).
@@ -85,8 +90,9 @@ class ChildProcess {
   pid_t pid_ = -1;
   pid_t owner_ = -1;  // the process that started the child
   std::optional<ChildExit> exit_;
-  int outFd_ = -1;   // memory file for standard output
-  int errFd_ = -1;   // memory file for standard error
-  int pipeFd_ = -1;  // read end of the standard output pipe
+  int outFd_ = -1;    // memory file for standard output
+  int errFd_ = -1;    // memory file for standard error
+  int pipeFd_ = -1;   // read end of the standard output pipe
+  int inputFd_ = -1;  // write end of the standard input pipe
   std::string error_;
 };

@@ -3,7 +3,13 @@
 // top row, which proves that the game's own code ran, then presses Esc through XTest and
 // expects the game to end with exit status 1.
 //
-//   game_check <program> <top row>
+//   game_check <program> <top row> [esc | close]
+//
+// close ends the game with the window's close button instead (WM_DELETE_WINDOW, as a window
+// manager sends it), for a game that Esc does not end, such as the demo.
+//
+// ENGINE_GAME_CHECK_BY_CLASS=1 also finds the window by its WM_CLASS: a root without the X
+// locale data (libx11-data, which every Debian with libX11 has) gets no title from SDL.
 //
 // Exit status 0 when all of that happened, else 1 with the reason on standard error.
 #include <X11/keysym.h>
@@ -44,15 +50,31 @@ std::string fileName(const std::string& path) {
   return name;
 }
 
+// The close button, as a window manager passes it on: WM_DELETE_WINDOW, no manager needed.
+void closeWindow(x11::XConnection& x, ::Window window) {
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = XInternAtom(x.display(), "WM_PROTOCOLS", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] =
+      static_cast<long>(XInternAtom(x.display(), "WM_DELETE_WINDOW", False));
+  message.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x.display(), window, False, NoEventMask, &message);
+  XFlush(x.display());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <program> <top row>\n", argv[0]);
+  if (argc != 3 &&
+      !(argc == 4 && (std::string(argv[3]) == "esc" || std::string(argv[3]) == "close"))) {
+    std::fprintf(stderr, "usage: %s <program> <top row> [esc | close]\n", argv[0]);
     return 2;
   }
   const std::string program = argv[1];
   const std::string topRow = argv[2];
+  const bool byClose = argc == 4 && std::string(argv[3]) == "close";
 
   x11::VirtualDisplay display(kScreen);
   if (!display.ready()) return fail("no virtual display: " + display.error());
@@ -68,7 +90,9 @@ int main(int argc, char** argv) {
                           ? ChildProcess(launcher, {.arguments = {program}})
                           : ChildProcess(program);
   if (!game.started()) return fail(game.error());
-  const std::optional<::Window> window = x.waitForWindow(fileName(program), kWait);
+  const char* byClass = std::getenv("ENGINE_GAME_CHECK_BY_CLASS");
+  const std::optional<::Window> window =
+      x.waitForWindow(fileName(program), kWait, byClass != nullptr && *byClass == '1');
   if (!window) {
     const auto end = game.waitForExit(std::chrono::milliseconds(0));
     return fail("no window titled \"" + fileName(program) + "\"" +
@@ -84,14 +108,20 @@ int main(int argc, char** argv) {
                 topRow + "\"");
   }
 
-  input.tap(XK_Escape);
+  if (byClose) {
+    closeWindow(x, *window);
+  } else {
+    input.tap(XK_Escape);
+  }
   const auto end = game.waitForExit(kWait);
-  if (!end) return fail("the game did not end after Esc");
+  if (!end)
+    return fail(byClose ? "the game did not end after the close"
+                        : "the game did not end after Esc");
   if (!(end->exited && end->status == kQuitStatus)) {
     return fail("the game ended with " + end->describe() +
                 "; its standard error: " + game.standardError());
   }
-  std::printf("%s: window shown, \"%s\", Esc quit with %s\n", fileName(program).c_str(),
-              topRow.c_str(), end->describe().c_str());
+  std::printf("%s: window shown, \"%s\", %s quit with %s\n", fileName(program).c_str(),
+              topRow.c_str(), byClose ? "the close" : "Esc", end->describe().c_str());
   return 0;
 }

@@ -131,11 +131,12 @@ def _end_with_harness():
 
 class PageServer:
     """engine-web-serve, the server that ships with the web driver, on a free port, as a
-    child process."""
+    child process: with the cross-origin isolation headers (the page runs the program with
+    threads), or with isolated False as a plain static host serves (the one without)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, isolated=True):
         self.process = subprocess.Popen(
-            [sys.executable, SERVER, folder],
+            [sys.executable, SERVER, folder, *([] if isolated else ["--static"])],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True,
             preexec_fn=_end_with_harness)
         line = self.process.stdout.readline().strip()
@@ -158,12 +159,13 @@ class PageServer:
 class _Headless:
     """What both browsers share: a profile folder, a log, the process and its group's end."""
 
-    def _start(self, command):
+    def _start(self, command, environment=None):
         self.profile = tempfile.mkdtemp(prefix="engine-web-browser-")
         self.log = open(os.path.join(self.profile, "browser.log"), "w+")
         self.process = subprocess.Popen(
             [*command(self.profile)], stdin=subprocess.DEVNULL, stdout=self.log,
-            stderr=self.log, start_new_session=True, preexec_fn=_end_with_harness)
+            stderr=self.log, start_new_session=True, preexec_fn=_end_with_harness,
+            env=None if environment is None else {**os.environ, **environment})
         self.socket = None
         self.next_id = 0
         self.events = []
@@ -273,6 +275,22 @@ class Chromium(_Headless):
                 messages.append(event["params"]["exceptionDetails"].get("text", "exception"))
         return messages
 
+    def console_errors(self):
+        """What the page wrote to its console's error channel (console.error, uncaught
+        errors), one text each."""
+        messages = []
+        for event in self.events:
+            if event["method"] == "Runtime.consoleAPICalled" and event["params"]["type"] == "error":
+                args = event["params"]["args"]
+                messages.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+            elif event["method"] == "Runtime.exceptionThrown":
+                messages.append(event["params"]["exceptionDetails"].get("text", "exception"))
+        return messages
+
+    def preload(self, source):
+        """Runs source before the scripts of every page opened from now on."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=source)
+
     def wait_event(self, method):
         while True:
             for i, event in enumerate(self.events):
@@ -370,16 +388,17 @@ def _bidi_value(remote):
 
 
 class Firefox(_Headless):
-    """Headless Firefox with one page, reached through WebDriver BiDi."""
+    """Headless Firefox with one page, reached through WebDriver BiDi. prefs are set beside
+    FIREFOX_PREFS, environment beside this process's (a test's own hooks need both)."""
 
-    def __init__(self, firefox="firefox-esr"):
+    def __init__(self, firefox="firefox-esr", prefs=None, environment=None):
         def command(profile):
-            with open(os.path.join(profile, "user.js"), "w") as prefs:
-                for name, value in FIREFOX_PREFS.items():
-                    prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+            with open(os.path.join(profile, "user.js"), "w") as file:
+                for name, value in {**FIREFOX_PREFS, **(prefs or {})}.items():
+                    file.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
             return [firefox, "--headless", "--no-remote", "--profile", profile,
                     "--remote-debugging-port=0", "about:blank"]
-        self._start(command)
+        self._start(command, environment)
         self.pointer = None
         try:
             self._connect()
@@ -432,6 +451,15 @@ class Firefox(_Headless):
         """What the page wrote to its console so far, and uncaught errors, oldest first."""
         return [event["params"].get("text", "") for event in self.events
                 if event["method"] == "log.entryAdded"]
+
+    def console_errors(self):
+        """What the page wrote to its console's error channel, and uncaught errors."""
+        return [event["params"].get("text", "") for event in self.events
+                if event["method"] == "log.entryAdded" and event["params"].get("level") == "error"]
+
+    def preload(self, source):
+        """Runs source before the scripts of every page opened from now on."""
+        self.call("script.addPreloadScript", functionDeclaration="() => {\n" + source + "\n}")
 
     def open(self, url):
         """Loads url and returns once its load event has fired; forgets earlier events."""
@@ -488,7 +516,9 @@ class Firefox(_Headless):
                                       "deltaX": delta_x, "deltaY": delta_y,
                                       "origin": "viewport"}])
 
-    def key(self, code, key, pressed, text=""):
+    def key(self, code, key, pressed, text="", modifiers=0):
+        """modifiers is Chromium's form only: WebDriver keeps the modifier keys pressed before
+        (ShiftLeft, ControlLeft, AltLeft) held itself."""
         value = WEBDRIVER_KEYS.get(code, text or key)
         self._act("key", "keyboard", [{"type": "keyDown" if pressed else "keyUp",
                                        "value": value}])
@@ -497,6 +527,6 @@ class Firefox(_Headless):
 BROWSERS = {"chromium": Chromium, "firefox": Firefox}
 
 
-def Browser(name="chromium"):
-    """A headless browser by name: "chromium" or "firefox"."""
-    return BROWSERS[name]()
+def Browser(name="chromium", **options):
+    """A headless browser by name: "chromium" or "firefox", with that class's options."""
+    return BROWSERS[name](**options)

@@ -4,8 +4,11 @@ page on 127.0.0.1, waits for the canvas's top row to show the expected text (whi
 that the game's own code ran), ends it with Esc or the page's Close button, and expects the
 page to show the game's exit status, 1.
 
-    web_game_check.py --frame-text PROGRAM [--browser chromium | firefox] PAGE_DIR "TOP ROW"
-                      [esc | close]
+    web_game_check.py --frame-text PROGRAM [--browser chromium | firefox] [--static]
+                      PAGE_DIR "TOP ROW" [esc | close]
+
+--static serves the page as a plain static host does, without the cross-origin isolation
+headers: the page then runs the program without threads.
 
 Exit status 0 when all of that happened, else 1 with the reason on standard error.
 """
@@ -40,7 +43,8 @@ def top_row(browser, frame_text):
 def check(args):
     """None when the game behaved, else what went wrong."""
     status_text = "document.getElementById('status').textContent"
-    with PageServer(args.page_dir) as server, Browser(args.browser) as browser:
+    with PageServer(args.page_dir, isolated=not args.static) as server, \
+            Browser(args.browser) as browser:
         browser.open(server.url + "index.html")
         if not bounded(browser, "engineProbe.framesAfter(0)"):
             return "nothing drawn; the page says: " + browser.evaluate(status_text)
@@ -77,12 +81,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--frame-text", required=True)
     parser.add_argument("--browser", choices=("chromium", "firefox"), default="chromium")
+    parser.add_argument("--static", action="store_true")
     parser.add_argument("page_dir")
     parser.add_argument("top_row")
     parser.add_argument("end", nargs="?", choices=("esc", "close"), default="esc")
     args = parser.parse_args()
     failure = check(args)
-    name = os.path.basename(os.path.normpath(args.page_dir)) + " in " + args.browser
+    name = os.path.basename(os.path.normpath(args.page_dir)) + " in " + args.browser + \
+        (" from a static host" if args.static else "")
     if failure:
         print(f"web_game_check: {name}: {failure}", file=sys.stderr)
         return 1

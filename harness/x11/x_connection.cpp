@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace x11 {
@@ -16,23 +18,39 @@ constexpr auto kPollInterval = std::chrono::milliseconds(5);
 // At depth 24 a pixel's top byte carries nothing.
 constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 
-std::string utf8Property(::Display* display, ::Window window, const char* name) {
+// A text property as UTF-8, decoded as its type says (UTF8_STRING as it is, STRING from
+// Latin-1, COMPOUND_TEXT through the X library); nothing when the window has none.
+std::optional<std::string> textProperty(::Display* display, ::Window window, const char* name) {
   const Atom property = XInternAtom(display, name, False);
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  std::string text;
-  if (XGetWindowProperty(display, window, property, 0, 1024, False, utf8, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr) {
-    if (type == utf8 && format == 8) {
-      text.assign(reinterpret_cast<const char*>(data), count);
-    }
-    XFree(data);
+  XTextProperty value{};
+  if (XGetTextProperty(display, window, &value, property) == 0) {
+    return std::nullopt;
   }
+  std::string text;
+  const auto* bytes = reinterpret_cast<const char*>(value.value);
+  if (value.encoding == XInternAtom(display, "UTF8_STRING", False) || value.format != 8) {
+    text.assign(bytes, value.nitems);
+  } else if (value.encoding == XA_STRING) {
+    for (unsigned long i = 0; i < value.nitems; ++i) {
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      if (c < 0x80) {
+        text += static_cast<char>(c);
+      } else {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+  } else {
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display, &value, &list, &count) >= Success && count > 0) {
+      text = list[0];
+    } else {
+      text.assign(bytes, value.nitems);
+    }
+    if (list != nullptr) XFreeStringList(list);
+  }
+  if (value.value != nullptr) XFree(value.value);
   return text;
 }
 
@@ -131,15 +149,29 @@ Point XConnection::screenSize() const {
           DisplayHeight(display_, DefaultScreen(display_))};
 }
 
+namespace {
+
+// WM_CLASS's instance name: set by the program from its own name, with no locale needed.
+std::string instanceName(::Display* display, ::Window window) {
+  XClassHint hint{};
+  if (XGetClassHint(display, window, &hint) == 0) return {};
+  std::string name = hint.res_name != nullptr ? hint.res_name : "";
+  if (hint.res_name != nullptr) XFree(hint.res_name);
+  if (hint.res_class != nullptr) XFree(hint.res_class);
+  return name;
+}
+
+}  // namespace
+
 std::string XConnection::title(::Window window) {
-  char* name = nullptr;
-  std::string text;
-  if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
-    text = name;
-    XFree(name);
-    return text;
+  if (auto name = textProperty(display_, window, "_NET_WM_NAME")) {
+    return *name;
   }
-  return utf8Property(display_, window, "_NET_WM_NAME");
+  return wmName(window);
+}
+
+std::string XConnection::wmName(::Window window) {
+  return textProperty(display_, window, "WM_NAME").value_or("");
 }
 
 bool XConnection::isMapped(::Window window) {
@@ -148,13 +180,14 @@ bool XConnection::isMapped(::Window window) {
          attributes.map_state == IsViewable;
 }
 
-std::optional<::Window> XConnection::findWindow(const std::string& wanted) {
+std::optional<::Window> XConnection::findWindow(const std::string& wanted, bool byClass) {
   std::vector<::Window> pending{root()};
   while (!pending.empty()) {
     const ::Window window = pending.back();
     pending.pop_back();
     if (window != root() && isMapped(window) &&
-        (title(window) == wanted || utf8Property(display_, window, "_NET_WM_NAME") == wanted)) {
+        (title(window) == wanted || wmName(window) == wanted ||
+         (byClass && instanceName(display_, window) == wanted))) {
       return window;
     }
     ::Window rootReturn = 0;
@@ -172,10 +205,11 @@ std::optional<::Window> XConnection::findWindow(const std::string& wanted) {
 }
 
 std::optional<::Window> XConnection::waitForWindow(const std::string& wanted,
-                                                   std::chrono::milliseconds timeout) {
+                                                   std::chrono::milliseconds timeout,
+                                                   bool byClass) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    if (auto window = findWindow(wanted)) {
+    if (auto window = findWindow(wanted, byClass)) {
       return window;
     }
     if (std::chrono::steady_clock::now() > deadline) {

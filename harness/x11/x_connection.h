@@ -69,13 +69,18 @@ class XConnection {
   Point screenSize() const;
 
   // The first mapped window, searched depth first from the root, whose WM_NAME or
-  // _NET_WM_NAME is title; polled until it appears or timeout passes.
+  // _NET_WM_NAME is title (or, with byClass, whose WM_CLASS instance name is); polled until
+  // it appears or timeout passes.
   std::optional<::Window> waitForWindow(const std::string& title,
-                                        std::chrono::milliseconds timeout = kDefaultWait);
-  std::optional<::Window> findWindow(const std::string& title);
+                                        std::chrono::milliseconds timeout = kDefaultWait,
+                                        bool byClass = false);
+  std::optional<::Window> findWindow(const std::string& title, bool byClass = false);
 
-  // WM_NAME, or _NET_WM_NAME when WM_NAME is missing.
+  // The title a manager shows: _NET_WM_NAME (UTF-8), or WM_NAME when the window has none;
+  // in UTF-8, empty when it has neither.
   std::string title(::Window window);
+  // WM_NAME alone, decoded as its type says (STRING is Latin-1), in UTF-8.
+  std::string wmName(::Window window);
   // The window's inside (without border) on the screen.
   Rect geometry(::Window window);
   bool isMapped(::Window window);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace game_test {
 
@@ -49,7 +50,9 @@ inline constexpr double kMaxPassSeconds = 86400.0;
 /// passSeconds > 0: the clock that the engine reads (rtTimer) stands still within a pass and
 /// moves on by exactly passSeconds between passes, so every onUpdate gets that elapsed time
 /// (as a float) and a test counts passes instead of waiting: {.passes = 121, .passSeconds =
-/// 1.0 / 60} is two seconds of a 60 Hz game. The time limit still counts wall-clock time.
+/// 1.0 / 60} is two seconds of a 60 Hz game. The passes run at CPU speed: the loop's sleeps
+/// (and the game's own rtSleep on the test's thread) take no time, while every pass still
+/// goes through each of its steps. The time limit still counts wall-clock time.
 /// seed >= 0: engineStart seeds the generator with it instead of the clock's reading, so
 /// randomInRange draws the same numbers every run. Both end with the run.
 /// passSeconds 0 or up to kMaxPassSeconds. Limits outside these (negative, NaN, infinite,
@@ -85,5 +88,41 @@ struct RunResult {
 /// (kRunInsideRunLine).
 RunResult runBounded(int32_t width, int32_t height, int32_t fullscreen, int32_t extraFlags,
                      const RunLimits& limits);
+
+/// What a replay checks besides the file itself.
+struct ReplayOptions {
+  /// The game's frame, as its main opens it; a recording of another frame is refused. 0 takes
+  /// the recording's.
+  int32_t width = 0;
+  int32_t height = 0;  ///< with width
+  /// A PNG file: the frame when the replay ends must equal it (alpha not looked at).
+  std::string expectedPicture{};
+  /// Rows of text: scripted::textRows(paper) when the replay ends must begin with them.
+  std::vector<std::string> expectedText{};
+  uint32_t paper = 0;  ///< the background expectedText is read against
+  /// > 0: stop after this pass and compare there instead of at the end.
+  int32_t comparePass = 0;
+};
+
+/// What a replay gave.
+struct ReplayResult {
+  bool ok = false;     ///< replayed exactly, and the frame is what was expected
+  int32_t passes = 0;  ///< passes replayed
+  /// The first pass where the game did not do what it did when recorded (it read the clock
+  /// more or less often), or where the compared frame differs; 0 when none.
+  int32_t firstDifferentPass = 0;
+  std::string failure;  ///< why not ok, one line for the test's report; empty when ok
+};
+
+/// Runs a recording of replayRecord (<engine/replay.h>) on this driver: engineStart with the
+/// recorded frame and flags, the generator seeded as recorded, and from the game's
+/// replayRecord call on the recorded clock readings, events, held input and gfxFramesShown,
+/// pass by pass, until the recording ends (the loop ends there as after an accepted quit) or
+/// the game quits. The passes run as fast as they go: rtSleep returns at once meanwhile, since
+/// the time the game sees is the recording's. The file is checked first: another engine version or
+/// event size, another frame than options.width x options.height, or a damaged file is refused with
+/// a line that says so, and nothing runs. Register the game (after reset) as for runBounded. Not
+/// from a handler or inside a run (kRunInsideRunLine).
+ReplayResult replay(const std::string& file, const ReplayOptions& options = {});
 
 }  // namespace game_test

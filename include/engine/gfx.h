@@ -51,6 +51,13 @@ enum : int32_t {
   FocusLost = 12,
   CloseRequest = 13,
   HorizontalWheel = 14,
+  /// Gamepads (<engine/gamepad.h>, with WindowFlags::Gamepads): beyond the main loop's
+  /// table, so onUpdate gets them with the kind argument -1 and the record holding them.
+  PadConnected = 15,
+  PadDisconnected = 16,
+  PadButtonDown = 17,
+  PadButtonUp = 18,
+  PadAxisMotion = 19,
 };
 }  // namespace EventKind
 
@@ -62,14 +69,23 @@ enum : int32_t {
   /// Show frames at the display's refresh rate where the platform tells it, instead of
   /// about every 10 ms (gfxFramesShown then counts at that rate).
   VSync = 8,
+  /// A main loop paced by the frames shown: a pass that took no event sleeps (at least its
+  /// 1 ms) until the window next shows a frame or is due to, or an event arrives, instead of
+  /// sleeping 1 ms alone (gfxSleepFramePaced). Events still come at the full pass rate; a
+  /// game that draws only when gfxFramesShown moved then pays per frame shown, not per
+  /// millisecond. Without it the loop sleeps 1 ms every pass.
+  FramePaced = 16,
+  /// Gamepads connect and post events (<engine/gamepad.h>); without it no pad is seen.
+  Gamepads = 32,
 };
 }  // namespace WindowFlags
 
 /// Every WindowFlags bit; new flags join as named bits. gfxOpenWindow refuses any other bit
 /// rather than ignore it: a game asking for what this engine does not have learns so at once,
 /// and a value such as -1 cannot take on the meaning of every flag added later.
-inline constexpr int32_t kKnownWindowFlags =
-    WindowFlags::Fullscreen | WindowFlags::NoSwitch | WindowFlags::VSync;
+inline constexpr int32_t kKnownWindowFlags = WindowFlags::Fullscreen | WindowFlags::NoSwitch |
+                                             WindowFlags::VSync | WindowFlags::FramePaced |
+                                             WindowFlags::Gamepads;
 
 /// Values of InputEvent's button word; they are bits so that games can keep a held-buttons mask.
 namespace MouseButton {
@@ -128,6 +144,23 @@ struct InputEvent {
     return word(0, kind == EventKind::Wheel || kind == EventKind::HorizontalWheel,
                 "wheelPosition()", "Wheel and HorizontalWheel");
   }
+  /// PadConnected, PadDisconnected, PadButtonDown, PadButtonUp, PadAxisMotion: the pad's
+  /// number (<engine/gamepad.h>).
+  constexpr int32_t pad() const { return word(0, isPad(), "pad()", kPadKinds); }
+  /// PadButtonDown and PadButtonUp: one PadButton bit.
+  constexpr int32_t padButton() const {
+    return word(1, kind == EventKind::PadButtonDown || kind == EventKind::PadButtonUp,
+                "padButton()", "PadButtonDown and PadButtonUp");
+  }
+  /// PadAxisMotion: the PadAxis, and its new value (dead zone applied).
+  ///@{
+  constexpr int32_t padAxis() const {
+    return word(1, kind == EventKind::PadAxisMotion, "padAxis()", "PadAxisMotion");
+  }
+  constexpr int32_t axisValue() const {
+    return word(2, kind == EventKind::PadAxisMotion, "axisValue()", "PadAxisMotion");
+  }
+  ///@}
 
  private:
   static constexpr const char* kKeyKinds = "KeyDown, KeyUp and KeyRepeat";
@@ -135,6 +168,8 @@ struct InputEvent {
   static constexpr const char* kButtonKinds = "ButtonDown, ButtonUp and DoubleClick";
   static constexpr const char* kPointerKinds =
       "MouseMove, MouseEnter, ButtonDown, ButtonUp and DoubleClick";
+  static constexpr const char* kPadKinds =
+      "PadConnected, PadDisconnected, PadButtonDown, PadButtonUp and PadAxisMotion";
 
   constexpr bool isKey() const {
     return kind == EventKind::KeyDown || kind == EventKind::KeyUp || kind == EventKind::KeyRepeat;
@@ -145,6 +180,9 @@ struct InputEvent {
   constexpr bool isButton() const {
     return kind == EventKind::ButtonDown || kind == EventKind::ButtonUp ||
            kind == EventKind::DoubleClick;
+  }
+  constexpr bool isPad() const {
+    return kind >= EventKind::PadConnected && kind <= EventKind::PadAxisMotion;
   }
   constexpr int32_t word(int index, [[maybe_unused]] bool named,
                          [[maybe_unused]] const char* accessor,
@@ -188,11 +226,12 @@ void gfxLock();
 /// rows are not marked: an idle loop that unlocks every pass shows nothing and wakes nothing.
 void gfxUnlock(int32_t firstRow, int32_t lastRow);
 
-/// Frames the window has shown since it opened: the count goes up by one each time the window
-/// has shown what it holds brought up to date with rows marked changed (by gfxUnlock or by
-/// text): about every 10 ms while the game draws, or at the display's refresh rate with
-/// WindowFlags::VSync. A game that draws only when the count has moved since it last drew
-/// draws every frame that is shown and none that would never be seen:
+/// Frames the window has shown since it opened: 1 once gfxOpenWindow has returned (the
+/// first, black picture), on every driver; then up by one each time the window has shown what
+/// it holds brought up to date with rows marked changed (by gfxUnlock or by text): about
+/// every 10 ms while the game draws, or at the display's refresh rate with WindowFlags::VSync.
+/// A game that draws only when the count has moved since it last drew draws every frame that
+/// is shown and none that would never be seen:
 /// @code
 ///   const uint32_t shown = gfxFramesShown();
 ///   if (shown != drawnAt) { drawnAt = shown; draw(); }
@@ -201,6 +240,14 @@ void gfxUnlock(int32_t firstRow, int32_t lastRow);
 /// the lock. The count wraps around: compare for equality only. 0 when no window is open.
 /// Any thread.
 uint32_t gfxFramesShown();
+
+/// The main loop's sleep in a pass that took no event, for a window opened with
+/// WindowFlags::FramePaced: sleeps minimumMs (as rtSleep(minimumMs, 1)), then on until the
+/// window shows a frame, an event is posted or the window's next frame is due, counting from
+/// this pass's gfxPollEvent (the loop's first call of a pass): what came since then ends the
+/// sleep at once. Returns -1. Without a window, or for one opened without the flag, sleeps
+/// nothing and returns 0: the loop then sleeps its plain 1 ms. Call it without gfxLock held.
+int32_t gfxSleepFramePaced(int32_t minimumMs);
 
 /// Moves the oldest waiting event into *event and returns -1; returns 0 and leaves *event
 /// untouched when none waits or no window is open. The queue has its own lock, so polling

@@ -62,7 +62,8 @@ void reset();
 void failNextOpen();
 
 /// Queues an event as a window driver would, under the same posting policy (a ring of 128, so
-/// at most 127 wait; a close request never dropped; pointer motion and wheel steps merged).
+/// at most 127 wait; a close request never dropped; a full ring folds its oldest move, wheel
+/// step or axis motion into the next of its kind).
 /// Works with or without a window; gfxPollEvent returns events only while a window is open,
 /// and closing the window drops what waits. Any kind and data words are queued as given, those
 /// no driver posts included (the main loop answers every kind); what input.h holds keeps only
@@ -71,6 +72,24 @@ void postEvent(const InputEvent& event);
 
 /// Number of events waiting.
 int32_t pendingEvents();
+
+/// Gamepads (<engine/gamepad.h>), told as a platform tells them: through the pad rules, which
+/// number the pads, apply the dead zones and post what changed, under the same policy as
+/// postEvent. Only while a window opened with WindowFlags::Gamepads is open; the scripted
+/// window has the focus for pads until setFocus(false). handle is the test's own name for a
+/// pad (any number, as a platform's device id); identity tells the same pad coming back
+/// (empty: the name does).
+///@{
+void connectPad(int32_t handle, const std::string& name, const std::string& identity = {});
+void disconnectPad(int32_t handle);
+/// button: one PadButton bit.
+void setPadButton(int32_t handle, int32_t button, bool down);
+/// value: the pad's raw value, -32768 to 32767 for sticks, 0 to 32767 for triggers.
+void setPadAxis(int32_t handle, int32_t axis, int32_t value);
+///@}
+/// The window gains (true) or loses the focus as a platform tells it, through the input
+/// rules: FocusGained or FocusLost posted, with what the rules release before a FocusLost.
+void setFocus(bool focused);
 
 /// Called at the start of every gfxPollEvent with the number of polls before it (0, 1, ...),
 /// before the queue is looked at, so a test can feed a main loop pass by pass or end it.

@@ -13,7 +13,7 @@
 // engine's thread but for the mixer's short lock; the frame lock is never taken.
 //
 // A program links exactly one driver library, whose sound half defines activeAudioDriver()
-// (engine::scripted's plays into memory, engine::web's has no device yet).
+// (engine::scripted's plays into memory, engine::web's into the page's AudioWorklet).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,11 @@
 #include "platform/window/immortal.h"
 
 namespace eng {
+
+// The engine's clock as a device keeps time by it: what rtTimer reads, but as none of the
+// game's readings, so a recording or a replay of the game's play (replay_hooks.h) leaves it
+// alone. The engine's thread, as rtTimer.
+double audioDeviceClock();
 
 // The mixer as a driver's output side sees it.
 class AudioSource {

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include <sys/stat.h>
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -16,10 +18,12 @@ namespace {
 // Files are read in pieces of this size: small enough for any stack.
 constexpr std::size_t kReadPiece = 16384;
 
-// Opens path for reading without waiting: a pipe's open would wait for a writer.
+// Opens path for reading without waiting: a pipe's open would wait for a writer. On Windows
+// the path is UTF-8, as everywhere, through the wide call.
 std::FILE* openForReading(const std::string& path) {
 #if defined(_WIN32)
-  return std::fopen(path.c_str(), "rb");
+  const std::wstring wide = widePath(path);
+  return wide.empty() ? nullptr : ::_wfopen(wide.c_str(), L"rb");
 #else
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return nullptr;
@@ -44,6 +48,18 @@ int64_t regularFileSize(std::FILE* file) {
 }
 
 }  // namespace
+
+#if defined(_WIN32)
+std::wstring widePath(const std::string& path) {
+  const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                          static_cast<int>(path.size()), nullptr, 0);
+  if (units <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
+                        wide.data(), units);
+  return wide;
+}
+#endif
 
 FileBytes readRegularFile(const std::string& path, int64_t limit) {
   FileBytes result;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <engine/rt.h>
+#include "platform/runtime/replay_hooks.h"
 #include "platform/runtime/rt_testing.h"
 
 namespace {
@@ -32,6 +33,8 @@ struct Generator {
 constinit Generator generator;
 // >= 0: the seed a test gave for the next rtRandomize (rtSetTestSeed).
 constinit int64_t testSeed = -1;
+// The word of the last seeding, which a recording keeps.
+constinit uint32_t lastSeedWord = 0;
 
 // Low 32 bits of the seed truncated toward zero. fmod is exact, so huge seeds keep their
 // true low bits; NaN and infinities have none and count as 0.
@@ -43,6 +46,7 @@ uint32_t seedWord(double seed) {
 }
 
 void seed(uint32_t word0) {
+  lastSeedWord = word0;
   generator.words[0] = word0;
   for (int i = 1; i < kStateWords; ++i) {
     generator.words[i] = generator.words[i - 1] * kSeedMultiplier + kSeedIncrement;
@@ -89,6 +93,10 @@ namespace eng {
 
 void rtSetTestSeed(int64_t seed) {
   testSeed = seed;
+}
+
+uint32_t rtLastSeed() {
+  return lastSeedWord;
 }
 
 void rtResetRandom() {

@@ -22,8 +22,9 @@ void rtSetTestSeed(int64_t seed);
 
 // Sets what rtTimer reads, so that a game test sees the same times every run: the clock
 // stands at seconds and moves only by rtAdvanceTestClock (on any other clock that does
-// nothing). rtUseWallClock goes back to the plain wall clock (the default). Engine's
-// thread, as rtTimer.
+// nothing), and rtSleep on the thread that set it returns at once, so the test runs at CPU
+// speed (other threads sleep as ever). rtUseWallClock goes back to the plain wall clock and
+// real sleeps (the default). Engine's thread, as rtTimer.
 void rtSetTestClock(double seconds);
 void rtAdvanceTestClock(double seconds);
 void rtUseWallClock();

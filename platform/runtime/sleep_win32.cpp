@@ -1,7 +1,7 @@
 // Sleep on Windows.
 #include <windows.h>
 
-#include <engine/rt.h>
+#include "platform/runtime/sleep_platform.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ class SleepTimer {
 }  // namespace
 
 // Any thread, no lock: each thread sleeps on a timer of its own.
-void rtSleep(int32_t ms, int32_t /*mode*/) {
-  if (ms <= 0) return;
+void eng::sleepMilliseconds(int32_t ms) {
   thread_local SleepTimer timer;
   timer.sleep(ms);
 }

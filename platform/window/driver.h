@@ -11,6 +11,7 @@
 //   listModes   the platform's raw full-screen modes, in any order, duplicates allowed
 //   wake        make the window side look at the frame and its requests now
 //   setTitle    show a new title (optional: a platform without titles leaves it out)
+//   rumble      a pad's motors (optional: a platform without rumble leaves it out)
 //
 // and, on its window side, waits for platform events and tells the front end what they
 // mean (WindowHost::input, whose rules make the InputEvents), and copies changed rows to the
@@ -23,8 +24,10 @@
 //   request_channel.h  hands engine-thread requests (pointer, modes) to a window thread
 //   frame_placement.h  where the frame shows in a larger window, and positions both ways
 //   input_state.h      the input rules; a driver only tells it facts (WindowHost::input)
-//   frame_buffer.h     the frame, its lock, its changed rows (pixel_rows.h) and the
-//                      refresh cadence
+//   pad_input.h        the gamepad rules, facts told likewise (WindowHost::input().pads())
+//   frame_buffer.h     the frame, its lock, its changed rows (pixel_rows.h), the
+//                      refresh cadence and the copy in bands
+//   pace_signal.h      what ends a frame-paced loop's sleep (WindowHost::pace)
 //   event_queue.h      the posting policy (WindowHost::post)
 //   driver_guard.h     ENGINE_DRIVER_DEFINITION: one driver per program, checked at link
 //   immortal.h         the driver object itself, alive through static destructors
@@ -60,6 +63,8 @@
 #include "platform/window/immortal.h"
 #include "platform/window/input_snapshot.h"
 #include "platform/window/input_state.h"
+#include "platform/window/pace_signal.h"
+#include "platform/window/pad_input.h"
 #include "platform/window/pixel_rows.h"
 #include "platform/window/request_channel.h"
 
@@ -93,7 +98,10 @@ struct PointerRequest {
 class WindowHost {
  public:
   WindowHost(FrameBuffer& frame, EventQueue& events)
-      : frame_(frame), events_(events), input_([this](const InputEvent& e) { deliver(e); }) {}
+      : frame_(frame), events_(events), input_([this](const InputEvent& e) { deliver(e); }) {
+    input_.pads().setAnnounce(
+        [this](int32_t pad, const PadIdentity& who) { held_.announced(pad, who); });
+  }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
@@ -101,8 +109,9 @@ class WindowHost {
   FrameBuffer& frame() { return frame_; }
 
   // Window side, holding the frame's window lock (or keeping posts, below): the pointer,
-  // focus, button, wheel and key rules (input_state.h). Reset by the front end before each
-  // open.
+  // focus, button, wheel and key rules (input_state.h), and the gamepad rules
+  // (input().pads(), pad_input.h). Reset by the front end before each open, and the pads
+  // enabled when the window asked for them (WindowFlags::Gamepads).
   InputState& input() { return input_; }
 
   // Window side, holding the frame's window lock (a driver with no window side: any time).
@@ -112,6 +121,7 @@ class WindowHost {
   void post(const InputEvent& event) {
     held_.note(event);
     events_.post(event);
+    pace_.notify();
   }
 
   // What is held now (input_snapshot.h has its own thread rule). Forgotten when the window
@@ -138,11 +148,17 @@ class WindowHost {
 
   // Window side, after the platform was handed a picture brought up to date with rows
   // marked changed (gfxFramesShown counts these; each driver says when it does this).
-  void frameShown() { framesShown_.fetch_add(1, std::memory_order_relaxed); }
+  void frameShown() {
+    framesShown_.fetch_add(1, std::memory_order_relaxed);
+    pace_.notify();
+  }
   // Any thread: how many frames were shown since the last reset.
   uint32_t framesShown() const { return framesShown_.load(std::memory_order_relaxed); }
   // Engine's thread, while no window side runs (before each open).
   void resetFramesShown() { framesShown_.store(0, std::memory_order_relaxed); }
+
+  // What ends a frame-paced loop's sleep early: every post and every frame shown notify it.
+  PaceSignal& pace() { return pace_; }
 
  private:
   void deliver(const InputEvent& event) {
@@ -161,6 +177,7 @@ class WindowHost {
   EventQueue kept_;
   // Only a count for pacing: the frame's pixels are guarded by its lock, not by this.
   std::atomic<uint32_t> framesShown_{0};
+  PaceSignal pace_;
 };
 
 class Driver {
@@ -192,13 +209,21 @@ class Driver {
   virtual std::vector<DisplayMode> listModes() = 0;
 
   // Any thread, window open. The frame has rows to show that the window side was waiting
-  // for (FrameBuffer::refreshDue): it should look now, not at its next tick.
+  // for (FrameBuffer::waitingForChanges): it should look now.
   virtual void wake() = 0;
 
   // Any thread (a game's own included), window open: shows title (UTF-8) as the window's
   // title from now on. The front end makes one call at a time, none while the window opens
   // or closes, but other engine-thread calls (setPointer, listModes) may run meanwhile.
   virtual void setTitle(const std::string& /*title*/) {}
+
+  // Engine's thread, window open: runs the motors of the pad the driver knows by handle (as
+  // it told the pad rules) at strengths 0 to kPadAxisMax for milliseconds (0: stop). Whether
+  // the platform took it.
+  virtual bool rumble(int32_t /*handle*/, int32_t /*low*/, int32_t /*high*/,
+                      int32_t /*milliseconds*/) {
+    return false;
+  }
 
   // Whether the caller is the driver's own window thread (one the driver started). The exit
   // step uses it: a process ended from there must not wait for that thread.

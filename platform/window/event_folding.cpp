@@ -34,6 +34,12 @@ Fold foldInto(const InputEvent& older, InputEvent& later) {
     case EventKind::Wheel:
     case EventKind::HorizontalWheel:
       return later.kind == older.kind ? Fold::Into : Fold::No;
+    case EventKind::PadAxisMotion:
+      // An axis is a state: the later value of the same pad's axis is all of it.
+      return later.kind == EventKind::PadAxisMotion && later.pad() == older.pad() &&
+                     later.padAxis() == older.padAxis()
+                 ? Fold::Into
+                 : Fold::No;
     default:
       return Fold::No;
   }

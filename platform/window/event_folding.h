@@ -7,7 +7,7 @@
 //
 // A kind that folds names the later events that can take it (foldInto) and whether, with
 // none waiting, its part is kept for the next one posted (carriedForward). A new kind that
-// carries a state or a motion (a pad's axis, say) adds its case to both.
+// carries a state or a motion adds its case to both.
 //
 // Thread rule: none; pure functions over event records.
 #pragma once
@@ -28,6 +28,9 @@ enum class Fold {
 //   MouseMove into MouseEnter: the enter carries the move's motion too.
 //   Wheel into Wheel, HorizontalWheel into HorizontalWheel: positions are running counts,
 //     so the later one carries the step already.
+//   PadAxisMotion into PadAxisMotion of the same pad and axis: an axis is a state, and the
+//     later value is all of it. With none waiting it is dropped, not carried: the pad's
+//     state (gamepad_state.h) still has it.
 // Everything else: Fold::No.
 Fold foldInto(const InputEvent& older, InputEvent& later);
 

@@ -28,7 +28,8 @@ class EventQueue {
   //     MouseMove goes into the next MouseMove or MouseEnter waiting (or being posted),
   //     which then carries both motions and keeps its own, later position; with none
   //     waiting, its motion goes into the next one posted; so no motion is lost. A wheel
-  //     step goes into the next step of its wheel, whose running count includes it.
+  //     step goes into the next step of its wheel, whose running count includes it. A
+  //     PadAxisMotion goes into the next one of its pad and axis, whose value is the later.
   //   - Folded motion that comes to nothing takes the later MouseMove out as well: a
   //     MouseMove always moves.
   // So 128 events posted unpolled keep the last 127 in order, the first folded into the

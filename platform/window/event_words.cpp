@@ -10,10 +10,26 @@ namespace eng::event_words {
 namespace {
 
 const char* kindName(int32_t kind) {
-  static const char* const kNames[] = {"",          "KeyDown",      "KeyUp",          "KeyRepeat",
-                                       "MouseMove", "ButtonDown",   "ButtonUp",       "DoubleClick",
-                                       "Wheel",     "MouseEnter",   "MouseLeave",     "FocusGained",
-                                       "FocusLost", "CloseRequest", "HorizontalWheel"};
+  static const char* const kNames[] = {"",
+                                       "KeyDown",
+                                       "KeyUp",
+                                       "KeyRepeat",
+                                       "MouseMove",
+                                       "ButtonDown",
+                                       "ButtonUp",
+                                       "DoubleClick",
+                                       "Wheel",
+                                       "MouseEnter",
+                                       "MouseLeave",
+                                       "FocusGained",
+                                       "FocusLost",
+                                       "CloseRequest",
+                                       "HorizontalWheel",
+                                       "PadConnected",
+                                       "PadDisconnected",
+                                       "PadButtonDown",
+                                       "PadButtonUp",
+                                       "PadAxisMotion"};
   return kind > 0 && kind < static_cast<int32_t>(std::size(kNames)) ? kNames[kind] : "unknown";
 }
 

@@ -4,8 +4,14 @@
 // thread holds it across calls (gfxLock ... gfxUnlock), taking it again does nothing, and the
 // exit step must be able to close the window while the engine's thread still holds it (the
 // process ending inside a pass). The window thread never blocks the engine for longer than
-// posting one batch of events plus one copy of changed rows: nothing it does under the lock
-// waits on the display server.
+// posting one batch of events plus one band of changed rows (copyInBands): nothing it does
+// under the lock waits on the display server.
+//
+// The refresh cadence is decided here, once for every driver: rows that change a refresh
+// period or more after the last frame are shown at once (the engine's release wakes the
+// window side), others at the cadence's next frame, a period after the last one was due, so
+// the window takes (and compares) at most one frame per period however often the engine
+// marks rows.
 #pragma once
 
 #include <chrono>
@@ -13,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,6 +29,13 @@ namespace eng {
 
 class FrameBuffer {
  public:
+  using Clock = std::chrono::steady_clock;
+
+  // Bytes of frame rows copied under one hold of the lock: a band's compare and copy take a
+  // few tens of microseconds, so the engine never waits longer than that for its next pass,
+  // at any frame size.
+  static constexpr size_t kBandBytes = 128 * 1024;
+
   FrameBuffer() = default;
   FrameBuffer(const FrameBuffer&) = delete;
   FrameBuffer& operator=(const FrameBuffer&) = delete;
@@ -45,13 +59,20 @@ class FrameBuffer {
   bool lockForEngine();
   // Marks rows changed and releases the engine's hold; the rows are clamped into the buffer
   // and an empty range marks nothing. Does nothing when the engine does not hold the lock.
-  // True when the window waits for changes (refreshDue) and now has some: the caller wakes
-  // the window thread so they show at once. At most once per window tick, so never in the
-  // steady state of a loop that marks rows on every pass.
+  // True when the window waits for changes (waitingForChanges) and now has some: the caller
+  // wakes the window side so they show at once. At most once per refresh period, so never
+  // in the steady state of a loop that marks rows on every pass.
   [[nodiscard]] bool unlockForEngine(PixelRows changed);
   // Marks rows changed without touching the lock; the caller holds it.
   void markChanged(PixelRows changed);
   bool heldByEngine() const;
+  // Any thread: whether the engine's thread waits for the lock now.
+  bool engineWaits() const;
+  // When the window side next shows a frame or looks whether it has one to show, for a loop
+  // that sleeps until then: with rows waiting, a period after their frame is due (a bound:
+  // the frame shown ends such a sleep sooner); with none, the next refresh on the window's
+  // cadence. `now` itself where no window side keeps a cadence (no period set).
+  Clock::time_point nextFrameAt(Clock::time_point now) const;
 
   // ---- Window thread ----
 
@@ -62,16 +83,37 @@ class FrameBuffer {
   // Takes the lock for the window side only if it is free now: for a window side that must
   // never block (a browser's main thread).
   bool tryLockForWindow();
-  // The window thread holds the lock. Returns the rows changed since the last call and
-  // forgets them.
+  // The window side holds the lock. Returns the rows changed since the last call and forgets
+  // them; when there are any, they make a frame taken now, and the next is due a refresh
+  // period after this one was due (a period from now after a still spell or a stall).
   PixelRows takeChangedRows();
+  // Window side: rows taken but not copied after all (copyInBands was interrupted). They are
+  // changed again, and due at once.
+  void giveBackRows(PixelRows rows);
   void unlockForWindow();
-  // Whether the window should refresh now. At its tick (tick true): whether rows wait to be
-  // copied; when none do, the window waits for changes and the engine's next release of
-  // changed rows asks for a wake. Off the tick: true once after such a wake.
-  bool refreshDue(bool tick);
-  // Whether the window side waits for changes (the last tick found none): it may sleep until
-  // a platform event or a wake, with no tick at all.
+  // Holding the window lock: calls copy(band) for bands of rows, in order, each of at most
+  // kBandBytes, releasing the lock between bands for as long as the engine's thread waits
+  // for it (it runs its pass meanwhile). True when every band was copied, holding the lock;
+  // false when interrupted() ended a wait between bands (see lockForWindow): the lock is not
+  // held then, and the rows not copied are given back (giveBackRows).
+  bool copyInBands(PixelRows rows, const std::function<bool()>& interrupted,
+                   const std::function<void(PixelRows)>& copy);
+
+  // Window side, before its first refresh: how often it may show a frame (the 10 ms tick,
+  // or the display's period). Until it is set, rows are due at once.
+  void setRefreshPeriod(Clock::duration period);
+  // Window side, after showing the window's first picture (before the engine drew anything):
+  // that picture sets no cadence, and the engine's first change is shown at once.
+  void waitForChanges();
+  // Whether the window side should take a frame now: woken for changes, or rows changed and
+  // a period has passed since the last frame was taken. When a period has passed and none
+  // changed, the window side waits for changes from now on (the engine's next release of
+  // changed rows wakes it).
+  bool refreshDue();
+  // When the window side should next call refreshDue: nullopt while it waits for changes
+  // (it may sleep until a platform event or a wake, with no tick at all), now when woken.
+  std::optional<Clock::time_point> nextRefresh() const;
+  // Whether the window side waits for changes.
   bool waitingForChanges() const;
 
   // Any thread: re-checks the interruption of a waiting lockForWindow.
@@ -87,17 +129,23 @@ class FrameBuffer {
 
  private:
   enum class Holder { None, Engine, Window, Exit };
-  // How the window learns of changes: at its next tick, or by a wake when it waits for them.
-  enum class Refresh { AtTick, WaitingForChanges, Woken };
+  // How the window learns of changes: at the due time of the next frame, or by a wake when
+  // it waits for them.
+  enum class Refresh { Scheduled, WaitingForChanges, Woken };
 
   PixelRows clamped(PixelRows rows) const;
+  // Holding mutex_: rows were marked changed.
+  bool noteChanged(PixelRows rows);
 
-  mutable std::mutex mutex_;  // guards holder_, changed_ and refresh_
+  mutable std::mutex mutex_;  // guards everything down to dueAt_
   std::condition_variable released_;
   Holder holder_ = Holder::None;
   std::thread::id windowHolder_;  // the window side's thread while it holds the lock
+  int32_t engineWaiters_ = 0;     // the engine's thread waits in lockForEngine
   PixelRows changed_;
-  Refresh refresh_ = Refresh::AtTick;
+  Refresh refresh_ = Refresh::Scheduled;
+  Clock::duration period_{};  // zero: no cadence, rows due at once
+  Clock::time_point dueAt_;   // Scheduled: when the next frame may be taken
 
   // Written only while no window thread runs; the pixels themselves belong to the holder.
   std::vector<uint32_t> pixels_;

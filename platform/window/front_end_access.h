@@ -36,6 +36,13 @@ const TextLayer* textLayer();
 // opens with. Any thread: calls take turns, and the last one made is what the window shows.
 void setTitle(std::string_view title);
 
+// Whether the last gfxPollEvent took an event into *event.
+bool tookIntoLastPoll(const InputEvent* event);
+
+// gamepadRumble: the driver's rumble for pad number pad, strengths clamped to 0 to
+// kPadAxisMax and the time to 0 or more; false without a window or that pad.
+bool rumble(int32_t pad, int32_t lowFrequency, int32_t highFrequency, int32_t milliseconds);
+
 // Drawing and text controls as printing does them: with a window open, runs paint over the
 // frame and the text layer holding the frame lock (taken for the call unless the engine
 // holds it already) and marks the rows it returns changed; without a window, nothing. The

@@ -16,6 +16,20 @@ void InputSnapshot::reset() {
   keysDown_ = {};
   buttons_ = 0;
   pointer_ = {};
+  pads_ = {};
+}
+
+InputSnapshot::Pad* InputSnapshot::padOf(int32_t pad) {
+  return pad >= 0 && pad < kMaxPads ? &pads_[pad] : nullptr;
+}
+
+const InputSnapshot::Pad* InputSnapshot::padOf(int32_t pad) const {
+  return pad >= 0 && pad < kMaxPads ? &pads_[pad] : nullptr;
+}
+
+void InputSnapshot::announced(int32_t pad, const PadIdentity& who) {
+  std::lock_guard lock(mutex_);
+  if (Pad* p = padOf(pad)) p->coming.push_back(who);
 }
 
 void InputSnapshot::note(const InputEvent& event) {
@@ -52,6 +66,49 @@ void InputSnapshot::note(const InputEvent& event) {
       pointer_.inside = false;
       break;
     default:
+      notePad(event);
+      break;
+  }
+}
+
+// The caller holds mutex_. Back to no pad, the pads announced for its number kept.
+void InputSnapshot::forget(Pad& pad) {
+  pad.connected = false;
+  pad.buttons = 0;
+  pad.axes = {};
+  pad.who.handle = -1;
+  pad.who.name.clear();
+}
+
+// The caller holds mutex_. A pad's buttons and axes count only while it is connected.
+void InputSnapshot::notePad(const InputEvent& event) {
+  if (event.kind < EventKind::PadConnected || event.kind > EventKind::PadAxisMotion) return;
+  Pad* pad = padOf(event.pad());
+  if (pad == nullptr) return;
+  switch (event.kind) {
+    case EventKind::PadConnected:
+      forget(*pad);
+      pad->connected = true;
+      if (!pad->coming.empty()) {
+        pad->who = std::move(pad->coming.front());
+        pad->coming.pop_front();
+      }
+      break;
+    case EventKind::PadDisconnected:
+      forget(*pad);
+      break;
+    case EventKind::PadButtonDown:
+      if (pad->connected) pad->buttons |= event.padButton() & kPadButtons;
+      break;
+    case EventKind::PadButtonUp:
+      if (pad->connected) pad->buttons &= ~(event.padButton() & kPadButtons);
+      break;
+    case EventKind::PadAxisMotion:
+      if (pad->connected && event.padAxis() >= 0 && event.padAxis() < kPadAxes) {
+        pad->axes[event.padAxis()] = PadInput::filtered(event.padAxis(), event.axisValue());
+      }
+      break;
+    default:
       break;
   }
 }
@@ -82,6 +139,46 @@ int32_t InputSnapshot::buttonsHeld() const {
 PointerState InputSnapshot::pointer() const {
   std::lock_guard lock(mutex_);
   return pointer_;
+}
+
+}  // namespace eng
+
+namespace eng {
+
+bool InputSnapshot::padConnected(int32_t pad) const {
+  std::lock_guard lock(mutex_);
+  const Pad* p = padOf(pad);
+  return p != nullptr && p->connected;
+}
+
+int32_t InputSnapshot::padButtons(int32_t pad) const {
+  std::lock_guard lock(mutex_);
+  const Pad* p = padOf(pad);
+  return p != nullptr ? p->buttons : 0;
+}
+
+int32_t InputSnapshot::padAxis(int32_t pad, int32_t axis) const {
+  std::lock_guard lock(mutex_);
+  const Pad* p = padOf(pad);
+  return p != nullptr && axis >= 0 && axis < kPadAxes ? p->axes[axis] : 0;
+}
+
+PadIdentity InputSnapshot::padIdentity(int32_t pad) const {
+  std::lock_guard lock(mutex_);
+  const Pad* p = padOf(pad);
+  return p != nullptr ? p->who : PadIdentity{};
+}
+
+InputSnapshot::Held InputSnapshot::held() const {
+  std::lock_guard lock(mutex_);
+  return {keysDown_, buttons_, pointer_};
+}
+
+void InputSnapshot::restore(const Held& held) {
+  std::lock_guard lock(mutex_);
+  keysDown_ = held.keysDown;
+  buttons_ = held.buttons;
+  pointer_ = held.pointer;
 }
 
 }  // namespace eng

@@ -36,6 +36,7 @@ void InputState::reset() {
   restX_ = restY_ = 0;
   keysDown_.clear();
   wheel_ = horizontalWheel_ = 0;
+  pads_.reset();
 }
 
 void InputState::post(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -186,11 +187,13 @@ void InputState::focusChanged(bool active) {
       // Activation is no motion: moves made while inactive were never the game's.
       enter(0, 0);
     }
+    pads_.focusChanged(true);
     return;
   }
   releaseHeld();
   leave();
   active_ = false;
+  pads_.focusChanged(false);
   post(EventKind::FocusLost);
 }
 

@@ -27,6 +27,8 @@
 
 #include <engine/gfx.h>
 
+#include "platform/window/pad_input.h"
+
 namespace eng {
 
 // Modifiers held with a key, as the platform reports them. AltGr is none of them: it types,
@@ -42,11 +44,12 @@ enum : int32_t {
 class InputState {
  public:
   // post queues one event under the front end's policy.
-  explicit InputState(std::function<void(const InputEvent&)> post) : post_(std::move(post)) {}
+  explicit InputState(std::function<void(const InputEvent&)> post)
+      : post_(std::move(post)), pads_(post_) {}
   InputState(const InputState&) = delete;
   InputState& operator=(const InputState&) = delete;
 
-  // Forgets everything, as for a new window.
+  // Forgets everything, as for a new window (pads included: off until enabled again).
   void reset();
 
   // Before the first report of the pointer, where the platform can tell: the pointer was at
@@ -55,6 +58,10 @@ class InputState {
   // the game is not told; its first move, or the engine's placement, enters. A platform
   // that cannot tell (a browser) leaves it out: every report is then a move.
   void pointerRestsAt(int32_t screenX, int32_t screenY);
+
+  // The gamepad rules (pad_input.h), which follow this window's focus.
+  PadInput& pads() { return pads_; }
+
   // The pointer is at frame pixel (x, y) (negative left of or above the frame), which is
   // screen pixel (screenX, screenY). A driver reports it before a button or wheel event
   // where it differs from the last report, since buttons carry the position.
@@ -145,6 +152,8 @@ class InputState {
 
   int32_t wheel_ = 0;
   int32_t horizontalWheel_ = 0;
+
+  PadInput pads_;  // after post_, which it posts through
 };
 
 }  // namespace eng

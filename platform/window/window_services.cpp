@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <engine/gamepad.h>
 #include <engine/gfx.h>
 #include <engine/rt.h>
 
@@ -27,6 +28,7 @@
 #include "platform/text/text_layer.h"
 #include "platform/window/driver.h"
 #include "platform/window/immortal.h"
+#include "platform/window/replay_tap.h"
 #include "platform/window/termination_signals.h"
 #include "platform/window/utf8_title.h"
 
@@ -55,6 +57,8 @@ struct FrontEnd {
   WindowHost host{frame, events};
   std::optional<TextLayer> text;
   bool open = false;
+  // A recording or a replay of this run (replay_tap.h); null for none.
+  ReplayTap* replay = nullptr;
   // The thread that opened the window: the engine's. None before the first open.
   std::atomic<std::thread::id> engineThread{};
   // The engine's thread waits on the frame or the window side, or has stopped for the end
@@ -62,6 +66,11 @@ struct FrontEnd {
   std::atomic<bool> engineWaiting{false};
   // Game code has the raw buffer: any row may have changed at any unlock.
   bool handedOut = false;
+  // The open window's WindowFlags bits.
+  int32_t flags = 0;
+  // The pace signal's count at the start of the pass (its gfxPollEvent): what a paced
+  // sleep counts from.
+  uint64_t paceSeen = 0;
   GfxObserver* const observer = activeDriver().observer();
 
   // The title, which any thread may set (windowSetTitle): the lock guards title and
@@ -72,6 +81,8 @@ struct FrontEnd {
   bool titleShown = false;           // a window is open and shows title
   std::vector<int32_t> listedModes;  // the list gfxListModes walks, encoded
   size_t nextListedMode = 0;
+  // The record the last gfxPollEvent took an event into; null when it took none.
+  const InputEvent* lastTaken = nullptr;
 };
 
 // Never destroyed (immortal.h): gfx* calls from static destructors after the exit step
@@ -92,14 +103,18 @@ void close(FrontEnd& f) {
   if (!f.open) {
     return;
   }
+  if (f.replay != nullptr) f.replay->closing();
   stopShowingTitles(f);
   activeDriver().close();
   f.text.reset();
   f.frame.release();
   f.events.clear();
   f.host.held().reset();
+  // The window's pads end with it: a pad told after this is no longer its.
+  f.host.input().pads().reset();
   f.open = false;
   f.handedOut = false;
+  f.flags = 0;
 }
 
 // Engine's thread: when another thread ends the process, the engine's thread stops for
@@ -149,11 +164,15 @@ void closeFromOtherThread(FrontEnd& f) {
     std::this_thread::sleep_for(kEngineStopPoll);
     stopped = f.engineWaiting.load();
   }
+  // The engine's thread is out of its pass: a recording can be completed under it.
+  if (stopped && f.replay != nullptr) f.replay->closing();
   if (!driver.onWindowThread()) {
     // A setTitle under way has been released by endingElsewhere, so the lock comes free.
     stopShowingTitles(f);
     driver.close();
   }
+  // An engine's thread in a paced sleep need not sleep on: it stops as the sleep ends.
+  f.host.pace().notify();
   if (!stopped) {
     rtWriteStandardError(rtProgramName() +
                          ": the engine's thread did not stop for the end of the process; "
@@ -211,16 +230,19 @@ void reportOpenFailure(const std::string& reason) {
                reason.c_str());
 }
 
-// "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync)".
+// "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync, 0x10 FramePaced, 0x20
+// Gamepads)".
 std::string unknownFlagsText(int32_t flags) {
-  constexpr std::size_t kCapacity = 96;  // the text below with the widest hexadecimal value
+  constexpr std::size_t kCapacity = 128;  // the text below with the widest hexadecimal value
   std::array<char, kCapacity> text{};
-  std::snprintf(text.data(), text.size(),
-                "unknown flags 0x%X (known: 0x%X Fullscreen, 0x%X NoSwitch, 0x%X VSync)",
-                static_cast<unsigned>(flags & ~kKnownWindowFlags),
-                static_cast<unsigned>(WindowFlags::Fullscreen),
-                static_cast<unsigned>(WindowFlags::NoSwitch),
-                static_cast<unsigned>(WindowFlags::VSync));
+  std::snprintf(
+      text.data(), text.size(),
+      "unknown flags 0x%X (known: 0x%X Fullscreen, 0x%X NoSwitch, 0x%X VSync, 0x%X FramePaced, "
+      "0x%X Gamepads)",
+      static_cast<unsigned>(flags & ~kKnownWindowFlags),
+      static_cast<unsigned>(WindowFlags::Fullscreen), static_cast<unsigned>(WindowFlags::NoSwitch),
+      static_cast<unsigned>(WindowFlags::VSync), static_cast<unsigned>(WindowFlags::FramePaced),
+      static_cast<unsigned>(WindowFlags::Gamepads));
   return text.data();
 }
 
@@ -234,6 +256,18 @@ void releaseAfterText(FrontEnd& f, PixelRows changed, bool tookLock) {
 }
 
 }  // namespace
+
+void setReplayTap(ReplayTap* tap) {
+  frontEnd().replay = tap;
+}
+
+ReplayTap* replayTap() {
+  return frontEnd().replay;
+}
+
+int32_t openWindowFlags() {
+  return frontEnd().flags;
+}
 
 namespace window_services {
 
@@ -284,6 +318,25 @@ void setTitle(std::string_view title) {
   }
 }
 
+bool tookIntoLastPoll(const InputEvent* event) {
+  return event != nullptr && frontEnd().lastTaken == event;
+}
+
+bool rumble(int32_t pad, int32_t lowFrequency, int32_t highFrequency, int32_t milliseconds) {
+  FrontEnd& f = frontEnd();
+  if (!f.open) {
+    return false;
+  }
+  const int32_t handle = f.host.held().padIdentity(pad).handle;
+  if (handle < 0) {
+    return false;
+  }
+  const EngineWait wait(f);
+  return activeDriver().rumble(handle, std::clamp(lowFrequency, 0, kPadAxisMax),
+                               std::clamp(highFrequency, 0, kPadAxisMax),
+                               std::max(milliseconds, 0));
+}
+
 void paintFrame(PaintRoutine paint, const void* context) {
   FrontEnd& f = frontEnd();
   if (!f.open) {
@@ -330,6 +383,7 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
     return GfxResult::OpenFailed;
   }
   f.host.input().reset();
+  f.host.input().pads().enable((flags & WindowFlags::Gamepads) != 0);
   f.host.resetFramesShown();
   // Before the open, which may switch the display's mode: a signal from then on comes as a
   // close request that the first pass takes.
@@ -347,6 +401,7 @@ int32_t gfxOpenWindow(int32_t width, int32_t height, int32_t depth, int32_t page
   }
   f.text.emplace(f.frame.pixels(), width, height);
   f.open = true;
+  f.flags = flags;
   showTitlesFrom(f, openedWith);
   rtResetPrintColumn();
   return GfxResult::Ok;
@@ -396,7 +451,9 @@ void gfxUnlock(int32_t firstRow, int32_t lastRow) {
 
 uint32_t gfxFramesShown() {
   FrontEnd& f = frontEnd();
-  return f.open ? f.host.framesShown() : 0;
+  if (!f.open) return 0;
+  const uint32_t shown = f.host.framesShown();
+  return f.replay != nullptr ? f.replay->framesShown(shown) : shown;
 }
 
 int32_t gfxPollEvent(InputEvent* event) {
@@ -404,13 +461,41 @@ int32_t gfxPollEvent(InputEvent* event) {
   if (f.observer != nullptr) {
     f.observer->pollStarting();
   }
+  f.lastTaken = nullptr;
   if (!f.open || event == nullptr) {
     return 0;
   }
   stopIfEndingElsewhere(f);
-  const bool took = f.events.poll(event);
+  // Read before the queue: an event posted after this poll looked is one that ends a paced
+  // sleep.
+  f.paceSeen = f.host.pace().count();
+  const bool took = f.replay != nullptr
+                        ? f.replay->poll(f.events, f.host.held(), f.host.framesShown(), event)
+                        : f.events.poll(event);
+  if (took) f.lastTaken = event;
   termination_signals::polled(took && event->kind == EventKind::CloseRequest);
   return took ? -1 : 0;
+}
+
+int32_t gfxSleepFramePaced(int32_t minimumMs) {
+  FrontEnd& f = frontEnd();
+  if (!f.open || (f.flags & WindowFlags::FramePaced) == 0) {
+    return 0;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const auto until = f.frame.nextFrameAt(now);
+  if (until <= now) {
+    // No window side keeps a cadence (the scripted driver shows a frame at every unlock):
+    // the plain sleep, which a game test's stepped clock skips.
+    rtSleep(minimumMs, 1);
+    return -1;
+  }
+  // An event posted or a frame shown since this pass's poll ends the sleep, but not before
+  // the plain sleep's time: one wait for both, so the thread wakes once a frame.
+  const EngineWait wait(f);
+  const auto earliest = now + std::chrono::milliseconds(std::max(minimumMs, 0));
+  f.host.pace().waitUntil(f.paceSeen, earliest, std::max(until, earliest));
+  return -1;
 }
 
 int32_t gfxSetPointer(int32_t x, int32_t y, int32_t visibility, int32_t clip) {

@@ -246,9 +246,6 @@ TEST(DemoUnderWindowManagerTest, StartingUnderThePointerOffCentrePrintsNoMoveFor
   EXPECT_EQ(rowsUpTo(shown, 3), (std::vector<std::string>{expected[0], expected[1], ""}));
 }
 
-// Ways of starting without a window, and X servers the SDL driver meets with care: the
-// Linux build's own cases.
-#if !defined(DEMO_LAUNCHER)
 // A display number that no server serves: no socket for it.
 std::string unservedDisplay() {
   int n = kHighDisplayNumber;
@@ -261,6 +258,37 @@ std::string unservedDisplay() {
   name += std::to_string(n);
   return name;
 }
+
+#if defined(DEMO_LAUNCHER)
+// Under Wine with no X server to reach (the session's own serves another display): one line
+// that says what failed, and which display could not be reached.
+TEST(DemoWithoutWindowTest, UnderWineWithoutItsXServerSaysWhatFailedAndWhere) {
+  const std::string unserved = unservedDisplay();
+  setenv("DISPLAY", unserved.c_str(), 1);
+  ChildProcess demo(DEMO_LAUNCHER, {.arguments = {DEMO_EXECUTABLE}});
+  ASSERT_TRUE(demo.started()) << demo.error();
+  const auto end = demo.waitForExit(kDemoWait);
+  ASSERT_TRUE(end) << "the demo kept running without a window";
+  EXPECT_EQ(*end, (ChildExit{true, 1, 0})) << end->describe();
+  // The system's own words (error 0 or "DLL initialization failed", by Wine's version and
+  // how far its display driver got), then the cause they do not name.
+  const std::string said = demo.standardError();
+  const std::string opening =
+      "demo: the window could not be opened: creating the window: CreateWindowEx failed";
+  const std::string cause =
+      ": the system has no display to show it on (Wine reaches no X server at DISPLAY=" + unserved +
+      ")\r\n";  // a Windows program's text lines
+  EXPECT_TRUE(said.rfind(opening, 0) == 0 && said.size() > opening.size() + cause.size() &&
+              said.compare(said.size() - cause.size(), cause.size(), cause) == 0 &&
+              said.find('\n') == said.size() - 1)
+      << said;
+  EXPECT_TRUE(said.find("(error ") != std::string::npos) << said;
+}
+#endif
+
+// Ways of starting without a window, and X servers the SDL driver meets with care: the
+// Linux build's own cases.
+#if !defined(DEMO_LAUNCHER)
 
 // Sets an environment variable for this process and the demo, or unsets it for nullptr.
 void setVariable(const char* name, const char* value) {

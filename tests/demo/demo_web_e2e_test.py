@@ -2,9 +2,12 @@
 """The demo built for the web, as a user meets it: its page served on 127.0.0.1, a headless
 browser driven through its remote protocol, the canvas read back and decoded with the
 engine's glyph table. The same steps and the same rows as the desktop's end-to-end test, in
-headless Chromium or Firefox.
+headless Chromium or Firefox; served with the cross-origin isolation headers (the page runs
+the program with threads) or, with --static, as a plain static host serves it (the program
+without threads).
 
     demo_web_e2e_test.py --page-dir DIR --frame-text PROGRAM [--browser chromium | firefox]
+                         [--static]
 
 Every wait is on a counter the page keeps (input records handed over, frames drawn), with a
 bound only for reporting a failure.
@@ -89,9 +92,11 @@ class DemoPage:
 
 class DemoWebEndToEndTest(unittest.TestCase):
     def test_prints_every_move_and_nothing_else_then_closes_with_status_one(self):
-        with PageServer(ARGS.page_dir) as server, Browser(ARGS.browser) as browser:
+        with PageServer(ARGS.page_dir, isolated=not ARGS.static) as server, \
+                Browser(ARGS.browser) as browser:
             browser.open(server.url + "index.html")
             page = DemoPage(browser)
+            self.assertEqual(browser.evaluate("enginePage.threaded()"), not ARGS.static)
             first = ["main screen shown"]
             self.assertEqual(page.wait_for_text(lambda rows: rows[:1] == first)[:1], first)
             self.assertEqual(browser.evaluate("document.title"), "demo")
@@ -173,11 +178,11 @@ class DemoWebEndToEndTest(unittest.TestCase):
                              f"the program ended with exit status {QUIT_STATUS}")
             self.assertEqual(browser.console_messages(), [])
 
-    def test_without_cross_origin_isolation_says_why_and_starts_nothing(self):
+    def test_opened_as_a_file_says_why_and_starts_nothing(self):
         with Browser(ARGS.browser) as browser:
             browser.open("file://" + os.path.abspath(os.path.join(ARGS.page_dir, "index.html")))
             status = browser.evaluate("document.getElementById('status').textContent")
-            self.assertIn("cross-origin isolation", status)
+            self.assertIn("serve its folder from a web server", status)
             self.assertEqual(browser.evaluate("typeof Module"), "undefined")
 
 
@@ -186,5 +191,7 @@ if __name__ == "__main__":
     parser.add_argument("--page-dir", required=True)
     parser.add_argument("--frame-text", required=True)
     parser.add_argument("--browser", choices=("chromium", "firefox"), default="chromium")
+    parser.add_argument("--static", action="store_true",
+                        help="serve without the isolation headers: the program without threads")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

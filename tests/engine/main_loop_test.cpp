@@ -104,8 +104,10 @@ void feedDispatchTable(int32_t poll) {
   if (poll == kDispatchCount + 1) keepLooping = 0;
 }
 
-TEST_F(EngineTest, DispatchTableRoutesEachKindAndKeepsTheRecord) {
-  ASSERT_EQ(engineStart(640, 480, 0, 0), -1);
+// The dispatch table's passes, the same with the frame-paced loop (WindowFlags::FramePaced):
+// one event a pass whatever the sleep.
+void runDispatchTable(int32_t flags) {
+  ASSERT_EQ(engineStart(640, 480, 0, flags), -1);
   registerGlobalListLoggers();
   onQuitQuery.add(veto);
   const int32_t a = addScreen();
@@ -140,6 +142,14 @@ TEST_F(EngineTest, DispatchTableRoutesEachKindAndKeepsTheRecord) {
   }
   EXPECT_FALSE(scripted::isLocked());
   EXPECT_EQ(loopRunning, -1);
+}
+
+TEST_F(EngineTest, DispatchTableRoutesEachKindAndKeepsTheRecord) {
+  runDispatchTable(0);
+}
+
+TEST_F(EngineTest, DispatchTableRoutesEachKindAndKeepsTheRecordInAFramePacedLoop) {
+  runDispatchTable(WindowFlags::FramePaced);
 }
 
 // The current screen is read after the dispatch: a switch made by a window-event handler

@@ -12,6 +12,8 @@ constexpr int32_t kBurstTaps = 130;
 constexpr int32_t kBusyMoves = 128;
 // Wheel units of one notch.
 constexpr int32_t kNotch = 120;
+// Drawings of the paced game: a third of a second at a 10 ms refresh, and many passes.
+constexpr int32_t kPacedDrawings = 30;
 
 constexpr int32_t kShift = 0x2A;  // set 1 scancodes of the modifiers that post events
 constexpr int32_t kCtrl = 0x1D;
@@ -179,8 +181,22 @@ const std::vector<Row>& rows() {
           only(EventKind::FocusLost)}},
         {just(Action::SwitchBack), {only(EventKind::FocusGained), enter(22, 26, 0, 0)}},
         {releaseKey(kA), {}}}},
+      {"the pointer coming over the inactive window posts nothing; the click that activates "
+       "it enters first",
+       {{just(Action::Deactivate), {only(EventKind::MouseLeave), only(EventKind::FocusLost)}},
+        {moveTo(-20, 30), {}},
+        {moveTo(25, 30), {}},
+        {just(Action::ActivatingClick, MouseButton::Left),
+         {only(EventKind::FocusGained), enter(25, 30, 0, 0),
+          button(EventKind::ButtonDown, MouseButton::Left, 25, 30),
+          button(EventKind::ButtonUp, MouseButton::Left, 25, 30)}},
+        {moveTo(22, 26), {move(22, 26, -3, -4)}}}},
       {"the window moving under a still pointer posts nothing",
        {{{Action::WindowMoved, 15, 10}, {}}, {moveTo(10, 20), {move(10, 20, 3, 4)}}}},
+      {"window out and back under a still pointer: it leaves, then enters without motion",
+       {{{Action::WindowMoved, 200, 0}, {only(EventKind::MouseLeave)}},
+        {{Action::WindowMoved, -200, 0}, {enter(10, 20, 0, 0)}},
+        {moveTo(12, 23), {move(12, 23, 2, 3)}}}},
       {"every wheel notch is a step of its own",
        {{wheel(0, kNotch, 3),
          {only(EventKind::Wheel, 1), only(EventKind::Wheel, 2), only(EventKind::Wheel, 3)}},
@@ -194,8 +210,11 @@ const std::vector<Row>& rows() {
         {wheel(0, 5, 18), {only(EventKind::Wheel, 4)}},
         {wheel(-6, 0, 20), {only(EventKind::HorizontalWheel, 0)}}}},
       {"every move waits; a full queue folds its oldest move into the next, the 127 in order",
-       {{moveTo(100, 50), {move(100, 50, 90, 30)}},
+       {{moveTo(100, 50), {move(100, 50, 88, 27)}},
         {{Action::MovesWhileBusy, 1, 0, 0, kA, Modifier::None, kBusyMoves}, busyMoves(100, 50)}}},
+      {"a game that draws only when a frame was shown is shown each drawing, at the display's "
+       "pace",
+       {{{Action::PacedDrawing, 0, 0, 0, kA, Modifier::None, 0, "", kPacedDrawings}, {}}}},
       {"the close button is a request", {{just(Action::Close), {only(EventKind::CloseRequest)}}}},
       {"a close amid a burst of records while the game is busy is never lost",
        {{{Action::CloseAmidBurst, 0, 0, 0, kA, Modifier::None, kBurstTaps, "a"},

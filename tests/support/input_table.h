@@ -21,7 +21,9 @@
 // the queue, a full one folding its oldest move into the next; a close is never lost, not
 // even amid a burst of records while the game is busy. The openings: the engine's centring
 // is the pointer's first move, one MouseEnter at the centre whatever the activation's
-// timing.
+// timing. And one row of pacing: a game that draws only when gfxFramesShown moved (as the
+// README recommends) is shown each drawing, at the display's pace, the count starting at 1
+// on every driver.
 //
 // Thread rule: the test's thread.
 #pragma once
@@ -90,6 +92,7 @@ struct Action {
     MovesWhileBusy,   // while the game is busy: `count` moves of the pointer by (x, y) each
     Close,            // the window's close button
     CloseAmidBurst,   // while the game is busy: the close, then `count` taps of key
+    PacedDrawing,     // the game draws `drawings` frames, each when gfxFramesShown moved
   };
   Kind kind = MoveTo;
   int32_t x = 0;
@@ -101,6 +104,21 @@ struct Action {
   // Tap: what the layout types at that key with those modifiers, in UTF-8, as a browser's
   // KeyboardEvent.key has it ("Dead" for a dead key). A runner with a real layout ignores it.
   const char* typed = "";
+  int32_t drawings = 0;
+};
+
+// What a game paced by gfxFramesShown saw (Action::PacedDrawing). Each pass it holds the
+// frame as the engine's loop does and marks every row at the unlock; it fills the frame with
+// a new colour only in a pass that finds the count moved since its last drawing
+// (harness/input_probe/paced_drawing.h).
+struct Paced {
+  uint32_t shownAtOpen = 0;  // gfxFramesShown as gfxOpenWindow returned
+  int32_t drawn = 0;         // drawings made before the runner's bound of time
+  uint32_t moves = 0;        // how far the count moved meanwhile
+  uint32_t lastColour = 0;   // the last drawing's, 0x00RRGGBB
+  uint32_t windowShows = 0;  // what the window shows then, read back from the platform
+  uint32_t settled = 0;      // the count once the window had time to show the last drawing
+  uint32_t later = 0;        // and again a while later, nothing drawn or marked meanwhile
 };
 
 // One action and exactly the events it must give, in order; for CloseAmidBurst the events
@@ -177,6 +195,9 @@ class Runner {
   virtual void perform(const Action& action) = 0;
   // The events the game polls now: waits for `expected` of them, then until quiet.
   virtual std::vector<InputEvent> events(size_t expected) = 0;
+  // Runs the paced game of Action::PacedDrawing (harness/input_probe/paced_drawing.h) in the
+  // window opened last, leaving the events that come meanwhile waiting.
+  virtual Paced pace(int32_t drawings) = 0;
 };
 
 // Runs every row on a window of the runner's, checking each step (GoogleTest expectations).

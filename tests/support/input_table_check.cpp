@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ios>
 #include <string>
 
 #include "tests/support/input_event_matchers.h"
@@ -24,6 +25,19 @@ E move(int32_t x, int32_t y, int32_t dx, int32_t dy) {
 }
 E enter(int32_t x, int32_t y, int32_t dx, int32_t dy) {
   return {EventKind::MouseEnter, {x, y, dx, dy}};
+}
+
+// The paced game: the count starts at 1 (the first picture) on every driver and moves once
+// per frame shown; a game that draws at each move draws every frame shown, and the window
+// shows its last drawing; with nothing marked the count stays.
+void checkPaced(const Paced& paced, int32_t drawings) {
+  EXPECT_EQ(paced.shownAtOpen, 1u) << "the count after the open";
+  EXPECT_EQ(paced.drawn, drawings)
+      << "the count stopped moving: the game drew " << paced.drawn << " of its frames";
+  EXPECT_GE(paced.moves, static_cast<uint32_t>(drawings - 1)) << "drawn without a frame shown";
+  EXPECT_EQ(paced.windowShows, paced.lastColour)
+      << std::hex << "the window shows 0x" << paced.windowShows << ", drawn 0x" << paced.lastColour;
+  EXPECT_EQ(paced.later, paced.settled) << "frames counted while nothing changed";
 }
 
 // The burst's events: the queue full, one close among the key's.
@@ -77,6 +91,9 @@ void runRows(Runner& runner) {
       runner.perform(step.action);
       if (step.action.kind == Action::CloseAmidBurst) {
         checkBurst(step.action, runner.events(kQueueCapacity));
+      } else if (step.action.kind == Action::PacedDrawing) {
+        checkPaced(runner.pace(step.action.drawings), step.action.drawings);
+        EXPECT_EQ(runner.events(0), step.expected);
       } else {
         EXPECT_EQ(runner.events(step.expected.size()), step.expected);
       }

@@ -5,7 +5,8 @@
 //    "inactiveMove": [x, y],
 //    "rows": [{"name": ..., "layout": "us", "steps": [{"action": {"kind": "MoveTo",
 //              "x": .., "y": .., "button": .., "key": {"scancode": .., "code": "KeyA"},
-//              "modifiers": .., "count": .., "typed": "a"},
+//              "modifiers": .., "count": .., "typed": "a",
+//              "drawings": ..},
 //              "expected": [[kind, a, b, c, d], ...]}, ...]}, ...],
 //    "openings": [{"name": ..., "x": .., "y": .., "activation": "AtOnce"}, ...]}
 #include <cstdio>
@@ -50,6 +51,8 @@ const char* kindName(input_table::Action::Kind kind) {
       return "Close";
     case Action::CloseAmidBurst:
       return "CloseAmidBurst";
+    case Action::PacedDrawing:
+      return "PacedDrawing";
   }
   return "";
 }
@@ -90,9 +93,9 @@ int main() {
       std::printf(
           "%s\n   {\"action\": {\"kind\": \"%s\", \"x\": %d, \"y\": %d, \"button\": %d, "
           "\"key\": {\"scancode\": %d, \"code\": %s}, \"modifiers\": %d, \"count\": %d, "
-          "\"typed\": %s}, \"expected\": [",
+          "\"typed\": %s, \"drawings\": %d}, \"expected\": [",
           stepSeparator, kindName(a.kind), a.x, a.y, a.button, a.key.scancode,
-          quoted(a.key.code).c_str(), a.modifiers, a.count, quoted(a.typed).c_str());
+          quoted(a.key.code).c_str(), a.modifiers, a.count, quoted(a.typed).c_str(), a.drawings);
       const char* eventSeparator = "";
       for (const InputEvent& e : step.expected) {
         std::printf("%s[%d, %d, %d, %d, %d]", eventSeparator, e.kind, e.data[0], e.data[1],

@@ -26,7 +26,7 @@ class ScriptedAudio final : public eng::AudioDriver {
     opened.rate = rate_;
     opened.blockFrames = request.blockFrames;
     opened.device = "scripted";
-    openedAt_ = rtTimer();
+    openedAt_ = eng::audioDeviceClock();
     played_ = 0;
     capture.clear();
     return true;
@@ -58,7 +58,8 @@ class ScriptedAudio final : public eng::AudioDriver {
   // Up to the frames the engine's clock says have gone by since the open.
   void followClock() {
     if (source_ == nullptr) return;
-    const auto due = static_cast<int64_t>(std::floor((rtTimer() - openedAt_) * rate_));
+    const auto due =
+        static_cast<int64_t>(std::floor((eng::audioDeviceClock() - openedAt_) * rate_));
     if (due > played_) advance(due - played_);
   }
 

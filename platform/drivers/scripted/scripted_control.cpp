@@ -28,6 +28,34 @@ int32_t pendingEvents() {
   return eng::window_services::pendingEvents();
 }
 
+namespace {
+
+eng::PadInput& pads() {
+  return eng::window_services::host().input().pads();
+}
+
+}  // namespace
+
+void connectPad(int32_t handle, const std::string& name, const std::string& identity) {
+  pads().connected(handle, identity.empty() ? name : identity, name);
+}
+
+void disconnectPad(int32_t handle) {
+  pads().disconnected(handle);
+}
+
+void setPadButton(int32_t handle, int32_t button, bool down) {
+  pads().button(handle, button, down);
+}
+
+void setPadAxis(int32_t handle, int32_t axis, int32_t value) {
+  pads().axis(handle, axis, value);
+}
+
+void setFocus(bool focused) {
+  eng::window_services::host().input().focusChanged(focused);
+}
+
 void setPollHook(std::function<void(int32_t poll)> hook) {
   eng::scriptedDriver().pollHook = std::move(hook);
 }

@@ -34,6 +34,10 @@ std::string ScriptedDriver::open(const WindowRequest& request, WindowHost& host)
   }
   showTitle(request.title);
   host_ = &host;
+  // No platform focus here: pads count as focused until a test says otherwise.
+  host.input().pads().assumeFocused();
+  // The window's first picture, black, as every driver shows it at open.
+  host.frameShown();
   return {};
 }
 

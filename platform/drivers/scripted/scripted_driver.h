@@ -1,8 +1,8 @@
 // The scripted driver: no display and no window side of its own. The front end runs as for
 // any other driver; events come from scripted::postEvent, and the engine's gfx* calls are
-// recorded for tests (scripted.h). Its display is the frame buffer itself: every gfxUnlock
-// that releases the lock shows a frame (gfxFramesShown), so a game paced by frames shown
-// draws on every pass, the same in every run.
+// recorded for tests (scripted.h). Its display is the frame buffer itself: the open shows the
+// first picture and every gfxUnlock that releases the lock shows a frame (gfxFramesShown), so
+// a game paced by frames shown draws on every pass, the same in every run.
 //
 // Thread rule: the engine's (the test's) thread only, but for the title (setTitle may come
 // from any thread).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/drivers/sdl/pointer_position.h"
+#include "platform/drivers/sdl/sdl_video.h"
 #include "platform/drivers/sdl/window_placement.h"
 
 namespace eng::sdl {
@@ -127,7 +128,9 @@ bool FullscreenSwitch::atTarget() const {
   const WindowBox box = windowBox(window_);
   const bool fullSize = box.width == switching_->width && box.height == switching_->height;
   const bool fullPlace = box.x == switching_->x && box.y == switching_->y;
-  return switching_->toFullscreen ? fullSize && fullPlace : !fullSize && !fullPlace;
+  // On Wayland every place reads 0, 0: the size alone tells.
+  const bool leftPlace = !fullPlace || onWayland();
+  return switching_->toFullscreen ? fullSize && fullPlace : !fullSize && leftPlace;
 }
 
 // The switch is over (or took too long): the pointer back on its frame pixel, the pointer
@@ -138,7 +141,7 @@ void FullscreenSwitch::settle() {
   restore_.reset();
   const auto [x, y, width, height] = windowBox(window_);
   translator_.setWindowPosition(x, y);
-  if (done.pointer) {
+  if (done.pointer && !pointerOwnedByCompositor()) {
     // On the screen, not in the window: the window system may not have moved the window
     // yet where SDL already has it.
     const int screenX = x + placement_.windowX(done.pointer->x);

@@ -23,4 +23,10 @@ struct ScreenPoint {
 // The pointer's screen position; SDL's global one where the server cannot be asked.
 ScreenPoint pointerPosition(SDL_Window* window);
 
+// Whether a Wayland compositor owns the pointer: on SDL's Wayland driver, and for an X
+// client of Xwayland (asked of the server once per process). No warp moves it there, and only SDL's
+// own crossings are true: the position asked of the window system is the last one it saw over the
+// window.
+bool pointerOwnedByCompositor();
+
 }  // namespace eng::sdl

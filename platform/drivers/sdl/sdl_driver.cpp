@@ -5,7 +5,9 @@
 // with square pixels; full screen at a mode of the frame's size or scaled on the desktop's,
 // by flag, Alt+Enter or maximising (none with NoSwitch); pointer moves, crossings, focus,
 // five buttons, double clicks, both wheels, keys as PC set 1 with code page 437 characters,
-// the close button; pointer placement, hiding and confinement; the display's modes.
+// the close button; pointer placement, hiding and confinement; the display's modes; with
+// WindowFlags::Gamepads, SDL's game controllers (hot-plug, SDL's mapping database) and their
+// rumble.
 // Not possible here: hiding the pointer outside the window (SDL shows it there).
 //
 // Everything here runs on the engine's thread; SDL itself is only ever
@@ -20,6 +22,7 @@
 
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/sdl_display_modes.h"
+#include "platform/drivers/sdl/sdl_test_hook.h"
 #include "platform/drivers/sdl/sdl_window_thread.h"
 #include "platform/drivers/sdl/standard_error_capture.h"
 #include "platform/drivers/sdl/window_placement.h"
@@ -54,7 +57,8 @@ class SdlDriver final : public Driver {
 
   void setPointer(const PointerRequest& request) override {
     window_.call([&](SDL_Window* window) {
-      if (request.move) {
+      // The compositor's pointer stays where the user has it (see pointer_position.h).
+      if (request.move && !pointerOwnedByCompositor()) {
         // Frame pixels to the window's: the frame may be shown scaled.
         const FramePlacement& placement = window_.placement();
         const int toX = placement.windowX(request.x);
@@ -92,10 +96,22 @@ class SdlDriver final : public Driver {
   void wake() override { window_.wake(); }
 
   void setTitle(const std::string& title) override {
-    window_.call([&](SDL_Window* window) { SDL_SetWindowTitle(window, title.c_str()); });
+    window_.call([&](SDL_Window* window) {
+      SDL_SetWindowTitle(window, title.c_str());
+      xlib::showTitle(window, title);
+    });
+  }
+
+  bool rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds) override {
+    return window_.rumble(handle, low, high, milliseconds);
   }
 
   bool onWindowThread() const override { return window_.isWindowThread(); }
+
+  // The test hook (sdl_test_hook.h).
+  bool runOnWindowThread(const std::function<void()>& task) {
+    return window_.call([&](SDL_Window*) { task(); });
+  }
 
   void endingElsewhere() override {
     window_.abandonRequests();
@@ -113,9 +129,21 @@ class SdlDriver final : public Driver {
 
 namespace eng {
 
-Driver& activeDriver() {
+namespace {
+
+sdl::SdlDriver& sdlDriver() {
   static Immortal<sdl::SdlDriver> instance;
   return instance.get();
+}
+
+}  // namespace
+
+Driver& activeDriver() {
+  return sdlDriver();
+}
+
+bool sdl::runOnWindowThread(const std::function<void()>& task) {
+  return sdlDriver().runOnWindowThread(task);
 }
 
 }  // namespace eng
@@ -142,9 +170,11 @@ extern "C" const char* __lsan_default_options() {
 #if defined(__SANITIZE_THREAD__)
 // Race checking: SDL's PulseAudio back end uses libpulse on its audio thread and on its
 // thread that watches for devices, and the checker takes their reads of the server's socket
-// inside libpulse for a race; no engine code is on either side. Only races inside libpulse
-// are exempt.
+// inside libpulse for a race; no engine code is on either side. On Wayland SDL draws through
+// Mesa's software GL, whose own rendering threads share its fences with the thread that made
+// them; there too no engine code is on either side. Only races inside libpulse and inside
+// Mesa's software driver are exempt.
 extern "C" const char* __tsan_default_suppressions() {
-  return "race:libpulsecommon\nrace:libpulse.so\n";
+  return "race:libpulsecommon\nrace:libpulse.so\nrace:swrast_dri.so\n";
 }
 #endif

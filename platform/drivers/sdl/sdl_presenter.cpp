@@ -26,9 +26,10 @@ FramePlacement Presenter::setSurface(SDL_Surface* surface, int32_t frameWidth,
   copyAll_ = true;
   sendAll_ = true;
   count_ = 0;
-  shownValid_ = false;
+  joinRow_ = -1;
   if (!placement_.identity() || !sameFormat_) {
     shown_.resize(static_cast<size_t>(frameWidth) * static_cast<size_t>(frameHeight));
+    rowShown_.assign(static_cast<size_t>(frameHeight), 0);
   }
   if (!placement_.identity()) {
     sourceColumn_.resize(static_cast<size_t>(placement_.width));
@@ -48,13 +49,17 @@ FramePlacement Presenter::setSurface(SDL_Surface* surface, int32_t frameWidth,
   return placement_;
 }
 
+PixelRows Presenter::takeRowsToCopy(PixelRows changed) {
+  if (!copiesAll()) {
+    return changed;
+  }
+  copyAll_ = false;
+  return {0, placement_.frameHeight - 1};
+}
+
 void Presenter::copy(const uint32_t* pixels, PixelRows rows) {
   if (surface_ == nullptr || pixels == nullptr) {
     return;
-  }
-  if (copyAll_) {
-    rows = {0, placement_.frameHeight - 1};
-    copyAll_ = false;
   }
   const bool identity = placement_.identity();
   const int32_t frameWidth = placement_.frameWidth;
@@ -78,7 +83,9 @@ void Presenter::copy(const uint32_t* pixels, PixelRows rows) {
   const size_t lineBytes = static_cast<size_t>(lineWidth) * sizeof(uint32_t);
   const int bytesPerPixel = surface_->format->BytesPerPixel;
   uint8_t* const target = static_cast<uint8_t*>(surface_->pixels);
-  bool joined = false;
+  // Rows copied by the call before, up to the row before this one, run on into these.
+  bool joined = first == joinRow_;
+  joinRow_ = -1;
   for (int32_t y = first; y <= last; ++y) {
     const uint32_t* from = pixels + static_cast<size_t>(y) * frameWidth;
     if (direct) {
@@ -90,17 +97,21 @@ void Presenter::copy(const uint32_t* pixels, PixelRows rows) {
       std::memcpy(to, from, lineBytes);
       addRows(y, y + 1, lineWidth, joined);
       joined = true;
+      joinRow_ = y + 1;
       continue;
     }
     uint32_t* seen = shown_.data() + static_cast<size_t>(y) * frameWidth;
-    if (shownValid_ && std::memcmp(from, seen, rowBytes) == 0) {
+    uint8_t& valid = rowShown_[static_cast<size_t>(y)];
+    if (valid != 0 && std::memcmp(from, seen, rowBytes) == 0) {
       joined = false;
       continue;
     }
+    valid = 1;
     std::memcpy(seen, from, rowBytes);
     const int32_t top = identity ? y : placement_.y + firstRow_[static_cast<size_t>(y)];
     const int32_t bottom = identity ? y + 1 : placement_.y + firstRow_[static_cast<size_t>(y) + 1];
     if (top >= bottom) {
+      if (joined) joinRow_ = y + 1;
       continue;  // shrunk: this row is not shown
     }
     const uint32_t* line = from;
@@ -122,8 +133,8 @@ void Presenter::copy(const uint32_t* pixels, PixelRows rows) {
     }
     addRows(top, bottom, lineWidth, joined);
     joined = true;
+    joinRow_ = y + 1;
   }
-  shownValid_ = true;
   if (mustLock) {
     SDL_UnlockSurface(surface_);
   }
@@ -149,6 +160,7 @@ void Presenter::show(SDL_Window* window) {
   }
   sendAll_ = false;
   count_ = 0;
+  joinRow_ = -1;
 }
 
 }  // namespace eng::sdl

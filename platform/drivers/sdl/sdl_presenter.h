@@ -36,7 +36,7 @@ class Presenter {
   Presenter& operator=(const Presenter&) = delete;
 
   // A new surface (first use, size change), owned by whoever made it: filled black, every
-  // row to copy at the next copy() and the whole surface to send. Returns where the frame of
+  // row to copy (takeRowsToCopy) and the whole surface to send. Returns where the frame of
   // frameWidth x frameHeight shows in it. A null surface (none to be had) means nothing is
   // copied until the next one.
   FramePlacement setSurface(SDL_Surface* surface, int32_t frameWidth, int32_t frameHeight);
@@ -45,10 +45,15 @@ class Presenter {
   // The window lost its picture (exposed): the next show() sends the whole surface.
   void showAllNext() { sendAll_ = true; }
 
-  // Copies the frame rows `rows` (clamped into the frame and the surface; every row after a
-  // new surface) from pixels, frameWidth x frameHeight as given to setSurface, to the
-  // surface. Only rows that differ from what the surface shows are copied; they make the
-  // rectangles the next show() sends.
+  // Whether a new surface waits for every frame row, whatever changed.
+  bool copiesAll() const { return surface_ != nullptr && copyAll_; }
+  // The rows to copy for the changed ones: every row once after a new surface.
+  PixelRows takeRowsToCopy(PixelRows changed);
+
+  // Copies the frame rows `rows` (clamped into the frame and the surface) from pixels,
+  // frameWidth x frameHeight as given to setSurface, to the surface. Only rows that differ
+  // from what the surface shows are copied; they make the rectangles the next show() sends,
+  // rows copied by consecutive calls joined as by one.
   void copy(const uint32_t* pixels, PixelRows rows);
 
   // What the next show() sends: empty when it sends the whole surface or nothing.
@@ -57,7 +62,7 @@ class Presenter {
   bool sendsAll() const { return sendAll_; }
 
   // Sends the copied rows (or the whole surface) to the window the surface belongs to, then
-  // forgets them.
+  // forgets them. A picture whose copy stopped part way goes as far as it was copied.
   void show(SDL_Window* window);
 
  private:
@@ -71,11 +76,12 @@ class Presenter {
   bool copyAll_ = false;     // a new surface: every row to copy
   bool sendAll_ = false;     // the whole surface to send
   std::array<SDL_Rect, kMaxUpdateRects> rects_{};
-  size_t count_ = 0;  // rectangles of rects_ to send
+  size_t count_ = 0;      // rectangles of rects_ to send
+  int32_t joinRow_ = -1;  // the frame row after the last one copied, while they run on
   // The frame as last copied, row by row, where the surface cannot be compared with the
   // frame itself (scaled or in another pixel format):
   std::vector<uint32_t> shown_;
-  bool shownValid_ = false;            // shown_ holds that (false after a new surface)
+  std::vector<uint8_t> rowShown_;      // per frame row: shown_ holds it (none after a new surface)
   std::vector<int32_t> sourceColumn_;  // frame column shown by each picture column
   std::vector<int32_t> firstRow_;      // first picture row of each frame row, and the end
   std::vector<uint32_t> scaledRow_;    // one frame row, scaled to the picture's width

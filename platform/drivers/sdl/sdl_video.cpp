@@ -48,6 +48,13 @@ void setHints() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, kDoubleClickTimeMs);
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, kDoubleClickRadius);
+  // Wayland lets no client move the pointer. SDL would fake a warp with relative mode, which
+  // hides the pointer's leaving and reports made-up motion: the warp does nothing instead.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
+  // Nor can a client change the output's mode: SDL would offer the frame's size as one and
+  // stretch the window to the output. Only the desktop's size is offered, so full screen
+  // shows the frame scaled by the engine with square pixels, as without a matching mode.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_MODE_EMULATION, "0");
 }
 
 // After the video subsystem started: how the window surface is made, which SDL reads when
@@ -55,9 +62,7 @@ void setHints() {
 // renderer on software OpenGL costs far more when idle. The Wayland driver has no surface of
 // its own and gives none unless SDL may make it through a renderer.
 void chooseSurfacePath() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool wayland = driver != nullptr && std::string_view(driver) == "wayland";
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, wayland ? "1" : "0");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, onWayland() ? "1" : "0");
 }
 
 }  // namespace
@@ -103,6 +108,11 @@ SdlVideo::SdlVideo() {
              (display != nullptr ? "\"" + std::string(display) + "\"" : "unset") + "; " +
              (reasons.empty() ? std::string("no video driver") : reasons) + ")";
   }
+}
+
+bool onWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::string_view(driver) == "wayland";
 }
 
 SdlVideo::~SdlVideo() {

@@ -34,6 +34,11 @@ class SdlVideo {
   std::string error_;
 };
 
+// True while SDL's Wayland driver runs: no client moves the pointer there (a warp does
+// nothing), and SDL never learns where its window is (it says 0, 0).
+// Thread rule: any thread that may call SDL while the video subsystem runs.
+bool onWayland();
+
 struct SdlWindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };

@@ -14,6 +14,7 @@
 
 #include "platform/drivers/sdl/fullscreen_switch.h"
 #include "platform/drivers/sdl/sdl_input.h"
+#include "platform/drivers/sdl/sdl_pads.h"
 #include "platform/drivers/sdl/sdl_presenter.h"
 #include "platform/drivers/sdl/sdl_video.h"
 #include "platform/drivers/sdl/window_changes.h"
@@ -36,10 +37,16 @@ constexpr int kMaxDisplayHz = 1000;
 // SDL's wait without a time limit.
 constexpr int kWaitForever = -1;
 
-int waitMilliseconds(Clock::time_point until, Clock::duration period) {
+// SDL's wait until the window side's next refresh: without a time limit while it waits for
+// changes (and a wake can end the wait), else up to the refresh (at once when it is due).
+int waitMilliseconds(std::optional<Clock::time_point> until, Clock::duration period, bool wakes) {
+  if (!until) {
+    if (wakes) return kWaitForever;
+    until = Clock::now() + period;  // without wakes, changes are looked for every period
+  }
   // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-  // Bounded by the refresh period, so requests never wait longer than one tick.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
+  // Bounded by the refresh period, so requests never wait longer than one period.
   const auto most = std::chrono::ceil<std::chrono::milliseconds>(period);
   return static_cast<int>(std::clamp<int64_t>(left.count(), 0, most.count()));
 }
@@ -81,7 +88,7 @@ class WindowThread::WakeRegistration {
 class WindowThread::Loop {
  public:
   Loop(WindowThread& owner, SDL_Window* window, const WindowSettings& settings, Uint32 wakeEvent,
-       bool managed)
+       bool managed, bool padsRunning)
       : owner_(owner),
         window_(window),
         canSwitch_((settings.flags & WindowFlags::NoSwitch) == 0),
@@ -91,9 +98,17 @@ class WindowThread::Loop {
         translator_(*owner.host_),
         switch_(window, translator_, owner.placement_, managed),
         changes_(window, translator_, switch_, [this] { takeSurface(); }) {
+    frame_.setRefreshPeriod(period_);
     owner_.host_->keepPosts(true);
+    if (padsRunning) {
+      pads_.emplace(*owner.host_);
+      owner_.pads_ = &*pads_;
+    }
   }
-  ~Loop() { owner_.host_->keepPosts(false); }
+  ~Loop() {
+    owner_.pads_ = nullptr;
+    owner_.host_->keepPosts(false);
+  }
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
 
@@ -109,43 +124,33 @@ class WindowThread::Loop {
     if (!takeSurface()) {
       return false;
     }
-    presenter_.copy(frame_.pixels(), frame_.takeChangedRows());
+    presenter_.copy(frame_.pixels(), presenter_.takeRowsToCopy(frame_.takeChangedRows()));
     presenter_.show(window_);
     owner_.host_->frameShown();
     // Nothing is left to show: the engine's first drawing wakes the window at once.
-    frame_.refreshDue(true);
+    frame_.waitForChanges();
     return true;
   }
 
   // Nothing here waits on the display server while holding the frame buffer: events are
   // pumped and handled (pointer queries, surfaces, full-screen switches) without the lock,
   // what the input rules make of them is kept (WindowHost::keepPosts), and under the lock
-  // only kept events are posted and changed rows copied; the window is sent its picture
-  // after the unlock.
+  // only kept events are posted and changed rows copied, band by band; the window is sent
+  // its picture after the unlock. Events are posted as they come; rows are copied only when
+  // the frame's cadence says a frame is due (FrameBuffer::refreshDue), so however fast input
+  // comes, the window compares the marked rows at most once a refresh period.
   void run(const std::stop_token& stop) {
     const auto interrupted = [&] { return stop.stop_requested() || owner_.requests_.pending(); };
-    auto nextTick = Clock::now() + period_;
     bool batch = false;  // events were handled and wait for the lock to be posted
     while (!stop.stop_requested()) {
       owner_.requests_.serve();
       if (!batch) {
-        batch = waitAndHandle(nextTick);
+        batch = waitAndHandle();
       }
-      const bool tick = Clock::now() >= nextTick;
-      // Checked on every turn: a wake for changes is served between ticks.
-      const bool refreshDue = frame_.refreshDue(tick) || (tick && presentAll_);
-      if (tick) {
-        // A steady cadence: the next tick a period after this one was due, not after the
-        // time this one took; after a stall it starts again from now.
-        nextTick += period_;
-        if (nextTick <= Clock::now()) {
-          nextTick = Clock::now() + period_;
-        }
-      } else if (refreshDue) {
-        nextTick = Clock::now() + period_;
-      }
+      // A new surface or a lost picture is the window's own need: seen to at once.
+      const bool due = frame_.refreshDue() || windowNeedsPicture();
       // A request served above may have told the input rules something to post.
-      if (!batch && !refreshDue && !owner_.host_->hasKept()) {
+      if (!batch && !due && !owner_.host_->hasKept()) {
         continue;
       }
       if (presenter_.hasSurface()) {
@@ -161,9 +166,17 @@ class WindowThread::Loop {
       }
       owner_.host_->postKept();
       batch = false;
-      const PixelRows rows = frame_.takeChangedRows();
-      presenter_.copy(frame_.pixels(), rows);
-      frame_.unlockForWindow();
+      PixelRows rows;
+      bool copied = true;  // every row to copy was copied (the lock is held then)
+      if (due) {
+        rows = frame_.takeChangedRows();
+        copied =
+            frame_.copyInBands(presenter_.takeRowsToCopy(rows), interrupted,
+                               [&](PixelRows band) { presenter_.copy(frame_.pixels(), band); });
+      }
+      if (copied) {
+        frame_.unlockForWindow();
+      }
       if (presentAll_) {
         presenter_.showAllNext();
         presentAll_ = false;
@@ -171,7 +184,7 @@ class WindowThread::Loop {
       // A frame is shown when the window is up to date with marked rows, whether or not
       // they differed from what it showed: a game that drew the same picture again is shown
       // it too, and may draw the next.
-      const bool shown = presenter_.hasSurface() && !rows.empty();
+      const bool shown = copied && presenter_.hasSurface() && !rows.empty();
       presenter_.show(window_);
       if (shown) {
         owner_.host_->frameShown();
@@ -180,15 +193,16 @@ class WindowThread::Loop {
   }
 
  private:
-  // Waits for events until the next tick and handles them all; true when there were any.
-  // Wakes as soon as an event arrives, so events are posted without waiting for a tick.
+  bool windowNeedsPicture() const { return presentAll_ || presenter_.copiesAll(); }
+
+  // Waits for events until the next refresh and handles them all; true when there were any.
+  // Wakes as soon as an event arrives, so events are posted without waiting for a refresh.
   // With nothing to show and wakes working, it waits for an event or a wake alone.
-  bool waitAndHandle(Clock::time_point nextTick) {
-    const bool idle = wakeEvent_ != 0 && !presentAll_ && frame_.waitingForChanges();
+  bool waitAndHandle() {
+    const int wait =
+        windowNeedsPicture() ? 0 : waitMilliseconds(frame_.nextRefresh(), period_, wakeEvent_ != 0);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, idle ? kWaitForever : waitMilliseconds(nextTick, period_)) ==
-            0 ||
-        event.type == wakeEvent_) {
+    if (SDL_WaitEventTimeout(&event, wait) == 0 || event.type == wakeEvent_) {
       return false;
     }
     handle(event);
@@ -203,6 +217,9 @@ class WindowThread::Loop {
   // Without the lock; the host keeps what the input rules make of the event.
   void handle(const SDL_Event& event) {
     if (event.type == wakeEvent_) {
+      return;
+    }
+    if (pads_ && pads_->translate(event)) {
       return;
     }
     changes_.settleIfOverdue();
@@ -293,9 +310,10 @@ class WindowThread::Loop {
   InputTranslator translator_;
   FullscreenSwitch switch_;
   Presenter presenter_;
-  bool presentAll_ = false;      // the window lost its picture (exposed)
-  bool swallowEnterUp_ = false;  // Enter went down as the full-screen switch
-  WindowChanges changes_;        // after switch_ and translator_, which it uses
+  bool presentAll_ = false;            // the window lost its picture (exposed)
+  bool swallowEnterUp_ = false;        // Enter went down as the full-screen switch
+  WindowChanges changes_;              // after switch_ and translator_, which it uses
+  std::optional<PadTranslator> pads_;  // with WindowFlags::Gamepads
 };
 std::string WindowThread::open(const WindowSettings& settings, WindowHost& host) {
   host_ = &host;
@@ -339,6 +357,14 @@ bool WindowThread::call(const std::function<void(SDL_Window*)>& task) {
                           host_->frame().wake();
                           wake();
                         });
+}
+
+bool WindowThread::rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds) {
+  bool taken = false;
+  call([&](SDL_Window*) {
+    taken = pads_ != nullptr && pads_->rumble(handle, low, high, milliseconds);
+  });
+  return taken;
 }
 
 void WindowThread::wake() {
@@ -386,6 +412,14 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     opened.set_value(video.error());
     return;
   }
+  // Pads only for a window that asks: the subsystem opens input devices and, with a pad
+  // open, has SDL poll its events every millisecond. Without it, no pads, and no failure.
+  bool padsRunning = false;
+  if ((settings.flags & WindowFlags::Gamepads) != 0) {
+    // What the player does while the window is not active is the pad rules' to judge.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    padsRunning = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  }
   const Uint32 registered = SDL_RegisterEvents(1);
   const Uint32 wakeEvent = registered == static_cast<Uint32>(-1) ? 0 : registered;
   const WakeRegistration wake(*this, wakeEvent);
@@ -410,6 +444,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     return;
   }
   window_ = window.get();
+  xlib::showTitle(window.get(), settings.title);
   if ((windowFlags & SDL_WINDOW_RESIZABLE) != 0) {
     // However far the user or the manager enlarges it, its surface stays within the sizes
     // a frame may have.
@@ -430,7 +465,7 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     SDL_SetWindowInputFocus(window.get());
   }
   SDL_StartTextInput();
-  Loop loop(*this, window.get(), settings, wakeEvent, managed);
+  Loop loop(*this, window.get(), settings, wakeEvent, managed, padsRunning);
   if (coverItself) {
     loop.coverDisplay();
   }

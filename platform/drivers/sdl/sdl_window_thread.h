@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/drivers/sdl/sdl_pads.h"
 #include "platform/window/driver.h"
 
 namespace eng::sdl {
@@ -70,6 +71,9 @@ class WindowThread {
   // serves a request or shows changes now rather than at its next tick. Posts no InputEvent.
   void wake();
 
+  // Engine's thread: the motors of the pad with SDL instance id handle; whether SDL took it.
+  bool rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds);
+
   // Window thread (the tasks it runs for call()): where the frame shows in the window now,
   // for mapping frame pixels to window pixels.
   const FramePlacement& placement() const { return placement_; }
@@ -82,8 +86,9 @@ class WindowThread {
 
   WindowHost* host_ = nullptr;  // set by open() before the thread starts
   RequestChannel requests_;
-  SDL_Window* window_ = nullptr;  // the window thread's, for the tasks it serves
-  FramePlacement placement_;      // the window thread's, kept by its loop
+  SDL_Window* window_ = nullptr;   // the window thread's, for the tasks it serves
+  FramePlacement placement_;       // the window thread's, kept by its loop
+  PadTranslator* pads_ = nullptr;  // the window thread's: its loop's, with pads running
   // SDL event type that only wakes the window thread; the window thread sets it while SDL
   // runs (WakeRegistration).
   std::mutex wakeMutex_;  // guards wakeEvent_, so no wake reaches SDL as it shuts down

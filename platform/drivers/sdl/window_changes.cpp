@@ -114,6 +114,11 @@ bool WindowChanges::motion(const SDL_Event& event) {
 }
 
 bool WindowChanges::crossing(const SDL_Event& event) {
+  // The compositor's own crossings, which are exact: the window system's pointer stays where
+  // it last was over the window, which would make every leave look still.
+  if (pointerOwnedByCompositor()) {
+    return false;
+  }
   if (!lastPointer_) {
     return false;  // the first crossing, as the window opens under the pointer or it comes in
   }

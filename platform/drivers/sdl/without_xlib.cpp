@@ -26,8 +26,14 @@ std::optional<ScreenPoint> pointer(SDL_Window*) {
   return std::nullopt;
 }
 
+std::optional<bool> xwayland() {
+  return std::nullopt;
+}
+
 std::optional<WindowBox> onScreen(SDL_Window*) {
   return std::nullopt;
 }
+
+void showTitle(SDL_Window*, const std::string&) {}
 
 }  // namespace eng::sdl::xlib

@@ -1,26 +1,40 @@
-// The web driver: the program runs on a worker (-sPROXY_TO_PTHREAD), the browser's main
-// thread plays the window thread. The page (page/engine_page.js) owns the canvas and the DOM
-// listeners; this file is the driver's both halves:
+// The web driver, in either of the two programs a web build makes of a game (the page picks
+// one):
+//
+//   with threads     the program runs on a worker (-sPROXY_TO_PTHREAD), the browser's main
+//                    thread plays the window thread; needs a cross-origin isolated page.
+//   without threads  the program runs on the browser's main thread (-sASYNCIFY); each 1 ms
+//                    sleep of the main loop suspends it and gives the browser its turn, and
+//                    the window side runs in those turns, while the engine holds no lock.
+//
+// The page (page/engine_page.js) owns the canvas and the DOM listeners; this file is the
+// driver's both halves:
 //
 //   engine's thread  open, close, setPointer, listModes and wake hand their work to the main
-//                    thread (synchronously, but for wake) and touch no main-thread state.
+//                    thread (synchronously, but for wake; without threads they are on it)
+//                    and touch no main-thread state.
 //   main thread      the exported engine_web_* functions the page calls: raw input records and
 //                    the refresh. It never waits for the frame: it try-locks it, and when that
 //                    fails it asks the page to come back in a millisecond.
 //
-// WindowFlags::VSync: the page refreshes at each frame the browser draws
-// (requestAnimationFrame), in step with the display; otherwise every 10 ms.
+// The refresh: the driver tells the page when to come back (refresh's result); the page
+// comes back then on a timer, or with WindowFlags::VSync at the next frame the browser
+// draws (requestAnimationFrame), in step with the display.
 //
 // The exit step runs on the main thread too (the runtime proxies exit there, after the
 // program's thread has stopped), so close() works from either side.
 //
-// Implemented: a canvas of the frame's size, changed rows drawn with putImageData about every
-// 10 ms while rows change and at once after a still spell; moves over the canvas (and outside
+// Implemented: a canvas of the frame's size, changed rows drawn with putImageData at most
+// every 10 ms while rows change and at once after a still spell; moves over the canvas (and outside
 // it while a button pressed on it is held), crossings, the page's focus, five buttons, double
 // clicks, both wheels (deltas collected into steps of 120 pixels, a line or a page, the rest
 // kept), keys as PC set 1 scancodes from KeyboardEvent.code with the code page 437 character
 // from KeyboardEvent.key (AltGr and the right Alt type); the page's Close button as the close
-// request; the title as document.title.
+// request; the title as document.title; with WindowFlags::Gamepads, pads in the standard
+// mapping from navigator.getGamepads(), polled at each frame the browser draws (a browser
+// lists a pad only after its first button press, and only on a secure page: https or
+// localhost), and their rumble where the browser has vibrationActuator (Chromium; not
+// Firefox).
 // Not possible in a page:
 // - Moving the pointer: gfxSetPointer's position is ignored, so the engine's centring at start
 //   does nothing; the first move over the canvas reports where the pointer really is.
@@ -35,13 +49,17 @@
 // - Keeping every key: Ctrl and Meta combinations, F5, F11 and F12 still work in the browser
 //   (the program sees the key as well); a key pressed with Ctrl, Alt or Meta types no
 //   character.
-// - Growing its memory: it keeps what it was built with (ENGINE_WEB_MEMORY_BYTES, 64 MiB
-//   unless the build sets another size; shared memory does not grow cheaply under threads),
-//   so with 64 MiB a window much larger than 2000 x 2000 pixels stops the program and the
-//   page shows why.
+// - Growing its memory under threads: that program keeps what it was built with
+//   (ENGINE_WEB_MEMORY_BYTES, 64 MiB unless the build sets another size; shared memory does
+//   not grow cheaply), so with 64 MiB a window much larger than 2000 x 2000 pixels stops it
+//   and the page shows why. The program without threads grows its memory as it needs.
+// - Running at full pace in a hidden tab without threads: browsers slow the timers of a page
+//   that is not shown (to about one a second), and with them the main loop's passes.
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +73,16 @@ namespace {
 
 // Alpha of every canvas pixel: the frame has none, the canvas shows it opaque.
 constexpr uint32_t kOpaque = 0xFF000000u;
+// How often the window shows a frame: the desktop drivers' 10 ms, or with VSync a 60 Hz
+// display's frame less a quarter, since the browser's frame callbacks come a little early
+// or late and each must find a frame due.
+constexpr auto kRefreshPeriod = std::chrono::milliseconds(10);
+constexpr auto kDisplayFramePeriod = std::chrono::microseconds(1'000'000 / 60 * 3 / 4);
+// refresh's answers to the page besides milliseconds until the next refresh (its page,
+// engine_page.js, has the same values): only when woken, or the frame was busy (come back
+// in a millisecond, the engine's sleep, whatever the cadence).
+constexpr int32_t kUntilWoken = -1;
+constexpr int32_t kBusy = -2;
 // Bits per pixel of the one full-screen size a browser offers (the screen's own).
 constexpr int32_t kScreenDepth = 32;
 
@@ -66,14 +94,26 @@ uint32_t canvasPixel(uint32_t frame) {
 }  // namespace
 
 // The page's side, called on the main thread only.
-EM_JS(void, engine_web_page_open, (int width, int height, const char* title, int vsync),
-      { enginePage.open(width, height, UTF8ToString(title), vsync != 0); });
+EM_JS(void, engine_web_page_open,
+      (int width, int height, const char* title, int vsync, int gamepads),
+      { enginePage.open(width, height, UTF8ToString(title), vsync != 0, gamepads != 0); });
 EM_JS(void, engine_web_page_close, (), { enginePage.close(); });
 EM_JS(void, engine_web_page_present, (const void* rgba, int firstRow, int rowCount),
       { enginePage.present(rgba, firstRow, rowCount); });
 EM_JS(void, engine_web_page_retry_soon, (), { enginePage.retrySoon(); });
 
 namespace {
+
+// Runs work on the browser's main thread and returns when it is done: at once when the caller
+// is on it (the program without threads, or the exit step). Through the page's script, which
+// both programs have, rather than the threads library's proxy, which only one has.
+void onMainThread(void (*work)()) {
+  if (emscripten_is_main_runtime_thread()) {
+    work();
+  } else {
+    MAIN_THREAD_EM_ASM({ getWasmTableEntry($0)(); }, reinterpret_cast<intptr_t>(work));
+  }
+}
 
 class WebDriver final : public Driver {
  public:
@@ -87,24 +127,25 @@ class WebDriver final : public Driver {
     height_ = request.height;
     title_ = request.title;
     vsync_ = (request.flags & WindowFlags::VSync) != 0;
+    gamepads_ = (request.flags & WindowFlags::Gamepads) != 0;
     canvas_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kOpaque);
-    emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, openOnMainThread);
+    onMainThread(openOnMainThread);
     return {};
   }
 
-  void close() override {
-    if (emscripten_is_main_runtime_thread()) {
-      closeOnMainThread();
-    } else {
-      emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, closeOnMainThread);
-    }
-  }
+  void close() override { onMainThread(closeOnMainThread); }
 
   // The browser moves no pointer for a page: the position is not used. Hiding works over the
   // canvas; confining takes the pointer lock, which the browser grants only after a click.
   void setPointer(const PointerRequest& request) override {
     MAIN_THREAD_EM_ASM({ enginePage.setPointer($0 != 0, $1); }, request.visible ? 1 : 0,
                        request.clip);
+  }
+
+  // The pad's vibrationActuator, where the browser has one.
+  bool rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds) override {
+    return MAIN_THREAD_EM_ASM_INT({ return enginePage.rumble($0, $1, $2, $3) ? 1 : 0; }, handle,
+                                  low, high, milliseconds) != 0;
   }
 
   // The page's title: what the browser shows on its tab.
@@ -119,6 +160,7 @@ class WebDriver final : public Driver {
     return {DisplayMode{width, height, kScreenDepth}};
   }
 
+  // Without threads this runs inside the engine's pass; the page refreshes in its next turn.
   void wake() override {
     MAIN_THREAD_ASYNC_EM_ASM({
       if (globalThis.enginePage) enginePage.wake();
@@ -130,26 +172,38 @@ class WebDriver final : public Driver {
 
   // ---- Main thread ----
 
-  // Whether the page should keep its refresh tick running: false while the frame waits for
-  // changes, which then come with a wake.
-  bool refresh(bool tick) {
+  // Posts what input waits and, when the frame's cadence says one is due, shows a frame.
+  // Returns when the page should come back: in so many milliseconds, kUntilWoken while the
+  // frame waits for changes (they come with a wake), or kBusy.
+  int32_t refresh() {
     if (!open_) {
-      return false;
+      return kUntilWoken;
     }
     FrameBuffer& frame = host_->frame();
-    const bool due = frame.refreshDue(tick);
+    const bool due = frame.refreshDue();
     if (!due && !host_->hasKept()) {
-      return !frame.waitingForChanges();
+      return untilNextRefresh();
     }
     if (!frame.tryLockForWindow()) {
-      engine_web_page_retry_soon();
-      return true;
+      return kBusy;
     }
     host_->postKept();
-    const PixelRows rows = due ? copyRows(frame.takeChangedRows()) : PixelRows{};
-    frame.unlockForWindow();
-    show(rows);
-    return !frame.waitingForChanges();
+    PixelRows rows;
+    PixelRows converted;
+    bool copied = true;
+    if (due) {
+      rows = frame.takeChangedRows();
+      // This thread never waits for the engine's: when the engine wants the frame between
+      // bands, the rest is given back and drawn when the page comes back.
+      copied = frame.copyInBands(
+          rows, [] { return true; },
+          [&](PixelRows band) { converted = converted.merged(copyRows(band)); });
+    }
+    if (copied) {
+      frame.unlockForWindow();
+    }
+    show(converted, copied && !rows.empty());
+    return copied ? untilNextRefresh() : kBusy;
   }
 
   void input(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -166,6 +220,13 @@ class WebDriver final : public Driver {
     }
   }
 
+  void pad(int32_t record, int32_t index, int32_t a, double value, const char* id) {
+    if (open_) {
+      input_.addPad(host_->input(), record, index, a, value, id);
+      flushInput();
+    }
+  }
+
  private:
   static void openOnMainThread() { driver().openOnMain(); }
   static void closeOnMainThread() { driver().closeOnMain(); }
@@ -175,16 +236,31 @@ class WebDriver final : public Driver {
     // The rules are told at once, without the frame's lock; what they make waits for it.
     host_->keepPosts(true);
     input_.reset();
-    engine_web_page_open(width_, height_, title_.c_str(), vsync_ ? 1 : 0);
+    engine_web_page_open(width_, height_, title_.c_str(), vsync_ ? 1 : 0, gamepads_ ? 1 : 0);
     // The first picture, every row, while the engine's thread waits for open to return; the
     // engine's first drawing then wakes the page.
     FrameBuffer& frame = host_->frame();
+    frame.setRefreshPeriod(
+        vsync_ ? std::chrono::duration_cast<FrameBuffer::Clock::duration>(kDisplayFramePeriod)
+               : kRefreshPeriod);
     if (frame.tryLockForWindow()) {
       const PixelRows rows = copyRows(frame.takeChangedRows());
-      frame.refreshDue(true);
       frame.unlockForWindow();
-      show(rows);
+      show(rows, !rows.empty());
+      frame.waitForChanges();
     }
+  }
+
+  // Milliseconds until the frame's next refresh, rounded up; kUntilWoken while it waits for
+  // changes.
+  int32_t untilNextRefresh() const {
+    const auto next = host_->frame().nextRefresh();
+    if (!next) {
+      return kUntilWoken;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*next - FrameBuffer::Clock::now());
+    return static_cast<int32_t>(std::max<int64_t>(left.count(), 0));
   }
 
   void closeOnMain() {
@@ -223,10 +299,13 @@ class WebDriver final : public Driver {
     return rows;
   }
 
-  // After the lock is released: the canvas copy is the main thread's own.
-  void show(PixelRows rows) {
+  // After the lock is released (the canvas copy is the main thread's own): draws rows; a
+  // frame is shown when they brought the canvas up to date with the rows marked changed.
+  void show(PixelRows rows, bool frameComplete) {
     if (!rows.empty()) {
       engine_web_page_present(canvas_.data(), rows.first, rows.last - rows.first + 1);
+    }
+    if (frameComplete) {
       host_->frameShown();
     }
   }
@@ -236,7 +315,8 @@ class WebDriver final : public Driver {
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::string title_;
-  bool vsync_ = false;  // refresh at the browser's frames (WindowFlags::VSync)
+  bool vsync_ = false;     // refresh at the browser's frames (WindowFlags::VSync)
+  bool gamepads_ = false;  // the page polls the gamepads (WindowFlags::Gamepads)
   // RGBA rows as the canvas shows them: the main thread's while the window is open.
   std::vector<uint32_t> canvas_;
 
@@ -267,8 +347,8 @@ ENGINE_DRIVER_DEFINITION(web)
 // The page's calls, on the main thread.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int engine_web_refresh(int tick) {
-  return eng::web::WebDriver::driver().refresh(tick != 0) ? 1 : 0;
+EMSCRIPTEN_KEEPALIVE int engine_web_refresh() {
+  return eng::web::WebDriver::driver().refresh();
 }
 
 EMSCRIPTEN_KEEPALIVE void engine_web_input(int record, int a, int b, int c, int d) {
@@ -278,6 +358,11 @@ EMSCRIPTEN_KEEPALIVE void engine_web_input(int record, int a, int b, int c, int 
 EMSCRIPTEN_KEEPALIVE void engine_web_key(int record, const char* code, const char* key,
                                          int modifiers) {
   eng::web::WebDriver::driver().key(record, code, key, modifiers);
+}
+
+EMSCRIPTEN_KEEPALIVE void engine_web_pad(int record, int index, int a, double value,
+                                         const char* id) {
+  eng::web::WebDriver::driver().pad(record, index, a, value, id);
 }
 
 }  // extern "C"

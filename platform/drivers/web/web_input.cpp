@@ -2,6 +2,10 @@
 
 #include "platform/drivers/web/web_keys.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 namespace eng::web {
 
 namespace {
@@ -37,7 +41,45 @@ int32_t eventKindOfKey(int32_t record) {
   }
 }
 
+// The standard mapping's buttons in its order; the triggers (6 and 7) are the engine's axes.
+constexpr int32_t kStandardButtons[] = {
+    PadButton::A,
+    PadButton::B,
+    PadButton::X,
+    PadButton::Y,
+    PadButton::LeftShoulder,
+    PadButton::RightShoulder,
+    0,
+    0,
+    PadButton::Back,
+    PadButton::Start,
+    PadButton::LeftStick,
+    PadButton::RightStick,
+    PadButton::DPadUp,
+    PadButton::DPadDown,
+    PadButton::DPadLeft,
+    PadButton::DPadRight,
+    PadButton::Guide,
+};
+constexpr int32_t kStandardButtonCount =
+    static_cast<int32_t>(sizeof(kStandardButtons) / sizeof(kStandardButtons[0]));
+
 }  // namespace
+
+int32_t padButtonOf(int32_t standardIndex) {
+  return standardIndex >= 0 && standardIndex < kStandardButtonCount
+             ? kStandardButtons[standardIndex]
+             : 0;
+}
+
+int32_t padAxisValue(int32_t axis, double value) {
+  // NaN (a browser's broken pad) reads as the middle.
+  const double v = std::isnan(value) ? 0.0 : std::clamp(value, -1.0, 1.0);
+  if (axis == PadAxis::LeftTrigger || axis == PadAxis::RightTrigger) {
+    return static_cast<int32_t>(std::lround(std::max(v, 0.0) * kPadAxisMax));
+  }
+  return static_cast<int32_t>(std::lround(v * (v < 0 ? -kPadAxisMin : kPadAxisMax)));
+}
 
 void DomInput::reset() {
   rest_[0] = rest_[1] = 0;
@@ -104,6 +146,32 @@ void DomInput::addKey(InputState& rules, int32_t record, std::string_view code,
   // A release types nothing.
   const int32_t character = kind == EventKind::KeyUp ? 0 : domKeyCharacter(key);
   rules.key(kind, domScancode(code), character, modifiers);
+}
+
+void DomInput::addPad(InputState& rules, int32_t record, int32_t index, int32_t a, double value,
+                      std::string_view id) {
+  PadInput& pads = rules.pads();
+  switch (record) {
+    case DomRecord::PadConnect:
+      // The id tells the same pad again: browsers give it no serial.
+      pads.connected(index, std::string(id), std::string(id));
+      break;
+    case DomRecord::PadDisconnect:
+      pads.disconnected(index);
+      break;
+    case DomRecord::PadButton:
+      if (padButtonOf(a) != 0) {
+        pads.button(index, padButtonOf(a), value != 0);
+      }
+      break;
+    case DomRecord::PadAxis:
+      if (a >= 0 && a < kPadAxes) {
+        pads.axis(index, a, padAxisValue(a, value));
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace eng::web

@@ -1,6 +1,6 @@
 // The page's raw DOM input records told to the front end's input rules (input_state.h) as
 // facts: where the pointer is, crossings of the canvas, the page's focus, buttons and double
-// clicks, wheel deltas collected into steps, keys, the page's close button.
+// clicks, wheel deltas collected into steps, keys, the page's close button, and gamepads.
 //
 // Thread rule: the browser's main thread only (the driver's window side, which owns it). The
 // main thread may not wait for the frame's lock, so the host keeps what the rules make of
@@ -30,6 +30,10 @@ enum : int32_t {
   KeyDown = 10,    // keys come through addKey
   KeyUp = 11,
   KeyRepeat = 12,
+  PadConnect = 13,     // pads come through addPad: the browser's index, its id
+  PadDisconnect = 14,  // the browser's index
+  PadButton = 15,      // index, standard-mapping button index, 1 down or 0 up
+  PadAxis = 16,        // index, PadAxis, the browser's value (-1 to 1, triggers 0 to 1)
 };
 }  // namespace DomRecord
 
@@ -37,6 +41,13 @@ enum : int32_t {
 namespace DomDeltaMode {
 enum : int32_t { Pixel = 0, Line = 1, Page = 2 };
 }
+
+// The browser's axis values as the engine's: -1 to 1 onto -32768 to 32767 (0 stays 0, each
+// end its end), and a trigger's 0 to 1 onto 0 to 32767; rounded to the nearest.
+int32_t padAxisValue(int32_t axis, double value);
+// A standard-mapping button index as a PadButton bit; 0 for the triggers (which are axes
+// here) and for indexes beyond the mapping.
+int32_t padButtonOf(int32_t standardIndex);
 
 class DomInput {
  public:
@@ -56,6 +67,12 @@ class DomInput {
   // modified key types. F10 and Alt are dropped here, as on the desktop.
   void addKey(InputState& rules, int32_t record, std::string_view code, std::string_view key,
               int32_t modifiers);
+  // One gamepad record (DomRecord::PadConnect to PadAxis) with the browser's index of the pad,
+  // a (a button's standard index or a PadAxis), value (1 or 0 for a button, the browser's
+  // value for an axis) and, for a connection, the pad's id, which names it and tells it again
+  // when it comes back.
+  void addPad(InputState& rules, int32_t record, int32_t index, int32_t a, double value,
+              std::string_view id);
   // Forgets the wheels' parts of a step: a new window.
   void reset();
 

@@ -1,4 +1,5 @@
-// The Win32 driver, written against the Win32 API alone (user32, gdi32).
+// The Win32 driver, written against the Win32 API alone (user32, gdi32; XInput, loaded when
+// the window asks for pads).
 //
 // Implemented: a window of the frame's size, its drawing area centred, titled with the
 // program file's name; changed rows shown about every 10 ms and at once after a still spell
@@ -8,7 +9,10 @@
 // switch); moves with TrackMouseEvent for leaving, moves outside while a button pressed on
 // the window is held, focus, five buttons, double clicks, both wheels, keys as PC set 1 from
 // the message's scan code with code page 437 characters, the close button as a request;
-// pointer placement, hiding and confinement; the display's modes (EnumDisplaySettings).
+// pointer placement, hiding and confinement; the display's modes (EnumDisplaySettings); the
+// title set at any time (SetWindowTextW, on the window thread); with WindowFlags::Gamepads,
+// XInput's four pads polled on the window thread (hot-plug, rumble; XInput gives no names
+// and no Guide button).
 // Not possible here: nothing the other desktop driver has; a window being dragged or sized
 // by the user shows no new rows until it is let go (the system's own move loop runs then).
 //
@@ -49,6 +53,12 @@ class Win32Driver final : public Driver {
   }
 
   void wake() override { window_.wake(); }
+
+  bool rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds) override {
+    return window_.rumble(handle, low, high, milliseconds);
+  }
+
+  void setTitle(const std::string& title) override { window_.setTitle(title); }
 
   bool onWindowThread() const override { return window_.isWindowThread(); }
 

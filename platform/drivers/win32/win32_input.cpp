@@ -29,6 +29,11 @@ void MessageInput::keep(const Fact& fact) {
 void MessageInput::flushKey(int32_t character) {
   if (!pendingKey_) return;
   keep({Kind::Key, pendingKey_->kind, pendingKey_->scancode, character, pendingKey_->modifiers});
+  // A character without a key (an input method's) is a press and release at once: its key's
+  // own release, if any comes, is a key that was never down.
+  if (pendingKey_->keyless) {
+    keep({Kind::Key, EventKind::KeyUp, pendingKey_->scancode, 0, pendingKey_->modifiers});
+  }
   pendingKey_.reset();
 }
 
@@ -81,7 +86,9 @@ bool MessageInput::take(UINT message, WPARAM wParam, LPARAM lParam, bool inside,
                         int32_t modifiers) {
   const int32_t both = KeyModifier::Ctrl | KeyModifier::Alt;
   if ((modifiers & both) == both) modifiers &= ~both;
-  if (message == WM_CHAR) {
+  // With Alt held the character comes as WM_SYSCHAR: typed by right Alt alone, a command's
+  // (none) with left Alt, as the rules say from the modifiers.
+  if (message == WM_CHAR || message == WM_SYSCHAR) {
     if (pendingKey_) flushKey(characterOf(wParam));
     return true;
   }
@@ -144,7 +151,7 @@ bool MessageInput::take(UINT message, WPARAM wParam, LPARAM lParam, bool inside,
       if (isSilentKey(wParam)) return true;
       pendingKey_ =
           PendingKey{(lParam & kWasDownBit) != 0 ? EventKind::KeyRepeat : EventKind::KeyDown,
-                     scancodeOf(wParam, lParam), modifiers};
+                     scancodeOf(wParam, lParam), modifiers, wParam == kNoNameKey};
       return true;
     case WM_KEYUP:
     case WM_SYSKEYUP:

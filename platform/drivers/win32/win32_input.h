@@ -44,8 +44,8 @@ class MessageInput {
 
   // One message of the window's; true when it was an input message and is answered (0 for
   // most; the caller returns TRUE for WM_XBUTTON*). Keys: WM_KEYDOWN and WM_SYSKEYDOWN wait
-  // for the WM_CHAR that TranslateMessage posts right behind them; endOfBatch() ends that
-  // wait once the queue is empty.
+  // for the WM_CHAR (WM_SYSCHAR with Alt) that TranslateMessage posts right behind them;
+  // endOfBatch() ends that wait once the queue is empty.
   // modifiers: the KeyModifier bits held as the message was sent (GetKeyState); Ctrl with Alt
   // is AltGr, which types, and counts as neither.
   bool take(UINT message, WPARAM wParam, LPARAM lParam, bool inside, int32_t modifiers = 0);
@@ -98,6 +98,7 @@ class MessageInput {
     int32_t kind = 0;
     int32_t scancode = 0;
     int32_t modifiers = 0;
+    bool keyless = false;  // an input method's character (kNoNameKey): released at once
   };
 
   void keep(const Fact& fact);

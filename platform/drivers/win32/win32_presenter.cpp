@@ -30,10 +30,12 @@ void Presenter::resize(int32_t frameWidth, int32_t frameHeight, int32_t clientWi
   if (shown_.size() != size) {
     shown_.assign(size, 0);
     shownValid_ = false;
+    copyAll_ = true;
+    runs_.clear();
   }
 }
 
-void Presenter::show(HDC dc, int32_t firstRow, int32_t rowCount) {
+void Presenter::showRows(HDC dc, int32_t firstRow, int32_t rowCount) {
   const int32_t width = placement_.frameWidth;
   if (placement_.identity()) {
     const BITMAPINFO info = frameBitmap(width, rowCount);
@@ -49,38 +51,48 @@ void Presenter::show(HDC dc, int32_t firstRow, int32_t rowCount) {
                 placement_.frameHeight, shown_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
-void Presenter::draw(HDC dc, const uint32_t* pixels, PixelRows rows) {
+PixelRows Presenter::takeRowsToCopy(PixelRows changed) {
+  if (!copyAll_) return changed;
+  copyAll_ = false;
+  // The copy's rows are taken whether or not they differ: the first show paints them all.
+  shownValid_ = true;
+  paintAllNext_ = true;
+  return {0, placement_.frameHeight - 1};
+}
+
+void Presenter::copy(const uint32_t* pixels, PixelRows rows) {
   const int32_t width = placement_.frameWidth;
   const int32_t height = placement_.frameHeight;
   if (pixels == nullptr || width <= 0 || height <= 0) return;
-  if (!shownValid_) rows = {0, height - 1};
   const int32_t first = std::max(rows.first, 0);
   const int32_t last = std::min(rows.last, height - 1);
   if (rows.empty() || first > last) return;
   const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
-  int32_t runStart = -1;
-  bool any = false;
-  for (int32_t y = first; y <= last + 1; ++y) {
-    bool differs = false;
-    if (y <= last) {
-      const uint32_t* from = pixels + static_cast<size_t>(y) * width;
-      uint32_t* seen = shown_.data() + static_cast<size_t>(y) * width;
-      differs = !shownValid_ || std::memcmp(from, seen, rowBytes) != 0;
-      if (differs) std::memcpy(seen, from, rowBytes);
-    }
-    if (differs && runStart < 0) runStart = y;
-    if (!differs && runStart >= 0) {
-      any = true;
-      // The engine marks every row on each pass; most are unchanged, and only runs of
-      // changed rows go to the window.
-      if (placement_.identity()) show(dc, runStart, y - runStart);
-      runStart = -1;
+  for (int32_t y = first; y <= last; ++y) {
+    const uint32_t* from = pixels + static_cast<size_t>(y) * width;
+    uint32_t* seen = shown_.data() + static_cast<size_t>(y) * width;
+    // The engine marks every row on each pass; most are unchanged, and only runs of
+    // changed rows go to the window.
+    if (std::memcmp(from, seen, rowBytes) == 0) continue;
+    std::memcpy(seen, from, rowBytes);
+    if (!runs_.empty() && runs_.back().first + runs_.back().count == y) {
+      ++runs_.back().count;
+    } else {
+      runs_.push_back({y, 1});
     }
   }
-  const bool wasValid = shownValid_;
-  shownValid_ = true;
-  if (any && !placement_.identity()) show(dc, 0, height);
-  if (!wasValid) paintAll(dc);
+}
+
+void Presenter::show(HDC dc) {
+  if (paintAllNext_) {
+    paintAll(dc);
+  } else if (placement_.identity()) {
+    for (const Run& run : runs_) showRows(dc, run.first, run.count);
+  } else if (!runs_.empty()) {
+    showRows(dc, 0, placement_.frameHeight);
+  }
+  paintAllNext_ = false;
+  runs_.clear();
 }
 
 void Presenter::paintAll(HDC dc) {
@@ -97,7 +109,7 @@ void Presenter::paintAll(HDC dc) {
     }
   }
   if (shownValid_) {
-    show(dc, 0, p.frameHeight);
+    showRows(dc, 0, p.frameHeight);
   } else {
     const RECT picture{p.x, p.y, p.x + p.width, p.y + p.height};
     FillRect(dc, &picture, black);

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <system_error>
+
+#include "platform/drivers/win32/system_errors.h"
 
 namespace eng::win32 {
 
@@ -42,19 +45,21 @@ std::wstring wide(const std::string& utf8) {
   return text;
 }
 
-// The KeyModifier bits held as the message being handled was sent.
+// The KeyModifier bits held as the message being handled was sent. Only left Alt makes a
+// command key; right Alt alone types (AltGr, which Windows sends as Ctrl with right Alt, is
+// told apart by MessageInput from Ctrl with Alt).
 int32_t heldModifiers() {
-  return (GetKeyState(VK_CONTROL) < 0 ? KeyModifier::Ctrl : 0) |
-         (GetKeyState(VK_MENU) < 0 ? KeyModifier::Alt : 0);
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  const bool alt = GetKeyState(VK_LMENU) < 0 || (ctrl && GetKeyState(VK_RMENU) < 0);
+  return (ctrl ? KeyModifier::Ctrl : 0) | (alt ? KeyModifier::Alt : 0);
 }
 
-std::string systemError(const char* call) {
-  return std::string(call) + " failed (error " + std::to_string(GetLastError()) + ")";
-}
-
-DWORD waitMilliseconds(Clock::time_point until) {
+// The wait until the window side's next refresh: none while it waits for changes (a wake
+// ends it), else up to the refresh, bounded by a period so requests never wait longer.
+DWORD waitMilliseconds(std::optional<Clock::time_point> until) {
+  if (!until) return INFINITE;
   // Rounded up: a wait of 0 returns at once, and the rest of a millisecond would spin.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
   return static_cast<DWORD>(std::clamp<int64_t>(left.count(), 0, kRefreshPeriod.count()));
 }
 
@@ -71,8 +76,10 @@ std::optional<DEVMODEW> exactMode(int32_t width, int32_t height) {
   return std::nullopt;
 }
 
-bool registerClass() {
-  static const bool registered = [] {
+// Nothing once the window class is registered (once per process), else the error it failed
+// with.
+std::optional<DWORD> registerClass() {
+  static const std::optional<DWORD> failure = []() -> std::optional<DWORD> {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     // Double clicks come as their own messages.
@@ -81,9 +88,12 @@ bool registerClass() {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
     windowClass.lpszClassName = kClassName;
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    if (RegisterClassExW(&windowClass) != 0) return std::nullopt;
+    const DWORD error = GetLastError();
+    if (error == ERROR_CLASS_ALREADY_EXISTS) return std::nullopt;
+    return error;
   }();
-  return registered;
+  return failure;
 }
 
 }  // namespace
@@ -92,7 +102,9 @@ std::string WindowThread::open(const WindowRequest& request, WindowHost& host) {
   host_ = &host;
   requests_.reopen();
   wakeEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (wakeEvent_ == nullptr) return systemError("CreateEvent");
+  if (wakeEvent_ == nullptr) {
+    return failureText("making the window's wake event", "CreateEvent", GetLastError());
+  }
   std::promise<std::string> opened;
   std::future<std::string> result = opened.get_future();
   try {
@@ -130,22 +142,47 @@ void WindowThread::wake() {
   if (wakeEvent_ != nullptr) SetEvent(wakeEvent_);
 }
 
-void WindowThread::setPointer(const PointerRequest& request) {
+void WindowThread::request(const std::function<void()>& task) {
   if (!thread_.joinable()) return;
-  requests_.call([&] { applyPointer(request); },
+  // The window thread may be waiting for the frame lock, which the caller may hold: the wake
+  // interrupts that wait too.
+  requests_.call(task, [this] {
+    host_->frame().wake();
+    wake();
+  });
+}
+
+void WindowThread::setPointer(const PointerRequest& pointer) {
+  request([&] { applyPointer(pointer); });
+}
+
+void WindowThread::setTitle(const std::string& title) {
+  // The window's own thread sends WM_SETTEXT to itself: the system shows it from there.
+  request([&] {
+    if (window_ != nullptr) SetWindowTextW(window_, wide(title).c_str());
+  });
+}
+
+bool WindowThread::rumble(int32_t handle, int32_t low, int32_t high, int32_t milliseconds) {
+  bool taken = false;
+  if (!thread_.joinable()) return false;
+  requests_.call([&] { taken = pads_.rumble(handle, low, high, milliseconds); },
                  [this] {
                    host_->frame().wake();
                    wake();
                  });
+  return taken;
 }
 
 void WindowThread::run(std::stop_token stop, WindowRequest request,
                        std::promise<std::string> opened) {
   const RequestsAbandoned abandoned(requests_);
+  // Pads only for a window that asks; without an XInput, none.
+  if ((request.flags & WindowFlags::Gamepads) != 0) pads_.start();
   // Pixels are pixels: no scaling of the window by the system's DPI setting.
   SetProcessDPIAware();
-  if (!registerClass()) {
-    opened.set_value(systemError("RegisterClassEx"));
+  if (const std::optional<DWORD> failure = registerClass()) {
+    opened.set_value(failureText("registering the window class", "RegisterClassEx", *failure));
     return;
   }
   canSwitch_ = (request.flags & WindowFlags::NoSwitch) == 0;
@@ -161,7 +198,7 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
   if (window_ == nullptr) {
-    opened.set_value(systemError("CreateWindowEx"));
+    opened.set_value(failureText("creating the window", "CreateWindowEx", GetLastError()));
     return;
   }
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -185,15 +222,18 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
     Sleep(1);
   }
   pump();
+  frame.setRefreshPeriod(kRefreshPeriod);
   // The window's first picture: every row, while nothing else uses the buffer yet.
   if (frame.lockForWindow([&] { return stop.stop_requested(); })) {
+    presenter_.copy(frame.pixels(), presenter_.takeRowsToCopy(frame.takeChangedRows()));
+    frame.unlockForWindow();
     const HDC dc = GetDC(window_);
-    presenter_.draw(dc, frame.pixels(), frame.takeChangedRows());
+    presenter_.show(dc);
     ReleaseDC(window_, dc);
     GdiFlush();
+    host_->frameShown();
     // Nothing is left to show: the engine's first drawing wakes the window at once.
-    frame.refreshDue(true);
-    frame.unlockForWindow();
+    frame.waitForChanges();
   }
   opened.set_value({});
   loop(stop);
@@ -201,6 +241,7 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
   DestroyWindow(window_);
   window_ = nullptr;
   input_.clear();
+  pads_.clear();
 }
 
 void WindowThread::restoreSystem() {
@@ -214,28 +255,46 @@ void WindowThread::restoreSystem() {
   fullscreen_ = false;
 }
 
+// Input is handed to the game as it comes; rows are copied only when the frame's cadence says
+// a frame is due (FrameBuffer::refreshDue), band by band, and drawn after the unlock.
 void WindowThread::loop(const std::stop_token& stop) {
   FrameBuffer& frame = host_->frame();
   const auto interrupted = [&] { return stop.stop_requested() || requests_.pending(); };
-  auto nextTick = Clock::now() + kRefreshPeriod;
   while (!stop.stop_requested()) {
     requests_.serve();
-    const bool idle = input_.empty() && frame.waitingForChanges();
-    MsgWaitForMultipleObjectsEx(1, &wakeEvent_, idle ? INFINITE : waitMilliseconds(nextTick),
-                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // The pads that are due read now; with pads running, no wait outlasts the next read.
+    const Clock::duration padsDue = pads_.poll();
+    std::optional<Clock::time_point> next = frame.nextRefresh();
+    // Facts not yet handed over are looked at again within a period.
+    if (!next && (!input_.empty() || !pads_.empty())) next = Clock::now() + kRefreshPeriod;
+    DWORD wait = waitMilliseconds(next);
+    if (pads_.running()) {
+      const auto due = std::chrono::ceil<std::chrono::milliseconds>(padsDue).count();
+      wait = std::min<DWORD>(wait, static_cast<DWORD>(std::clamp<int64_t>(due, 0, INT32_MAX)));
+    }
+    MsgWaitForMultipleObjectsEx(1, &wakeEvent_, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     // The queue is emptied whether or not the frame is free: the system counts a window that
     // leaves its messages waiting as hung.
     pump();
-    const bool tick = Clock::now() >= nextTick;
-    const bool refreshDue = frame.refreshDue(tick);
-    if (tick || refreshDue) nextTick = Clock::now() + kRefreshPeriod;
-    if (input_.empty() && !refreshDue) continue;
+    const bool due = frame.refreshDue();
+    if (input_.empty() && pads_.empty() && !due) continue;
     if (!frame.lockForWindow(interrupted)) continue;
     input_.deliver(host_->input());
+    pads_.deliver(host_->input().pads());
+    PixelRows rows;
+    bool copied = true;  // every row to copy was copied (the lock is held then)
+    if (due) {
+      rows = frame.takeChangedRows();
+      copied = frame.copyInBands(presenter_.takeRowsToCopy(rows), interrupted,
+                                 [&](PixelRows band) { presenter_.copy(frame.pixels(), band); });
+    }
+    if (copied) frame.unlockForWindow();
     const HDC dc = GetDC(window_);
-    presenter_.draw(dc, frame.pixels(), frame.takeChangedRows());
+    presenter_.show(dc);
     ReleaseDC(window_, dc);
-    frame.unlockForWindow();
+    // Shown whether or not the rows differed from what the window had: a game that drew the
+    // same picture again is shown it too, and may draw the next.
+    if (copied && !rows.empty()) host_->frameShown();
   }
 }
 
@@ -290,6 +349,13 @@ LRESULT WindowThread::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         PostMessageW(window_, kSwitchMessage, 1, 0);
       }
       clientChanged();
+      if (!switching_) pointerCheck();
+      return 0;
+    case WM_SETFOCUS:
+      // The pointer over the window as it becomes active is inside it then, whatever came
+      // of its moves while it was not (the activating click enters before it clicks).
+      pointerCheck();
+      input_.take(message, wParam, lParam, false);
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && clipping_) applyClip();
@@ -310,7 +376,9 @@ LRESULT WindowThread::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SYSCHAR:
-      return 0;  // Alt+key types nothing, and beeps nothing
+      // Right Alt alone types what the layout gives; never to the system, which would beep.
+      input_.take(message, wParam, lParam, false, heldModifiers());
+      return 0;
     case WM_SYSKEYDOWN:
     case WM_KEYDOWN:
       if (wParam == VK_RETURN && (lParam & kAltBit) != 0 && canSwitch_) {
@@ -444,6 +512,8 @@ void WindowThread::applyPointer(const PointerRequest& request) {
 // learn where it is without a move: the window changed under it, the player did nothing.
 void WindowThread::setFullscreen(bool on) {
   if (on == fullscreen_) return;
+  // The window changes under the pointer in steps; where the pointer is is told at the end.
+  switching_ = true;
   const std::optional<MessageInput::FramePoint> pointer = input_.pointerInFrame();
   const FrameBuffer& frame = host_->frame();
   if (on) {
@@ -479,6 +549,26 @@ void WindowThread::setFullscreen(bool on) {
   GetCursorPos(&now);
   ScreenToClient(window_, &now);
   input_.pointerPlaced(now.x, now.y, pointerInside(now));
+  switching_ = false;
+}
+
+void WindowThread::pointerCheck() {
+  // With a button held the pointer is the window's wherever it is (capture): its moves
+  // come on.
+  if (GetCapture() == window_) return;
+  POINT screen{};
+  if (!GetCursorPos(&screen)) return;
+  POINT client = screen;
+  ScreenToClient(window_, &client);
+  const bool inside = pointerInside(client) && WindowFromPoint(screen) == window_;
+  if (inside) {
+    // As the move the platform would send: the crossing, and where the pointer is.
+    handle(WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+  } else if (tracking_) {
+    TRACKMOUSEEVENT cancel{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_CANCEL, window_, 0};
+    TrackMouseEvent(&cancel);
+    handle(WM_MOUSELEAVE, 0, 0);
+  }
 }
 
 }  // namespace eng::win32

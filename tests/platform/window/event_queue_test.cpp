@@ -37,6 +37,14 @@ E only(int32_t kind) {
   return {kind, {}};
 }
 
+E axis(int32_t pad, int32_t which, int32_t value) {
+  return {EventKind::PadAxisMotion, {pad, which, value, 0}};
+}
+
+E padDown(int32_t pad, int32_t button) {
+  return {EventKind::PadButtonDown, {pad, button, 0, 0}};
+}
+
 const E kClose{EventKind::CloseRequest, {}};
 const E kEnter{EventKind::MouseEnter, {5, 5, 0, 0}};
 const E kDown{EventKind::ButtonDown, {MouseButton::Left, 0, 0, 0}};
@@ -146,6 +154,17 @@ const PolicyCase kPolicyCases[] = {
     {"WheelStepsBelowCapacityAllWait",
      {wheel(1), wheel(2), wheel(3), horizontalWheel(-1), horizontalWheel(-2)},
      {wheel(1), wheel(2), wheel(3), horizontalWheel(-1), horizontalWheel(-2)}},
+    {"AxisMotionBelowCapacityAllWaits",
+     {axis(0, 0, 9000), axis(0, 0, 12000), axis(0, 0, 0), axis(0, 1, 9000), axis(1, 1, 9000),
+      axis(1, 1, -9000)},
+     {axis(0, 0, 9000), axis(0, 0, 12000), axis(0, 0, 0), axis(0, 1, 9000), axis(1, 1, 9000),
+      axis(1, 1, -9000)}},
+    {"AxisMotionNeverMergesAcrossOtherEvents",
+     {axis(0, 0, 9000), padDown(0, 1), axis(0, 0, 12000)},
+     {axis(0, 0, 9000), padDown(0, 1), axis(0, 0, 12000)}},
+    {"RepeatedPadButtonsAreAllKept",
+     {padDown(0, 1), padDown(0, 1), padDown(1, 1)},
+     {padDown(0, 1), padDown(0, 1), padDown(1, 1)}},
     {"RepeatedKeysAndButtonsAreAllKept",
      {key(3), key(3), kDown, kDown},
      {key(3), key(3), kDown, kDown}},
@@ -175,6 +194,16 @@ const PolicyCase kPolicyCases[] = {
     {"AnOldestWheelStepGoesIntoTheNextStepOfItsWheel",
      thenKeys({wheel(1), horizontalWheel(1), wheel(2)}, 124) + std::vector{key(7), key(8)},
      std::vector{wheel(2)} + keys(200, 323) + std::vector{key(7), key(8)}},
+    // An axis is a state: a full queue's oldest motion goes into the next one of its pad and
+    // axis, past other pads' and axes' motion; with none it is dropped.
+    {"AnOldestAxisMotionGoesIntoTheNextOfItsPadAndAxis",
+     thenKeys({axis(0, 0, 9000), axis(1, 0, 500), axis(0, 1, 700), axis(0, 0, 12000)}, 123) +
+         std::vector{key(7)},
+     std::vector{axis(1, 0, 500), axis(0, 1, 700), axis(0, 0, 12000)} + keys(200, 322) +
+         std::vector{key(7)}},
+    {"AnOldestAxisMotionWithNoLaterOneIsDropped",
+     thenKeys({axis(0, 0, 9000), axis(1, 0, 500)}, 125) + std::vector{key(7)},
+     std::vector{axis(1, 0, 500)} + keys(200, 324) + std::vector{key(7)}},
     {"AnOldestWheelStepWithNoLaterOneIsDropped", thenKeys({wheel(1)}, 126) + std::vector{key(7)},
      keys(200, 325) + std::vector{key(7)}},
     {"WaitingCloseAbsorbsANewOne", {kClose, key(1), kClose, kClose}, {kClose, key(1)}},

@@ -13,6 +13,7 @@
 #include "platform/window/front_end_access.h"
 #include "tests/support/input_event_matchers.h"
 #include "tests/support/input_table.h"
+#include "tests/support/paced_game.h"
 
 namespace eng {
 
@@ -32,6 +33,7 @@ class FactRunner final : public input_table::Runner {
     EXPECT_EQ(
         gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1, WindowFlags::NoSwitch, 0),
         0);
+    shownAtOpen_ = gfxFramesShown();
     areaX_ = kAreaX;
     areaY_ = kAreaY;
     x_ = x;
@@ -107,14 +109,21 @@ class FactRunner final : public input_table::Runner {
         rules().buttonPressed(a.button, false);
         rules().buttonReleased(a.button);
         break;
-      case Action::WindowMoved:
-        // The platform reports the still pointer at its new place in the window.
+      case Action::WindowMoved: {
+        // The platform reports the still pointer at its new place in the window, and the
+        // crossing when the window came out from under it or back.
         areaX_ += a.x;
         areaY_ += a.y;
         x_ -= a.x;
         y_ -= a.y;
+        const bool inside = over(x_, y_);
+        if (inside != inside_) {
+          inside_ = inside;
+          rules().pointerCrossed(inside);
+        }
         report();
         break;
+      }
       case Action::Wheel:
         for (int32_t i = 0; i < a.count; ++i) {
           rules().wheelTurned(a.y / kNotch, a.x / kNotch);
@@ -135,7 +144,17 @@ class FactRunner final : public input_table::Runner {
           tap(a.key, a.typed, a.modifiers);
         }
         break;
+      case Action::PacedDrawing:
+        break;  // pace() runs it
     }
+  }
+
+  // The scripted display is the frame buffer itself.
+  input_table::Paced pace(int32_t drawings) override {
+    return input_table::runPacedGame(drawings, shownAtOpen_, [] {
+      return gfxScreenBuffer()[(input_table::kHeight / 2) * input_table::kWidth +
+                               input_table::kWidth / 2];
+    });
   }
 
   std::vector<InputEvent> events(size_t) override {
@@ -209,6 +228,7 @@ class FactRunner final : public input_table::Runner {
   bool inside_ = false;
   bool active_ = false;
   size_t placements_ = 0;
+  uint32_t shownAtOpen_ = 0;
 };
 
 TEST(InputTableTest, EveryRowOnTheFrontEndsRules) {

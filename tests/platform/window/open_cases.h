@@ -38,11 +38,11 @@ inline constexpr OpenCase kOpenCases[] = {
     {"a bad second window", 0, 480, 32, 1, WindowFlags::NoSwitch, true, GfxResult::BadArgument},
     // Flags: every known bit together, none, and each kind of bit that names nothing.
     {"every known flag but full screen", 640, 480, 32, 1,
-     WindowFlags::NoSwitch | WindowFlags::VSync, false, GfxResult::Ok},
+     WindowFlags::NoSwitch | WindowFlags::VSync | WindowFlags::FramePaced, false, GfxResult::Ok},
     {"no flags", 640, 480, 32, 1, 0, false, GfxResult::Ok},
     {"flags -1", 640, 480, 32, 1, -1, false, GfxResult::UnknownFlags},
     {"flag bit 2", 640, 480, 32, 1, 2 | WindowFlags::NoSwitch, false, GfxResult::UnknownFlags},
-    {"flag bit 16", 640, 480, 32, 1, 16, false, GfxResult::UnknownFlags},
+    {"flag bit 64", 640, 480, 32, 1, 64, false, GfxResult::UnknownFlags},
     {"the sign bit", 640, 480, 32, 1, INT32_MIN, false, GfxResult::UnknownFlags},
     {"int32's highest", 640, 480, 32, 1, INT32_MAX, false, GfxResult::UnknownFlags},
     {"unknown flags on a second window", 640, 480, 32, 1, -1, true, GfxResult::UnknownFlags},

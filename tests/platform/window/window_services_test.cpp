@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -96,6 +97,7 @@ class FakeDriver final : public Driver {
   std::vector<DisplayMode> modes;
   std::function<void()> onWindowSide;  // run once on the window side, then dropped
   std::function<void()> onPointer;     // run once inside a pointer request, then dropped
+  std::chrono::steady_clock::duration period = kTick;  // the refresh period of the next open
 
   // Waits until pred (called under the fake's lock) holds; false after kPatience.
   bool waitFor(const std::function<bool()>& pred) {
@@ -114,6 +116,15 @@ class FakeDriver final : public Driver {
     std::lock_guard lock(mutex_);
     return presented_;
   }
+  std::vector<std::chrono::steady_clock::time_point> presentedAt() {
+    std::lock_guard lock(mutex_);
+    return presentedAt_;
+  }
+  // Waits until at least `count` presents were made; false after kPatience.
+  bool waitForPresents(size_t count) {
+    std::unique_lock lock(mutex_);
+    return seen_.wait_for(lock, kPatience, [&] { return presented_.size() >= count; });
+  }
   // What was presented once more than `shown` presents were made (or kPatience passed).
   std::vector<PixelRows> presentedAfter(size_t shown) {
     std::unique_lock lock(mutex_);
@@ -131,31 +142,34 @@ class FakeDriver final : public Driver {
   // platform's event wait.
   void run() {
     FrameBuffer& frame = host_->frame();
-    auto nextTick = std::chrono::steady_clock::now();
+    frame.setRefreshPeriod(period);
     std::unique_lock lock(mutex_);
     while (!stop_) {
-      const bool idle = frame.waitingForChanges();
+      const std::optional<std::chrono::steady_clock::time_point> next = frame.nextRefresh();
       const auto ready = [&] { return stop_ || woken_ || requests_.pending(); };
-      if (idle) {
+      if (!next) {
         changed_.wait(lock, ready);
       } else {
-        changed_.wait_until(lock, nextTick, ready);
+        changed_.wait_until(lock, *next, ready);
       }
       woken_ = false;
       ++turns_;
       lock.unlock();
       requests_.serve();
       if (const auto task = std::exchange(onWindowSide, nullptr)) task();
-      const bool tick = std::chrono::steady_clock::now() >= nextTick;
-      if (tick) nextTick = std::chrono::steady_clock::now() + kTick;
       // As a real driver's, the wait for the frame ends at the close: an engine's thread
       // stopped for an end on another thread may keep the frame for good.
-      if (frame.refreshDue(tick) && frame.lockForWindow([this] { return stopping_.load(); })) {
+      if (frame.refreshDue() && frame.lockForWindow([this] { return stopping_.load(); })) {
         const PixelRows rows = frame.takeChangedRows();
+        const auto at = std::chrono::steady_clock::now();
         frame.unlockForWindow();
         lock.lock();
-        if (!rows.empty()) presented_.push_back(rows);
+        if (!rows.empty()) {
+          presented_.push_back(rows);
+          presentedAt_.push_back(at);
+        }
         lock.unlock();
+        if (!rows.empty()) host_->frameShown();
       }
       lock.lock();
       seen_.notify_all();
@@ -174,6 +188,7 @@ class FakeDriver final : public Driver {
   int wakes_ = 0;
   int turns_ = 0;
   std::vector<PixelRows> presented_;
+  std::vector<std::chrono::steady_clock::time_point> presentedAt_;  // when each was taken
   PointerRequest pointer_;
   bool pointerOnWindowSide_ = false;
   RequestChannel requests_;
@@ -202,7 +217,10 @@ class WindowServicesTest : public testing::Test {
     static char* argv[] = {path, nullptr};
     rtStart(1, argv);
   }
-  void TearDown() override { window_services::reset(); }
+  void TearDown() override {
+    window_services::reset();
+    fake.period = kTick;
+  }
 
   void open() {
     ASSERT_EQ(gfxOpenWindow(64, 48, 32, 1, WindowFlags::NoSwitch, 0), GfxResult::Ok);
@@ -250,6 +268,94 @@ TEST_F(WindowServicesTest, OnceHandedOutTheBufferShowsTheUnlockedRows) {
   ASSERT_EQ(rows.size(), shown + 1);
   EXPECT_EQ(rows.back().first, 20);
   EXPECT_EQ(rows.back().last, 20);
+}
+
+// However often the engine marks rows, the window takes frames no faster than its cadence,
+// each at or after its time a period after the one before; only the first change after a
+// still spell wakes it, and that one is taken at once.
+TEST_F(WindowServicesTest, FramesComeAPeriodApartHoweverOftenRowsChange) {
+  constexpr auto kPeriod = 40ms;
+  fake.period = kPeriod;
+  open();
+  ASSERT_NE(gfxScreenBuffer(), nullptr);
+  const size_t before = fake.presented().size();
+  const int wakes = fake.wakes();
+  for (const auto until = std::chrono::steady_clock::now() + 8 * kPeriod;
+       std::chrono::steady_clock::now() < until;) {
+    gfxLock();
+    gfxUnlock(-1, -1);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(fake.wakes(), wakes + 1);
+  const std::vector<std::chrono::steady_clock::time_point> taken = fake.presentedAt();
+  ASSERT_GE(taken.size(), before + 2);
+  for (size_t i = before + 1; i < taken.size(); ++i) {
+    EXPECT_GE(taken[i] - taken[before], static_cast<int>(i - before) * kPeriod) << "frame " << i;
+  }
+}
+
+// A paced sleep (WindowFlags::FramePaced) counts from the pass's poll: an event or a frame
+// shown since then ends it; with a cadence that never comes due nothing else can, so a
+// sleep that missed its end would outlast the test's time-out.
+class PacedSleepTest : public WindowServicesTest {
+ protected:
+  void openPaced() {
+    fake.period = std::chrono::hours(1);
+    ASSERT_EQ(gfxOpenWindow(64, 48, 32, 1, WindowFlags::FramePaced, 0), GfxResult::Ok);
+    ASSERT_TRUE(fake.waitForPresents(1));
+  }
+  static void poll() {
+    InputEvent event;
+    EXPECT_EQ(gfxPollEvent(&event), 0);
+  }
+};
+
+TEST_F(PacedSleepTest, WithoutTheFlagOrAWindowItSleepsNothing) {
+  EXPECT_EQ(gfxSleepFramePaced(1), 0) << "no window";
+  open();
+  EXPECT_EQ(gfxSleepFramePaced(1), 0) << "opened without WindowFlags::FramePaced";
+}
+
+TEST_F(PacedSleepTest, AnEventPostedSinceThePollEndsIt) {
+  openPaced();
+  poll();
+  window_services::host().post({EventKind::KeyDown, {1, 27}});
+  EXPECT_EQ(gfxSleepFramePaced(1), -1);
+  InputEvent taken;
+  EXPECT_EQ(gfxPollEvent(&taken), -1) << "the next pass's poll takes it";
+  std::thread poster([] {
+    std::this_thread::sleep_for(20ms);
+    window_services::host().post({EventKind::KeyUp, {1, 27}});
+  });
+  EXPECT_EQ(gfxSleepFramePaced(1), -1);
+  poster.join();
+  EXPECT_EQ(window_services::pendingEvents(), 1);
+}
+
+TEST_F(PacedSleepTest, AFrameShownSinceThePollEndsIt) {
+  openPaced();
+  poll();
+  const uint32_t shown = gfxFramesShown();
+  fake.onWindowSide = [] { window_services::host().frameShown(); };
+  std::thread waker([] {
+    std::this_thread::sleep_for(20ms);
+    fake.wake();
+  });
+  EXPECT_EQ(gfxSleepFramePaced(1), -1);
+  waker.join();
+  EXPECT_NE(gfxFramesShown(), shown);
+}
+
+TEST_F(PacedSleepTest, WithNothingChangedItLastsUntilTheWindowNextLooks) {
+  fake.period = 30ms;
+  ASSERT_EQ(gfxOpenWindow(64, 48, 32, 1, WindowFlags::FramePaced, 0), GfxResult::Ok);
+  ASSERT_TRUE(fake.waitForPresents(1));
+  poll();
+  const auto next = window_services::frame().nextRefresh();
+  EXPECT_EQ(gfxSleepFramePaced(1), -1);
+  if (next) {
+    EXPECT_GE(std::chrono::steady_clock::now(), *next);
+  }
 }
 
 TEST_F(WindowServicesTest, PointerRequestsAreClampedAndRunOnTheWindowSide) {
@@ -313,11 +419,15 @@ TEST_F(WindowServicesTest, ExtremeArgumentsGetTheirDefinedAnswers) {
     const char* said;
   };
   const FlagsCase flagsCases[] = {
-      {-1, "unknown flags 0xFFFFFFF2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync)"},
-      {kMin, "unknown flags 0x80000000 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync)"},
+      {-1,
+       "unknown flags 0xFFFFFFC2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync, "
+       "0x10 FramePaced, 0x20 Gamepads)"},
+      {kMin,
+       "unknown flags 0x80000000 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync, "
+       "0x10 FramePaced, 0x20 Gamepads)"},
       {2 | WindowFlags::Fullscreen,
-       "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, "
-       "0x8 VSync)"},
+       "unknown flags 0x2 (known: 0x1 Fullscreen, 0x4 NoSwitch, 0x8 VSync, "
+       "0x10 FramePaced, 0x20 Gamepads)"},
   };
   for (const FlagsCase& c : flagsCases) {
     SCOPED_TRACE(c.flags);

@@ -11,6 +11,7 @@
 #include <SDL_video.h>
 
 #include <optional>
+#include <string>
 
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/window_placement.h"
@@ -57,7 +58,20 @@ std::optional<bool> insidePlacedAt(SDL_Window* window, int x, int y);
 // The pointer's screen position as the server has it now.
 std::optional<ScreenPoint> pointer(SDL_Window* window);
 
+// Whether the X server of $DISPLAY is Xwayland, a Wayland compositor's X server (by its
+// outputs' names; nothing without XRandR): the compositor owns the pointer, a warp moves
+// only the server's idea of it, and outside the server's windows the server keeps the last
+// position it saw. Asked once per process, on a short connection of its own.
+std::optional<bool> xwayland();
+
 // The window's drawing area on the screen and its size, as the server has them now.
 std::optional<WindowBox> onScreen(SDL_Window* window);
+
+// Gives the window title (UTF-8) itself, after SDL's own title calls: in the C locale, where
+// games run, SDL writes WM_NAME as UTF-8 bytes that claim to be Latin-1 (a dash shows as
+// three odd characters) and leaves _NET_WM_NAME as it was at creation. _NET_WM_NAME is the title as
+// UTF8_STRING, what managers show; WM_NAME, for those that read only it, is Latin-1 with '?' for
+// what Latin-1 lacks.
+void showTitle(SDL_Window* window, const std::string& title);
 
 }  // namespace eng::sdl::xlib

@@ -2,6 +2,7 @@
 // runs as one process, so each case also starts from whatever the one before it left.
 #include <gtest/gtest-spi.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -441,6 +442,36 @@ TEST_F(GameTestTest, FixedStepAndSeedGiveTheSameNumbersEveryRun) {
   const double before = rtTimer();
   rtSleep(2, 1);
   EXPECT_GT(rtTimer() - before, 0.001);
+}
+
+// A fixed step runs at CPU speed: the elapsed time is what the test says, so the loop's
+// sleeps take no time, while every pass still polls, updates, unlocks, sleeps and locks
+// again. Sleeping 1 ms a pass, these passes would take kPasses milliseconds at the least.
+// The frame-paced loop runs the same passes.
+TEST_F(GameTestTest, AFixedStepRunsAtCpuSpeedThroughEveryStepOfThePass) {
+  constexpr int32_t kPasses = 2000;
+  for (const int32_t flags :
+       {int32_t{WindowFlags::NoSwitch}, int32_t{WindowFlags::NoSwitch | WindowFlags::FramePaced}}) {
+    SCOPED_TRACE(flags);
+    game_test::reset();
+    fixedRun = {};
+    onInit += recordingInit;
+    const auto start = std::chrono::steady_clock::now();
+    const game_test::RunResult result =
+        game_test::runBounded(640, 480, 0, flags, {.passes = kPasses, .passSeconds = 1.0 / 60});
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.end, game_test::RunEnd::PassLimit);
+    EXPECT_EQ(result.passes, kPasses);
+    EXPECT_LT(took.count(), kPasses) << "the passes slept for real";
+    const auto updates = static_cast<int32_t>(fixedRun.elapsed.size());
+    EXPECT_EQ(updates, kPasses + 1) << "the pass that finds the limit reached is the last";
+    EXPECT_EQ(scripted::lockCalls(), updates + 1);
+    EXPECT_EQ(static_cast<int32_t>(scripted::unlockCalls().size()), updates + 1);
+  }
+  // The wall clock's sleeps sleep again.
+  const auto start = std::chrono::steady_clock::now();
+  rtSleep(2, 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2));
 }
 
 }  // namespace

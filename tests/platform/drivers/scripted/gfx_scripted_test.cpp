@@ -134,26 +134,27 @@ TEST_F(Scripted, RecordsLockUnlockAndPointerCalls) {
   EXPECT_EQ(pointer.clip, -1);
 }
 
-// The scripted display is the frame buffer: each gfxUnlock that releases the lock shows a
-// frame, whatever it marked; nothing else does, and a new window counts from 0.
+// The scripted display is the frame buffer: the open shows the first picture, as every
+// driver does, and each gfxUnlock that releases the lock shows a frame, whatever it marked;
+// nothing else does, and a new window counts from its first picture again.
 TEST_F(Scripted, FramesShownCountUnlocksThatReleaseTheLock) {
   EXPECT_EQ(gfxFramesShown(), 0u) << "no window";
   open();
-  EXPECT_EQ(gfxFramesShown(), 0u);
+  EXPECT_EQ(gfxFramesShown(), 1u) << "the first picture";
   gfxUnlock(0, -1);  // not held: shows nothing
   gfxWriteText("text takes its own lock");
-  EXPECT_EQ(gfxFramesShown(), 0u);
+  EXPECT_EQ(gfxFramesShown(), 1u);
   for (uint32_t pass = 1; pass <= 3; ++pass) {
     gfxLock();
     gfxLock();  // held already: not a second frame
-    EXPECT_EQ(gfxFramesShown(), pass - 1) << "changed while held";
+    EXPECT_EQ(gfxFramesShown(), pass) << "changed while held";
     gfxUnlock(-1, -1);
-    EXPECT_EQ(gfxFramesShown(), pass);
+    EXPECT_EQ(gfxFramesShown(), pass + 1);
   }
   scripted::reset();
   EXPECT_EQ(gfxFramesShown(), 0u) << "closed";
   open();
-  EXPECT_EQ(gfxFramesShown(), 0u) << "a new window";
+  EXPECT_EQ(gfxFramesShown(), 1u) << "a new window";
 }
 
 TEST_F(Scripted, TextShowsInTextRowsWithOrWithoutTheLock) {

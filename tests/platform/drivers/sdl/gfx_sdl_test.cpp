@@ -85,11 +85,11 @@ class SdlWindowTest : public ::testing::Test {
 
   // Opens the window with the pointer parked over its middle; waits for the window to be
   // focused and entered, then for quiet.
-  void openWindow(int32_t flags = WindowFlags::NoSwitch) {
+  void openWindow(int32_t flags = WindowFlags::NoSwitch, const std::string& title = kTitle) {
     input.moveTo(kScreen.width / 2, kScreen.height / 2);
     ASSERT_EQ(gfxOpenWindow(kWidth, kHeight, 32, 1, flags, 0), 0);
-    auto found = x.waitForWindow(kTitle);
-    ASSERT_TRUE(found) << "no window titled " << kTitle;
+    auto found = x.waitForWindow(title);
+    ASSERT_TRUE(found) << "no window titled " << title;
     window = *found;
     box = x.geometry(window);
     x.focus(window);
@@ -264,10 +264,16 @@ TEST_F(SdlWindowTest, InjectedInputArrivesAsInputEvents) {
 
 // The title, held input and drawing beyond the gfx* calls, on a real window.
 TEST_F(SdlWindowTest, TitleHeldInputAndDrawingShowOnTheWindow) {
-  openWindow();
+  // A title beyond ASCII, set before the open and after it (the program runs in the C locale,
+  // as games do): _NET_WM_NAME, what managers show, has it in UTF-8; WM_NAME, for those that
+  // read only that, in Latin-1 with '?' where Latin-1 has nothing.
+  windowSetTitle("Caf\xC3\xA9 \xE2\x80\x94 \xC3\xA9t\xC3\xA9");
+  openWindow(WindowFlags::NoSwitch, "Caf\xC3\xA9 \xE2\x80\x94 \xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(x.wmName(window), "Caf\xC3\xA9 ? \xC3\xA9t\xC3\xA9");
   windowSetTitle("Breakout \xE2\x80\x94 level 3");
   EXPECT_TRUE(x11::waitUntil([&] { return x.title(window) == "Breakout \xE2\x80\x94 level 3"; }))
       << x.title(window);
+  EXPECT_EQ(x.wmName(window), "Breakout ? level 3");
 
   input.moveTo(box.x + 30, box.y + 40);
   input.keyDown(XK_Left);
@@ -531,6 +537,44 @@ TEST_F(SdlWindowTest, FramesShownPaceALoopThatDrawsOnlyWhenOneWasShown) {
   const std::vector<uint32_t> pixels = shown();
   ASSERT_FALSE(pixels.empty());
   EXPECT_EQ(pixels.front(), colour) << "the last drawing is not what the window shows";
+}
+
+// Input is handed to the game as it comes, frames only on the refresh's cadence: a loop that
+// marks every row on every pass, under a stream of pointer moves, is shown no more frames
+// than refresh periods (10 ms) went by, while the moves reach it. How many moves arrive
+// apart depends on the load (waiting moves merge), so only their arrival is checked.
+TEST_F(SdlWindowTest, InputComesAsItComesFramesOnTheRefreshCadence) {
+  openWindow();
+  ASSERT_NE(gfxScreenBuffer(), nullptr);
+  std::atomic<bool> moving{true};
+  std::thread mover([&] {
+    x11::XConnection own;  // one thread per connection
+    x11::XTestInput moves(own);
+    for (int32_t i = 0; moving; ++i) {
+      moves.moveTo(box.x + 10 + i % 200, box.y + 10 + (i / 200) % 100);
+      own.sync();
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  constexpr auto kRefreshPeriod = 10ms;
+  const uint32_t first = gfxFramesShown();
+  const auto start = std::chrono::steady_clock::now();
+  int32_t moves = 0;
+  while (std::chrono::steady_clock::now() < start + 500ms) {
+    gfxLock();
+    InputEvent event{};
+    while (gfxPollEvent(&event) != 0) {
+      moves += event.kind == EventKind::MouseMove ? 1 : 0;
+    }
+    gfxUnlock(-1, -1);
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const uint32_t frames = gfxFramesShown() - first;
+  moving = false;
+  mover.join();
+  EXPECT_LE(frames, elapsed / kRefreshPeriod + 1) << moves << " moves";
+  EXPECT_GT(moves, 0) << "no move reached the game";
 }
 
 // A display server that stops answering stalls the window, never the game's loop: nothing

@@ -19,6 +19,7 @@
 #include "tests/support/event_polling.h"
 #include "tests/support/input_event_matchers.h"
 #include "tests/support/input_table.h"
+#include "tests/support/paced_game.h"
 
 // The X harness last: Xlib's macros (None) must not meet the engine's names.
 #include "harness/x11/ewmh.h"
@@ -104,6 +105,7 @@ class XTestRunner final : public input_table::Runner {
     EXPECT_EQ(
         gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1, WindowFlags::NoSwitch, 0),
         0);
+    shownAtOpen_ = gfxFramesShown();
     const auto found = x_.waitForWindow(kTitle);
     EXPECT_TRUE(found) << "no window titled " << kTitle;
     window_ = found.value_or(0);
@@ -225,7 +227,19 @@ class XTestRunner final : public input_table::Runner {
         }
         settleAndUnlock();
         break;
+      case Action::PacedDrawing:
+        break;  // pace() runs it
     }
+  }
+
+  // What the X server shows of the window's centre.
+  input_table::Paced pace(int32_t drawings) override {
+    return input_table::runPacedGame(drawings, shownAtOpen_, [&]() -> uint32_t {
+      const std::vector<uint32_t> shown = x_.pixels(window_);
+      const size_t centre =
+          (input_table::kHeight / 2) * input_table::kWidth + input_table::kWidth / 2;
+      return centre < shown.size() ? shown[centre] : 0;
+    });
   }
 
   std::vector<InputEvent> events(size_t expected) override { return poll(expected, kQuiet); }
@@ -290,6 +304,7 @@ class XTestRunner final : public input_table::Runner {
   ::Window window_ = 0;
   x11::Point area_;
   std::optional<x11::PlainWindow> other_;
+  uint32_t shownAtOpen_ = 0;
 };
 
 TEST(InputTableSdlTest, EveryRow) {

@@ -4,10 +4,12 @@
 #include <SDL_surface.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -117,7 +119,10 @@ TEST_P(PresenterSurfaceTest, CopiesEveryRowFirstThenOnlyChangedRows) {
   const int32_t shownWidth = placement.identity() ? kFrameWidth : placement.width;
   EXPECT_TRUE(presenter.sendsAll());
 
-  presenter.copy(frame.data(), PixelRows{});  // nothing marked, yet a new surface gets all
+  EXPECT_TRUE(presenter.copiesAll());
+  // Nothing marked, yet a new surface gets all.
+  presenter.copy(frame.data(), presenter.takeRowsToCopy(PixelRows{}));
+  EXPECT_FALSE(presenter.copiesAll());
   expectShows(surface.get(), placement, frame);
   presenter.show(nullptr);
   EXPECT_FALSE(presenter.sendsAll());
@@ -164,7 +169,7 @@ TEST(PresenterTest, RunsBeyondTheRectanglesAreSentInTheLastOne) {
     std::vector<uint32_t> frame = patternFrame(kFrameWidth, kTall);
     Presenter presenter;
     const FramePlacement placement = presenter.setSurface(surface.get(), kFrameWidth, kTall);
-    presenter.copy(frame.data(), PixelRows{});
+    presenter.copy(frame.data(), presenter.takeRowsToCopy(PixelRows{}));
     presenter.show(nullptr);
 
     std::set<int32_t> changed;
@@ -183,6 +188,43 @@ TEST(PresenterTest, RunsBeyondTheRectanglesAreSentInTheLastOne) {
   }
 }
 
+// A copy made band by band (the window side lets the engine in between bands) sends the
+// same rectangles as one copy of all the rows: runs of changed rows join across calls.
+TEST(PresenterTest, RowsCopiedInBandsAreSentAsOneCopysWould) {
+  for (const int32_t scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    std::vector<std::vector<SDL_Rect>> sent;
+    for (const int32_t bandRows : {kFrameHeight, 1, 3}) {
+      const Surface surface =
+          makeSurface(kFrameWidth * scale, kFrameHeight * scale, SDL_PIXELFORMAT_RGB888);
+      ASSERT_NE(surface, nullptr);
+      std::vector<uint32_t> frame = patternFrame(kFrameWidth, kFrameHeight);
+      Presenter presenter;
+      const FramePlacement placement =
+          presenter.setSurface(surface.get(), kFrameWidth, kFrameHeight);
+      presenter.copy(frame.data(), presenter.takeRowsToCopy(PixelRows{}));
+      presenter.show(nullptr);
+      // Two runs of changed rows, each crossing band edges.
+      for (const int32_t y : {1, 2, 3, 5}) frame[static_cast<size_t>(y) * kFrameWidth] ^= 0xff;
+      for (int32_t first = 0; first < kFrameHeight; first += bandRows) {
+        presenter.copy(frame.data(),
+                       PixelRows{first, std::min(first + bandRows, kFrameHeight) - 1});
+      }
+      expectShows(surface.get(), placement, frame);
+      const std::span<const SDL_Rect> rects = presenter.pendingRects();
+      sent.emplace_back(rects.begin(), rects.end());
+    }
+    const auto same = [](const SDL_Rect& a, const SDL_Rect& b) {
+      return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    };
+    ASSERT_EQ(sent[0].size(), 2u);
+    for (size_t i = 1; i < sent.size(); ++i) {
+      ASSERT_EQ(sent[i].size(), sent[0].size());
+      EXPECT_TRUE(std::equal(sent[i].begin(), sent[i].end(), sent[0].begin(), same));
+    }
+  }
+}
+
 // Without a surface (the window has none to give) nothing is copied; a later one gets all.
 TEST(PresenterTest, WithoutSurfaceCopiesNothingUntilOneComes) {
   const std::vector<uint32_t> frame = patternFrame(kFrameWidth, kFrameHeight);
@@ -195,7 +237,7 @@ TEST(PresenterTest, WithoutSurfaceCopiesNothingUntilOneComes) {
   const Surface surface = makeSurface(kFrameWidth, kFrameHeight, SDL_PIXELFORMAT_RGB888);
   ASSERT_NE(surface, nullptr);
   const FramePlacement placement = presenter.setSurface(surface.get(), kFrameWidth, kFrameHeight);
-  presenter.copy(frame.data(), PixelRows{});
+  presenter.copy(frame.data(), presenter.takeRowsToCopy(PixelRows{}));
   expectShows(surface.get(), placement, frame);
 }
 

@@ -3,7 +3,11 @@
 every event it polls (harness/input_probe), its page served on 127.0.0.1, headless Chromium
 driven through the DevTools input protocol as a user's hand would drive it.
 
-    input_table_web_test.py --page-dir DIR --table PROGRAM
+    input_table_web_test.py --page-dir DIR --table PROGRAM [--browser chromium | firefox]
+                            [--static]
+
+--static serves the page as a plain static host does, without the cross-origin isolation
+headers: the page then runs the program without threads.
 
 PROGRAM writes the table as JSON. The same checks as the C++ runners' (input_table_check.cpp).
 What a page cannot do as a desktop does: it cannot move the pointer (the engine's centring
@@ -13,7 +17,8 @@ activates it is dispatched, as a desktop gives it to the window clicked, and no 
 activates it late; the close is the page's close button pressed without moving the pointer
 there (a desktop's close comes from the manager). Keys are sent as Chromium on Linux reports
 them on each layout: the physical key's code, the key value the layout types there, AltGr
-as the key AltGraph.
+as the key AltGraph. Firefox's WebDriver input takes a key value only and gives it the code
+that value has on the us layout, so there the other layouts' rows are skipped.
 """
 import argparse
 import json
@@ -48,8 +53,9 @@ ARGS = None
 class ProbePage:
     """The probe's page in a browser: input in drawing-area pixels, events from the console."""
 
-    def __init__(self, browser, url):
+    def __init__(self, browser, url, width, height):
         self.browser = browser
+        self.width, self.height = width, height
         browser.open(url)
         self.wait_lines(lambda lines: "open" in lines, "the probe never opened its window")
         # Room around the canvas: the table's positions outside it must still be on the page,
@@ -63,6 +69,7 @@ class ProbePage:
         self.buttons = 0       # protocol button mask held
         self.frame = None      # the other frame that takes the focus
         self.layout = "us"
+        self.pressed = {}  # code: the value a key held went down with, for its release
         # Events of the opening, handed out with the first events() call. An earlier load's
         # last messages may come before it.
         lines = self.lines()
@@ -108,12 +115,16 @@ class ProbePage:
                                   buttons=self.buttons)
 
     def double_click(self, bit):
-        # The second press counts two in a row, as a browser counts a quick second click.
-        for count in (1, 2):
-            self.button(bit, True, count)
-            self.button(bit, False, count)
+        # The second press counts two in a row, as a browser counts a quick second click
+        # (Firefox only within one chain of actions: the browser's double_click).
+        self.browser.double_click(*self.pointer, bit)
 
     def key(self, code, value, pressed, text="", mask=0):
+        # A release is of the key as it went down (a client may need its value again).
+        if pressed:
+            self.pressed[code] = value
+        else:
+            value = self.pressed.pop(code, value) or value
         self.browser.key(code, value, pressed, text=text if pressed else "", modifiers=mask)
 
     def tap(self, key, typed, modifiers):
@@ -185,6 +196,29 @@ class ProbePage:
     def close(self):
         self.browser.evaluate("document.getElementById('close').click()")
 
+    def pace(self, drawings):
+        """The table's paced game in the probe; what it saw, with the canvas's centre read
+        back once the page had time to show the last drawing (input_table.h, Paced)."""
+        start = len(self.lines())
+
+        def line(word):
+            self.wait_lines(lambda lines: any(l.startswith(word) for l in lines[start:]),
+                            "the probe did not say " + word)
+            return [int(n) for n in next(l for l in self.lines()[start:]
+                                         if l.startswith(word)).split()[1:]]
+        self.browser.evaluate(
+            f"Atomics.store(new Int32Array(Module.HEAPU8.buffer), Module._inputProbePace() >> 2,"
+            f" {drawings})")
+        shown_at_open, drawn, moves, last_colour = line("paced ")
+        settled = line("settled ")[0]
+        rgba = self.browser.evaluate(
+            "Array.from(document.getElementById('screen').getContext('2d')"
+            f".getImageData({self.width // 2}, {self.height // 2}, 1, 1).data)")
+        later = line("later ")[0]
+        return {"shown_at_open": shown_at_open, "drawn": drawn, "moves": moves,
+                "last_colour": last_colour, "window_shows": (rgba[0] << 16) | (rgba[1] << 8) | rgba[2],
+                "settled": settled, "later": later}
+
     def set_busy(self, busy):
         self.browser.evaluate(
             f"Atomics.store(new Int32Array(Module.HEAPU8.buffer), Module._inputProbeBusy() >> 2,"
@@ -202,22 +236,34 @@ class InputTableWebTest(unittest.TestCase):
                                               text=True).stdout)
 
     def run_page(self, body):
-        with PageServer(ARGS.page_dir) as server, Browser() as browser:
+        with PageServer(ARGS.page_dir, isolated=not ARGS.static) as server, \
+                Browser(ARGS.browser) as browser:
             body(server.url + "index.html", browser)
             self.assertEqual([m for m in browser.console_messages()
-                              if not (m in ("open", "busy", "idle") or m.startswith("event "))], [])
+                              if not (m in ("open", "busy", "idle")
+                                      or m.split(" ")[0] in ("event", "paced", "settled",
+                                                             "later"))], [])
 
     def test_every_row(self):
         def body(url, browser):
-            page = ProbePage(browser, url)
+            page = ProbePage(browser, url, self.table["width"], self.table["height"])
             page.events(0)  # the opening's
             for row in self.table["rows"]:
+                if ARGS.browser == "firefox" and row["layout"] != "us":
+                    # Visible in the test's output, as the C++ runners say it.
+                    print(f"[ SKIPPED  ] row \"{row['name']}\": no {row['layout']} layout here",
+                          file=sys.stderr)
+                    continue
                 page.layout = row["layout"]  # the page reports what the layout types
                 for number, step in enumerate(row["steps"], 1):
                     with self.subTest(row=row["name"], step=number):
                         self.perform(page, step["action"])
                         if step["action"]["kind"] == "CloseAmidBurst":
                             self.check_burst(step["action"], page.events(QUEUE_CAPACITY))
+                        elif step["action"]["kind"] == "PacedDrawing":
+                            self.check_paced(page.pace(step["action"]["drawings"]),
+                                             step["action"]["drawings"])
+                            self.assertEqual(page.events(0), step["expected"])
                         else:
                             self.assertEqual(page.events(len(step["expected"])), step["expected"])
         self.run_page(body)
@@ -230,9 +276,9 @@ class InputTableWebTest(unittest.TestCase):
                 def body(url, browser):
                     # The pointer where the drawing area will be, before the program opens
                     # it: the page is loaded once to learn where, and loaded again.
-                    page = ProbePage(browser, url)
+                    page = ProbePage(browser, url, self.table["width"], self.table["height"])
                     browser.mouse_move(page.left + opening["x"], page.top + opening["y"])
-                    page = ProbePage(browser, url)
+                    page = ProbePage(browser, url, self.table["width"], self.table["height"])
                     before = page.events(0)
                     entered = False
                     for event in before:
@@ -293,8 +339,21 @@ class InputTableWebTest(unittest.TestCase):
             for _ in range(action["count"]):
                 page.tap(action["key"], action["typed"], action["modifiers"])
             page.set_busy(False)
+        elif kind == "PacedDrawing":
+            pass  # pace(), in the check
         else:
             self.fail(f"unknown action {kind}")
+
+    def check_paced(self, paced, drawings):
+        """As input_table_check.cpp's checkPaced."""
+        self.assertEqual(paced["shown_at_open"], 1, "the count after the open")
+        self.assertEqual(paced["drawn"], drawings,
+                         f"the count stopped moving: the game drew {paced['drawn']} frames")
+        self.assertGreaterEqual(paced["moves"], drawings - 1, "drawn without a frame shown")
+        self.assertEqual(paced["window_shows"], paced["last_colour"],
+                         f"the canvas shows {paced['window_shows']:#x}, drawn "
+                         f"{paced['last_colour']:#x}")
+        self.assertEqual(paced["later"], paced["settled"], "frames counted while nothing changed")
 
     def check_burst(self, action, events):
         self.assertEqual(len(events), QUEUE_CAPACITY)
@@ -310,5 +369,7 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page-dir", required=True)
     parser.add_argument("--table", required=True)
+    parser.add_argument("--browser", choices=("chromium", "firefox"), default="chromium")
+    parser.add_argument("--static", action="store_true")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

@@ -1,12 +1,13 @@
 // DOM records told to the front end's input rules: no browser needed. The rules themselves
 // are the front end's; these cases check what the records mean and what the page's side
 // adds: double clicks from click counts, releases the canvas never saw, wheel deltas made
-// steps, keys, the close button. What waits while the frame is busy is the host's (the
+// steps, keys, the close button, pad records. What waits while the frame is busy is the host's (the
 // queue's policy: event_queue_test.cpp).
 #include "platform/drivers/web/web_input.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,6 +159,56 @@ TEST_F(DomInputTest, WheelDeltasMakeStepsAndKeepTheirFractions) {
 
 TEST_F(DomInputTest, TheCloseButtonRequestsClose) {
   EXPECT_EQ(feed({{DomRecord::Close}}), (std::vector{K{EventKind::CloseRequest, {}}}));
+}
+
+// The browser's floats onto the engine's int16: each end its end, 0 stays 0, and what the
+// pad table sends (its value over 32767 or 32768) comes back exact.
+TEST(PadRecordsTest, BrowserValuesBecomeTheEnginesRange) {
+  struct Case {
+    int32_t axis;
+    double value;
+    int32_t engine;
+  };
+  const Case cases[] = {
+      {PadAxis::LeftX, 0.0, 0},
+      {PadAxis::LeftX, 1.0, kPadAxisMax},
+      {PadAxis::LeftX, -1.0, kPadAxisMin},
+      {PadAxis::RightY, 20000.0 / 32767, 20000},
+      {PadAxis::RightY, -20000.0 / 32768, -20000},
+      {PadAxis::LeftY, 2.0, kPadAxisMax},
+      {PadAxis::LeftY, std::nan(""), 0},
+      {PadAxis::LeftTrigger, 1.0, kPadAxisMax},
+      {PadAxis::RightTrigger, 0.5, 16384},
+      {PadAxis::RightTrigger, -0.5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.axis) + ": " + std::to_string(c.value));
+    EXPECT_EQ(padAxisValue(c.axis, c.value), c.engine);
+  }
+  EXPECT_EQ(padButtonOf(0), PadButton::A);
+  EXPECT_EQ(padButtonOf(6), 0);  // a trigger: an axis here
+  EXPECT_EQ(padButtonOf(16), PadButton::Guide);
+  EXPECT_EQ(padButtonOf(17), 0);
+  EXPECT_EQ(padButtonOf(-1), 0);
+}
+
+TEST_F(DomInputTest, PadRecordsReachThePadRules) {
+  rules.pads().enable(true);
+  feed({{DomRecord::Focus}});
+  input.addPad(rules, DomRecord::PadConnect, 2, 0, 0, "Some Pad (STANDARD GAMEPAD)");
+  input.addPad(rules, DomRecord::PadButton, 2, 12, 1, "");
+  input.addPad(rules, DomRecord::PadButton, 2, 7, 1, "");  // a trigger's button: not a button here
+  input.addPad(rules, DomRecord::PadAxis, 2, PadAxis::RightTrigger, 1.0, "");
+  input.addPad(rules, DomRecord::PadAxis, 2, kPadAxes, 1.0, "");  // no such axis
+  input.addPad(rules, DomRecord::PadDisconnect, 2, 0, 0, "");
+  EXPECT_EQ(taken(), (std::vector<InputEvent>{
+                         K{EventKind::PadConnected, {0}},
+                         K{EventKind::PadButtonDown, {0, PadButton::DPadUp}},
+                         K{EventKind::PadAxisMotion, {0, PadAxis::RightTrigger, kPadAxisMax}},
+                         K{EventKind::PadAxisMotion, {0, PadAxis::RightTrigger, 0}},
+                         K{EventKind::PadButtonUp, {0, PadButton::DPadUp}},
+                         K{EventKind::PadDisconnected, {0}},
+                     }));
 }
 
 }  // namespace

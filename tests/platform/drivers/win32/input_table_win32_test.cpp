@@ -20,6 +20,7 @@
 #include "tests/support/event_polling.h"
 #include "tests/support/input_event_matchers.h"
 #include "tests/support/input_table.h"
+#include "tests/support/paced_game.h"
 
 namespace eng::win32 {
 
@@ -120,6 +121,7 @@ class Win32Runner final : public input_table::Runner {
     EXPECT_EQ(
         gfxOpenWindow(input_table::kWidth, input_table::kHeight, 32, 1, WindowFlags::NoSwitch, 0),
         GfxResult::Ok);
+    shownAtOpen_ = gfxFramesShown();
     window_ = FindWindowW(nullptr, kTitle);
     EXPECT_NE(window_, nullptr) << "no window titled input_table_probe";
     activate();
@@ -232,7 +234,22 @@ class Win32Runner final : public input_table::Runner {
         for (int32_t i = 0; i < a.count; ++i) tap(a.key, a.modifiers);
         settleAndUnlock();
         break;
+      case Action::PacedDrawing:
+        break;  // pace() runs it
     }
+  }
+
+  // What the window's client area shows at its centre.
+  input_table::Paced pace(int32_t drawings) override {
+    return input_table::runPacedGame(
+        drawings, shownAtOpen_,
+        [&]() -> uint32_t {
+          const HDC dc = GetDC(window_);
+          const COLORREF c = GetPixel(dc, input_table::kWidth / 2, input_table::kHeight / 2);
+          ReleaseDC(window_, dc);
+          return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        },
+        pumpOwnMessages);
   }
 
   std::vector<InputEvent> events(size_t expected) override { return poll(expected); }
@@ -289,16 +306,19 @@ class Win32Runner final : public input_table::Runner {
   // Events until `count` of them and quiet after, or quiet, or kEventWait in all.
   static std::vector<InputEvent> poll(size_t count) {
     // The test's own windows (another program's, for focus) need their messages pumped.
-    return pollEvents({.count = count, .quiet = kQuiet, .total = kEventWait}, [] {
-      MSG message{};
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    });
+    return pollEvents({.count = count, .quiet = kQuiet, .total = kEventWait}, pumpOwnMessages);
+  }
+
+  static void pumpOwnMessages() {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
 
   HWND window_ = nullptr;
   HWND other_ = nullptr;
   int32_t areaX_ = 0;
   int32_t areaY_ = 0;
+  uint32_t shownAtOpen_ = 0;
 };
 
 TEST(InputTableWin32Test, EveryRow) {

@@ -4,6 +4,7 @@
 // steps, keys joined with the WM_CHAR behind them, the close button, and facts kept while
 // the frame is busy.
 #include "platform/drivers/win32/win32_input.h"
+#include "platform/drivers/win32/win32_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,14 @@ const KeyCase kKeyCases[] = {
      {{WM_KEYDOWN, 'Q', keyBits(0x10), true, KeyModifier::Ctrl | KeyModifier::Alt},
       {WM_CHAR, '@', keyBits(0x10), true, KeyModifier::Ctrl | KeyModifier::Alt}},
      {K{EventKind::KeyDown, {0x10, '@'}}}},
+    {"RightAltAloneTypesWhatTheLayoutGives",
+     {{WM_SYSKEYDOWN, 'Q', keyBits(0x10) | (1 << 29)},
+      {WM_SYSCHAR, 'q', keyBits(0x10) | (1 << 29)}},
+     {K{EventKind::KeyDown, {0x10, 'q'}}}},
+    {"LeftAltMakesACommandOfATypingKey",
+     {{WM_SYSKEYDOWN, 'X', keyBits(0x2D) | (1 << 29), true, KeyModifier::Alt},
+      {WM_SYSCHAR, 'x', keyBits(0x2D) | (1 << 29), true, KeyModifier::Alt}},
+     {K{EventKind::KeyDown, {0x2D, 0}}}},
     {"CharacterInCodePage437",
      {{WM_KEYDOWN, 'E', keyBits(0x12)}, {WM_CHAR, 0xE9, keyBits(0x12)}},
      {K{EventKind::KeyDown, {0x12, 0x82}}}},
@@ -202,6 +211,25 @@ const KeyCase kKeyCases[] = {
     {"AltLetterIsTheLetterWithoutCharacter",
      {{WM_SYSKEYDOWN, 'X', keyBits(0x2D) | (1 << 29)}, {WM_SYSKEYUP, 'X', keyBits(0x2D)}},
      {K{EventKind::KeyDown, {0x2D, 0}}, K{EventKind::KeyUp, {0x2D, 0}}}},
+    // What Wine sends on German and French layouts (its messages as a probe logged them).
+    {"AzertyDigitKeysKeepTheirDigitsCodeWhereWineMadeOneUp",
+     {{WM_KEYDOWN, '2', keyBits(0x60)},
+      {WM_CHAR, 0xE9, keyBits(0x60)},
+      {WM_KEYUP, '2', keyBits(0x60)},
+      {WM_KEYDOWN, '0', keyBits(0x63)},
+      {WM_KEYUP, '0', keyBits(0x63)}},
+     {K{EventKind::KeyDown, {0x03, 0x82}}, K{EventKind::KeyUp, {0x03, 0}},
+      K{EventKind::KeyDown, {0x0B, 0}}, K{EventKind::KeyUp, {0x0B, 0}}}},
+    {"WinesAltGrKeyPostsNothingAndItsCharacterTypes",
+     {{WM_KEYDOWN, kWineLevel3Shift, keyBits(0x68)},
+      {WM_KEYDOWN, 'Q', keyBits(0x10)},
+      {WM_CHAR, '@', keyBits(0x10)},
+      {WM_KEYUP, 'Q', keyBits(0x10)},
+      {WM_KEYUP, kWineLevel3Shift, keyBits(0x68)}},
+     {K{EventKind::KeyDown, {0x10, '@'}}, K{EventKind::KeyUp, {0x10, 0}}}},
+    {"ComposedCharacterWithoutAKeyIsPressedAndReleased",
+     {{WM_KEYDOWN, kNoNameKey, 0}, {WM_CHAR, 0xEA, 0}},
+     {K{EventKind::KeyDown, {0, 0x88}}, K{EventKind::KeyUp, {0, 0}}}},
     {"PauseHasNoScancode",
      {{WM_KEYDOWN, VK_PAUSE, keyBits(0x45)}, {WM_KEYDOWN, VK_NUMLOCK, keyBits(0x45, true)}},
      {K{EventKind::KeyDown, {0, 0}}, K{EventKind::KeyDown, {0x45, 0}}}},
