@@ -5,10 +5,12 @@
 //     CloseRequest, and at most one CloseRequest waits (a waiting one absorbs a new one);
 //   - poll hands out the oldest event unchanged, and leaves the record untouched when none
 //     waits;
-//   - a MouseMove merges into the newest waiting event when that is a MouseMove too (its x
-//     and y replaced, dx and dy added, saturating at the int32 limits), and takes it out
-//     instead when both sums are 0; a Wheel or HorizontalWheel replaces a newest waiting
-//     event of its kind; anything else is queued;
+//   - below capacity every event is queued as posted, nothing merges;
+//   - a full queue's oldest event (not a CloseRequest) that is a MouseMove folds into the
+//     next MouseMove or MouseEnter after it, the posted one included (dx and dy added,
+//     saturating at the int32 limits; a MouseMove whose sums are both 0 goes too); with
+//     none, its motion waits for the next one posted; an oldest Wheel or HorizontalWheel
+//     goes (into a later one of its kind, whose count carries it, or not);
 //   - size() counts what waits, and clear() empties it.
 #include <algorithm>
 #include <cstdint>
@@ -50,34 +52,60 @@ class QueueModel {
  public:
   void post(const InputEvent& event) {
     if (isClose(event) && std::any_of(waiting_.begin(), waiting_.end(), isClose)) return;
-    if (!isClose(event) && !waiting_.empty() && waiting_.back().kind == event.kind) {
-      InputEvent& newest = waiting_.back();
-      if (event.kind == EventKind::MouseMove) {
-        const int32_t dx = saturatingSum(newest.data[2], event.data[2]);
-        const int32_t dy = saturatingSum(newest.data[3], event.data[3]);
-        if (dx == 0 && dy == 0) {
-          waiting_.pop_back();
-        } else {
-          newest = {event.kind, {event.data[0], event.data[1], dx, dy}};
-        }
-        return;
-      }
-      if (event.kind == EventKind::Wheel || event.kind == EventKind::HorizontalWheel) {
-        newest = event;
-        return;
+    InputEvent incoming = event;
+    if (owed_) {
+      if (takesMotion(incoming)) {
+        owed_ = false;
+        if (!addMotion(owedDx_, owedDy_, incoming)) return;
       }
     }
     if (waiting_.size() == kModelCapacity) {
-      waiting_.erase(std::find_if_not(waiting_.begin(), waiting_.end(), isClose));
+      const auto oldest = std::find_if_not(waiting_.begin(), waiting_.end(), isClose);
+      const InputEvent dropped = *oldest;
+      const auto later = waiting_.erase(oldest);
+      if (dropped.kind == EventKind::MouseMove) {
+        const auto taker = std::find_if(later, waiting_.end(), takesMotion);
+        if (taker != waiting_.end()) {
+          if (!addMotion(dropped.data[2], dropped.data[3], *taker)) waiting_.erase(taker);
+        } else if (takesMotion(incoming)) {
+          if (!addMotion(dropped.data[2], dropped.data[3], incoming)) return;
+        } else if (owed_) {
+          owedDx_ = saturatingSum(owedDx_, dropped.data[2]);
+          owedDy_ = saturatingSum(owedDy_, dropped.data[3]);
+          owed_ = owedDx_ != 0 || owedDy_ != 0;
+        } else {
+          owed_ = true;
+          owedDx_ = dropped.data[2];
+          owedDy_ = dropped.data[3];
+        }
+      }
     }
-    waiting_.push_back(event);
+    waiting_.push_back(incoming);
+  }
+
+  void clear() {
+    waiting_.clear();
+    owed_ = false;
   }
 
   std::deque<InputEvent>& waiting() { return waiting_; }
   const std::deque<InputEvent>& waiting() const { return waiting_; }
 
  private:
+  static bool takesMotion(const InputEvent& event) {
+    return event.kind == EventKind::MouseMove || event.kind == EventKind::MouseEnter;
+  }
+  // Adds motion into event; false when it is a MouseMove left with none.
+  static bool addMotion(int32_t dx, int32_t dy, InputEvent& event) {
+    event.data[2] = saturatingSum(dx, event.data[2]);
+    event.data[3] = saturatingSum(dy, event.data[3]);
+    return event.kind != EventKind::MouseMove || event.data[2] != 0 || event.data[3] != 0;
+  }
+
   std::deque<InputEvent> waiting_;
+  bool owed_ = false;  // motion dropped with nothing to take it, for the next one posted
+  int32_t owedDx_ = 0;
+  int32_t owedDy_ = 0;
 };
 
 // Kinds weighted towards MouseMove, so that merging and its absence both come up often;
@@ -168,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         break;
       case kClear:
         queue.clear();
-        model.waiting().clear();
+        model.clear();
         break;
       case kBurst: {
         // One event repeated with a running first word, so that order and loss are visible;

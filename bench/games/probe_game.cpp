@@ -18,8 +18,9 @@ void probeUpdate(float /*elapsed*/, int32_t kind, InputEvent* event) {
       kind != EventKind::ButtonUp) {
     return;
   }
-  bench::writeRecord(
-      {bench::monotonicNs(), kind, event->x(), event->y(), event->dx(), event->dy(), passes});
+  const bool move = kind == EventKind::MouseMove;
+  bench::writeRecord({bench::monotonicNs(), kind, event->pointerX(), event->pointerY(),
+                      move ? event->dx() : 0, move ? event->dy() : 0, passes});
 }
 
 void probeInit() {

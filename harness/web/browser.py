@@ -323,6 +323,12 @@ class Chromium(_Headless):
         self.call("Input.dispatchMouseEvent", type="mousePressed" if pressed else "mouseReleased",
                   x=x, y=y, button=name, buttons=buttons, clickCount=click_count)
 
+    def double_click(self, x, y, button):
+        """Two clicks of button at (x, y) that the page counts as a double click."""
+        for count in (1, 2):
+            self.mouse_button(x, y, button, True, click_count=count)
+            self.mouse_button(x, y, button, False, click_count=count)
+
     def wheel(self, x, y, delta_x, delta_y):
         self.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=delta_x,
                   deltaY=delta_y)
@@ -494,6 +500,15 @@ class Firefox(_Headless):
         action = {"type": "pointerDown" if pressed else "pointerUp",
                   "button": WEBDRIVER_BUTTONS[button]}
         self._act("pointer", "mouse", self._to(x, y) + [action],
+                  parameters={"pointerType": "mouse"})
+
+    def double_click(self, x, y, button):
+        """Two clicks of button at (x, y) that the page counts as a double click: one chain of
+        actions, as Firefox counts a press as a second click only within one (two separate
+        performActions calls always give detail 1)."""
+        press = {"type": "pointerDown", "button": WEBDRIVER_BUTTONS[button]}
+        release = {"type": "pointerUp", "button": WEBDRIVER_BUTTONS[button]}
+        self._act("pointer", "mouse", self._to(x, y) + [press, release, press, release],
                   parameters={"pointerType": "mouse"})
 
     def wheel(self, x, y, delta_x, delta_y):

@@ -48,6 +48,8 @@ constexpr const char* kSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
   <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
   <keyboard>
     <keybind key="A-F4"><action name="Close"/></keybind>
+    <keybind key="A-Tab"><action name="NextWindow"><dialog>no</dialog><finalactions>
+      <action name="Focus"/><action name="Raise"/></finalactions></action></keybind>
   </keyboard>
   <mouse>
     <dragThreshold>1</dragThreshold>
@@ -256,6 +258,9 @@ const char* managerName(Manager kind) {
       return "i3";
     case Manager::Kwin:
       return "kwin_x11";
+    case Manager::LateActivating:
+    case Manager::ActivatingWhenAsked:
+      return "late_manager";
   }
   return "?";
 }
@@ -390,6 +395,13 @@ std::vector<std::string> WindowManager::commandLine() {
       command.insert(command.end(), {"KWIN_COMPOSE=N", "kwin_x11"});
       break;
     }
+    case Manager::LateActivating:
+      command.insert(command.end(),
+                     {ENGINE_LATE_MANAGER, "--activate-after", std::to_string(kLateActivationMs)});
+      break;
+    case Manager::ActivatingWhenAsked:
+      command.insert(command.end(), {ENGINE_LATE_MANAGER, "--activate-when-asked"});
+      break;
   }
   return command;
 }

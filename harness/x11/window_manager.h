@@ -9,7 +9,8 @@
 //
 // Settings that tests rely on, for every kind: a new window gets the focus; focus does not
 // follow the mouse; one desktop, no panel or task bar; a left click in a window focuses it;
-// Alt+F4 is the close action. Each kind keeps its own placement (openbox centres, i3 tiles)
+// Alt+F4 is the close action (openbox: Alt+Tab goes to the next window). Each kind keeps its
+// own placement (openbox centres, i3 tiles)
 // and its own bindings; i3 takes Alt+Enter before any program sees it (its default setup
 // starts a terminal there; here it does nothing). The manager runs with HOME in a directory
 // of its own, so it neither reads nor writes the user's files; xfwm4, which reads its
@@ -32,9 +33,23 @@
 namespace x11 {
 
 // The kinds of manager, of different families: stacking (openbox, xfwm4, icewm, fluxbox),
-// tiling (i3) and a compositing desktop's own (KDE's kwin, its compositing off).
-enum class Manager { Openbox, Xfwm4, Icewm, Fluxbox, I3, Kwin };
-// "openbox", "xfwm4", ..., "kwin_x11": the program's name.
+// tiling (i3) and a compositing desktop's own (KDE's kwin, its compositing off); and the
+// tests' own (late_manager.cpp), which shows a new window at once but activates it late:
+// LateActivating some 400 ms after, ActivatingWhenAsked only at a requestActivate (ewmh.h).
+enum class Manager {
+  Openbox,
+  Xfwm4,
+  Icewm,
+  Fluxbox,
+  I3,
+  Kwin,
+  LateActivating,
+  ActivatingWhenAsked
+};
+// How long LateActivating waits before it activates a new window: longer than a window
+// takes to open and the engine to centre the pointer, so the activation comes after both.
+inline constexpr int kLateActivationMs = 400;
+// "openbox", "xfwm4", ..., "kwin_x11", "late_manager": the program's name.
 const char* managerName(Manager kind);
 
 class WindowManager {

@@ -65,6 +65,27 @@ void XTestInput::horizontalWheel(int32_t notches) {
   }
 }
 
+void XTestInput::keyCodeDown(uint32_t keycode) {
+  std::this_thread::sleep_for(kKeyGap);
+  XTestFakeKeyEvent(connection_.display(), keycode, True, CurrentTime);
+  flush();
+}
+
+void XTestInput::keyCodeUp(uint32_t keycode) {
+  std::this_thread::sleep_for(kKeyGap);
+  XTestFakeKeyEvent(connection_.display(), keycode, False, CurrentTime);
+  flush();
+}
+
+void XTestInput::setAutoRepeat(bool on) {
+  if (on) {
+    XAutoRepeatOn(connection_.display());
+  } else {
+    XAutoRepeatOff(connection_.display());
+  }
+  flush();
+}
+
 void XTestInput::keyDown(KeySym key) {
   std::this_thread::sleep_for(kKeyGap);
   XTestFakeKeyEvent(connection_.display(), XKeysymToKeycode(connection_.display(), key), True,

@@ -40,6 +40,13 @@ class XTestInput {
   void keyDown(KeySym key);
   void keyUp(KeySym key);
   void tap(KeySym key);
+  // Keys by keycode: the physical key, whatever the layout types there (evdev keycodes,
+  // as Xvfb's: a PC set 1 scancode + 8 for the main block).
+  void keyCodeDown(uint32_t keycode);
+  void keyCodeUp(uint32_t keycode);
+  // Key autorepeat of the whole server off (or on again), so that a key held for a while
+  // gives one press and one release.
+  void setAutoRepeat(bool on);
 
  private:
   void flush();

@@ -92,8 +92,21 @@ namespace MouseButton {
 enum : int32_t { Left = 1, Right = 2, Middle = 4, Extra1 = 8, Extra2 = 16 };
 }  // namespace MouseButton
 
+namespace eng::event_words {
+// Ends the program with one line on standard error: accessor was read from an event of
+// kind, whose words it does not name (it names those of `kinds`). Called by the accessors
+// below in a build without NDEBUG, so that a game reading a click's x() (the button word)
+// learns so at once.
+[[noreturn]] void wrongKind(int32_t kind, const char* accessor, const char* kinds);
+}  // namespace eng::event_words
+
 /// One input event: the kind and four data words whose meaning depends on the kind.
 /// Words a kind does not name are 0. Plain data: copy it freely.
+///
+/// The calls below read a word by what it holds for the kinds each names. In a build without
+/// NDEBUG (a debug build) one read from another kind ends the program saying so; a record
+/// still all zeros (kind 0, before any event) reads 0 from every call. data[] is the same
+/// words, unchecked.
 struct InputEvent {
   int32_t kind = 0;      ///< an EventKind value
   int32_t data[4] = {};  ///< the kind's words, read through the calls below
@@ -101,32 +114,86 @@ struct InputEvent {
   /// KeyDown, KeyUp, KeyRepeat: PC set 1 scancode (0 when the key has none), character code
   /// (code page 437, 0 when the key types none).
   ///@{
-  constexpr int32_t scancode() const { return data[0]; }
-  constexpr int32_t character() const { return data[1]; }
+  constexpr int32_t scancode() const { return word(0, isKey(), "scancode()", kKeyKinds); }
+  constexpr int32_t character() const { return word(1, isKey(), "character()", kKeyKinds); }
   ///@}
   /// MouseMove and MouseEnter: position in drawing-area pixels (negative left of or above it)
   /// and motion in screen pixels since the previous move (0 for the first).
   ///@{
-  constexpr int32_t x() const { return data[0]; }
-  constexpr int32_t y() const { return data[1]; }
-  constexpr int32_t dx() const { return data[2]; }
-  constexpr int32_t dy() const { return data[3]; }
+  constexpr int32_t x() const { return word(0, isMove(), "x()", kMoveKinds); }
+  constexpr int32_t y() const { return word(1, isMove(), "y()", kMoveKinds); }
+  constexpr int32_t dx() const { return word(2, isMove(), "dx()", kMoveKinds); }
+  constexpr int32_t dy() const { return word(3, isMove(), "dy()", kMoveKinds); }
   ///@}
   /// ButtonDown, ButtonUp, DoubleClick: one MouseButton value.
-  constexpr int32_t button() const { return data[0]; }
+  constexpr int32_t button() const { return word(0, isButton(), "button()", kButtonKinds); }
+  /// Where the pointer is, in drawing-area pixels as MouseMove gives it (negative left of or
+  /// above the area): for MouseMove and MouseEnter their x and y, for ButtonDown, ButtonUp and
+  /// DoubleClick where it was as the button went down or up (the words after the button's).
+  ///@{
+  constexpr int32_t pointerX() const {
+    return word(isButton() ? 1 : 0, isMove() || isButton(), "pointerX()", kPointerKinds);
+  }
+  constexpr int32_t pointerY() const {
+    return word(isButton() ? 2 : 1, isMove() || isButton(), "pointerY()", kPointerKinds);
+  }
+  ///@}
   /// Wheel and HorizontalWheel: position counted from 0 when the window opened; forward and
   /// right count up.
-  constexpr int32_t wheelPosition() const { return data[0]; }
+  constexpr int32_t wheelPosition() const {
+    return word(0, kind == EventKind::Wheel || kind == EventKind::HorizontalWheel,
+                "wheelPosition()", "Wheel and HorizontalWheel");
+  }
   /// PadConnected, PadDisconnected, PadButtonDown, PadButtonUp, PadAxisMotion: the pad's
   /// number (<engine/gamepad.h>).
-  constexpr int32_t pad() const { return data[0]; }
+  constexpr int32_t pad() const { return word(0, isPad(), "pad()", kPadKinds); }
   /// PadButtonDown and PadButtonUp: one PadButton bit.
-  constexpr int32_t padButton() const { return data[1]; }
+  constexpr int32_t padButton() const {
+    return word(1, kind == EventKind::PadButtonDown || kind == EventKind::PadButtonUp,
+                "padButton()", "PadButtonDown and PadButtonUp");
+  }
   /// PadAxisMotion: the PadAxis, and its new value (dead zone applied).
   ///@{
-  constexpr int32_t padAxis() const { return data[1]; }
-  constexpr int32_t axisValue() const { return data[2]; }
+  constexpr int32_t padAxis() const {
+    return word(1, kind == EventKind::PadAxisMotion, "padAxis()", "PadAxisMotion");
+  }
+  constexpr int32_t axisValue() const {
+    return word(2, kind == EventKind::PadAxisMotion, "axisValue()", "PadAxisMotion");
+  }
   ///@}
+
+ private:
+  static constexpr const char* kKeyKinds = "KeyDown, KeyUp and KeyRepeat";
+  static constexpr const char* kMoveKinds = "MouseMove and MouseEnter";
+  static constexpr const char* kButtonKinds = "ButtonDown, ButtonUp and DoubleClick";
+  static constexpr const char* kPointerKinds =
+      "MouseMove, MouseEnter, ButtonDown, ButtonUp and DoubleClick";
+  static constexpr const char* kPadKinds =
+      "PadConnected, PadDisconnected, PadButtonDown, PadButtonUp and PadAxisMotion";
+
+  constexpr bool isKey() const {
+    return kind == EventKind::KeyDown || kind == EventKind::KeyUp || kind == EventKind::KeyRepeat;
+  }
+  constexpr bool isMove() const {
+    return kind == EventKind::MouseMove || kind == EventKind::MouseEnter;
+  }
+  constexpr bool isButton() const {
+    return kind == EventKind::ButtonDown || kind == EventKind::ButtonUp ||
+           kind == EventKind::DoubleClick;
+  }
+  constexpr bool isPad() const {
+    return kind >= EventKind::PadConnected && kind <= EventKind::PadAxisMotion;
+  }
+  constexpr int32_t word(int index, [[maybe_unused]] bool named,
+                         [[maybe_unused]] const char* accessor,
+                         [[maybe_unused]] const char* kinds) const {
+#if !defined(NDEBUG)
+    if (!named && kind != 0) {
+      eng::event_words::wrongKind(kind, accessor, kinds);
+    }
+#endif
+    return data[index];
+  }
 };
 
 /// Opens the window: a drawing area of width x height pixels, centred, in front, titled with

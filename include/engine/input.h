@@ -2,7 +2,7 @@
 /// Input as it stands now, for games that ask "is this key held, where is the pointer"
 /// instead of keeping their own table from the events. The window services keep it from the
 /// same events every driver posts, so it reads alike on every driver, and it counts events
-/// that the queue merged (pointer motion) or that the game has not polled yet.
+/// that a full queue folded or dropped, or that the game has not polled yet.
 ///
 /// Thread rule: the engine's thread, with or without gfxLock held. Without a window nothing
 /// is held and the pointer is unknown.

@@ -62,7 +62,8 @@ void reset();
 void failNextOpen();
 
 /// Queues an event as a window driver would, under the same posting policy (a ring of 128, so
-/// at most 127 wait; a close request never dropped; pointer motion and wheel steps merged).
+/// at most 127 wait; a close request never dropped; a full ring folds its oldest move, wheel
+/// step or axis motion into the next of its kind).
 /// Works with or without a window; gfxPollEvent returns events only while a window is open,
 /// and closing the window drops what waits. Any kind and data words are queued as given, those
 /// no driver posts included (the main loop answers every kind); what input.h holds keeps only

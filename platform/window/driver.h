@@ -116,7 +116,7 @@ class WindowHost {
 
   // Window side, holding the frame's window lock (a driver with no window side: any time).
   // Queues one event under the front end's posting policy (event_queue.h: a close request
-  // is never lost, pointer motion and wheel steps merge); every driver posts through here,
+  // is never lost, a full queue folds its oldest move); every driver posts through here,
   // and the held keys, buttons and pointer position are kept from exactly these events.
   void post(const InputEvent& event) {
     held_.note(event);
@@ -130,21 +130,21 @@ class WindowHost {
 
   // Window side. While keeping (on), what input() makes is kept, in order, instead of
   // posted, and input() may be told facts without the lock: a driver whose work for an
-  // event may wait on the display server does that work and tells the rules without the
-  // lock, then posts what they made under it (postKept). Turning it off drops what is kept.
+  // event may wait on the display server (or that may not wait for the lock at all, a
+  // browser's main thread) does that work and tells the rules without the lock, then posts
+  // what they made under it (postKept). What is kept follows the queue's own policy, so a
+  // window side that keeps for a long busy pass holds no more than the queue would, and
+  // passes on what the queue would have kept. Turning it off drops what is kept.
   void keepPosts(bool on) {
     keeping_ = on;
     kept_.clear();
   }
   // Window side, holding the frame's window lock: posts what input() made while keeping.
   void postKept() {
-    for (const InputEvent& event : kept_) {
-      post(event);
-    }
-    kept_.clear();
+    kept_.moveInto(events_, [this](const InputEvent& event) { held_.note(event); });
   }
   // Window side: whether kept events wait for postKept.
-  bool hasKept() const { return !kept_.empty(); }
+  bool hasKept() const { return kept_.size() > 0; }
 
   // Window side, after the platform was handed a picture brought up to date with rows
   // marked changed (gfxFramesShown counts these; each driver says when it does this).
@@ -163,7 +163,7 @@ class WindowHost {
  private:
   void deliver(const InputEvent& event) {
     if (keeping_) {
-      kept_.push_back(event);
+      kept_.post(event);
     } else {
       post(event);
     }
@@ -174,7 +174,7 @@ class WindowHost {
   InputSnapshot held_;
   InputState input_;
   bool keeping_ = false;  // the window side's
-  std::vector<InputEvent> kept_;
+  EventQueue kept_;
   // Only a count for pacing: the frame's pixels are guarded by its lock, not by this.
   std::atomic<uint32_t> framesShown_{0};
   PaceSignal pace_;

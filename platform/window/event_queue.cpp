@@ -1,7 +1,6 @@
 #include "platform/window/event_queue.h"
 
-#include <algorithm>
-#include <limits>
+#include "platform/window/event_folding.h"
 
 namespace eng {
 
@@ -15,73 +14,98 @@ int32_t previousSlot(int32_t slot) {
   return (slot + EventQueue::kSlots - 1) % EventQueue::kSlots;
 }
 
-// Motion sums saturate: a stuck queue must not turn a long drag into signed overflow.
-int32_t saturatingAdd(int32_t a, int32_t b) {
-  const int64_t sum = int64_t{a} + int64_t{b};
-  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
-bool isWheel(int32_t kind) {
-  return kind == EventKind::Wheel || kind == EventKind::HorizontalWheel;
-}
-
 }  // namespace
 
-InputEvent& EventQueue::newest() {
-  return slots_[previousSlot(tail_)];
+bool EventQueue::full() const {
+  return nextSlot(tail_) == head_;
 }
 
-// With at most one CloseRequest waiting, the oldest other event is the head or the one
-// after it; a close at the head moves up into the dropped event's slot, keeping its place
-// as the oldest.
-void EventQueue::dropOldestButClose() {
-  if (slots_[head_].kind == EventKind::CloseRequest) {
-    slots_[nextSlot(head_)] = slots_[head_];
+void EventQueue::removeAt(int32_t slot) {
+  for (int32_t s = slot; nextSlot(s) != tail_; s = nextSlot(s)) {
+    slots_[s] = slots_[nextSlot(s)];
+  }
+  tail_ = previousSlot(tail_);
+}
+
+bool EventQueue::makeRoom(InputEvent& incoming) {
+  // With at most one CloseRequest waiting, the oldest other event is the head or the one
+  // after it; a close at the head moves up into the slot it leaves, keeping its place as
+  // the oldest.
+  const int32_t oldestSlot =
+      slots_[head_].kind == EventKind::CloseRequest ? nextSlot(head_) : head_;
+  const InputEvent oldest = slots_[oldestSlot];
+  if (oldestSlot != head_) {
+    slots_[oldestSlot] = slots_[head_];
   }
   head_ = nextSlot(head_);
+  for (int32_t s = nextSlot(oldestSlot); s != tail_; s = nextSlot(s)) {
+    const Fold fold = foldInto(oldest, slots_[s]);
+    if (fold == Fold::Cancelled) {
+      removeAt(s);
+    }
+    if (fold != Fold::No) {
+      return true;
+    }
+  }
+  const Fold fold = foldInto(oldest, incoming);
+  if (fold != Fold::No) {
+    return fold == Fold::Into;
+  }
+  if (carriedForward(oldest.kind)) {
+    carryForward(oldest);
+  }
+  return true;
 }
 
-void EventQueue::append(const InputEvent& event) {
-  if (nextSlot(tail_) == head_) {
-    dropOldestButClose();
+void EventQueue::carryForward(const InputEvent& carried) {
+  // Motion carried earlier went into nothing yet: this is later than it.
+  InputEvent later = carried;
+  const Fold withCarried = carried_.kind != 0 ? foldInto(carried_, later) : Fold::No;
+  carried_ = withCarried == Fold::Cancelled ? InputEvent{} : later;
+}
+
+void EventQueue::takeAll(InputEvent* events, int32_t* count, InputEvent* carried) {
+  std::lock_guard lock(mutex_);
+  *count = 0;
+  for (; !empty(); head_ = nextSlot(head_)) {
+    events[(*count)++] = slots_[head_];
   }
-  slots_[tail_] = event;
-  tail_ = nextSlot(tail_);
+  *carried = carried_;
+  carried_ = {};
+  closeWaiting_ = false;
+}
+
+void EventQueue::carry(const InputEvent& carried) {
+  if (carried.kind == 0) {
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  carryForward(carried);
 }
 
 void EventQueue::post(const InputEvent& event) {
   std::lock_guard lock(mutex_);
   if (event.kind == EventKind::CloseRequest) {
-    if (!closeWaiting_) {
-      append(event);
-      closeWaiting_ = true;
+    if (closeWaiting_) {
+      return;
     }
-    return;
+    closeWaiting_ = true;
   }
-  if (!empty() && newest().kind == event.kind) {
-    InputEvent& waiting = newest();
-    if (event.kind == EventKind::MouseMove) {
-      const int32_t dx = saturatingAdd(waiting.dx(), event.dx());
-      const int32_t dy = saturatingAdd(waiting.dy(), event.dy());
-      if (dx == 0 && dy == 0) {
-        tail_ = previousSlot(tail_);
+  InputEvent incoming = event;
+  if (carried_.kind != 0) {
+    const Fold fold = foldInto(carried_, incoming);
+    if (fold != Fold::No) {
+      carried_ = {};
+      if (fold == Fold::Cancelled) {
         return;
       }
-      waiting = {EventKind::MouseMove, {event.x(), event.y(), dx, dy}};
-      return;
-    }
-    if (isWheel(event.kind)) {
-      waiting = event;
-      return;
-    }
-    if (event.kind == EventKind::PadAxisMotion && waiting.pad() == event.pad() &&
-        waiting.padAxis() == event.padAxis()) {
-      waiting = event;
-      return;
     }
   }
-  append(event);
+  if (full() && !makeRoom(incoming)) {
+    return;
+  }
+  slots_[tail_] = incoming;
+  tail_ = nextSlot(tail_);
 }
 
 bool EventQueue::poll(InputEvent* event) {
@@ -101,6 +125,7 @@ void EventQueue::clear() {
   std::lock_guard lock(mutex_);
   head_ = tail_;
   closeWaiting_ = false;
+  carried_ = {};
 }
 
 int32_t EventQueue::size() const {

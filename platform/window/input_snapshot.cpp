@@ -34,7 +34,8 @@ void InputSnapshot::announced(int32_t pad, const PadIdentity& who) {
 
 void InputSnapshot::note(const InputEvent& event) {
   std::lock_guard lock(mutex_);
-  const int32_t code = event.scancode();
+  // The words by index, for whatever kind comes: scancode, button, x and y.
+  const int32_t code = event.data[0];
   const bool tableCode = code > 0 && code < kScancodes;
   switch (event.kind) {
     case EventKind::KeyDown:
@@ -47,18 +48,19 @@ void InputSnapshot::note(const InputEvent& event) {
       keysDown_ = {};
       break;
     case EventKind::ButtonDown:
-      buttons_ |= event.button() & kMouseButtons;
+    case EventKind::DoubleClick:  // the second press of a double click
+      buttons_ |= event.data[0] & kMouseButtons;
       break;
     case EventKind::ButtonUp:
-      buttons_ &= ~(event.button() & kMouseButtons);
+      buttons_ &= ~(event.data[0] & kMouseButtons);
       break;
     case EventKind::MouseEnter:
       pointer_.inside = true;
       [[fallthrough]];
     case EventKind::MouseMove:
       pointer_.known = true;
-      pointer_.x = event.x();
-      pointer_.y = event.y();
+      pointer_.x = event.data[0];
+      pointer_.y = event.data[1];
       break;
     case EventKind::MouseLeave:
       pointer_.inside = false;

@@ -1,7 +1,7 @@
 // What input is held now, kept from the events every driver posts through the front end
 // (WindowHost::post), so it reads the same on every driver: keys by scancode, mouse
-// buttons, where the pointer is, and each pad's connection, buttons and axes. Events the
-// queue later merges or drops still count.
+// buttons, where the pointer is, and each pad's connection, buttons and axes. Events a full
+// queue later folds or drops still count.
 //
 // Thread rule: note() on the driver's window side as it posts (or the engine's thread for a
 // driver without one); placed() and the reads on the engine's thread; a small mutex of its

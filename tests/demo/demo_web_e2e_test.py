@@ -127,11 +127,7 @@ class DemoWebEndToEndTest(unittest.TestCase):
                 for button in (1, 2, 4):
                     browser.mouse_button(x, y, button, True)
                     browser.mouse_button(x, y, button, False)
-                # With the next one, a double click.
-                browser.mouse_button(x, y, 1, True, click_count=1)
-                browser.mouse_button(x, y, 1, False, click_count=1)
-                browser.mouse_button(x, y, 1, True, click_count=2)
-                browser.mouse_button(x, y, 1, False, click_count=2)
+                browser.double_click(x, y, 1)
                 return 10
 
             def wheels():

@@ -1,5 +1,3 @@
-#include "tests/support/input_table.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <string>
 
 #include "tests/support/input_event_matchers.h"
+#include "tests/support/input_table.h"
 
 namespace input_table {
 
@@ -15,7 +14,6 @@ namespace {
 
 // At most this many events wait in the game's queue.
 constexpr size_t kQueueCapacity = 127;
-constexpr int32_t kA = 0x1E;  // the set 1 scancode of the burst's key
 
 using E = InputEvent;
 
@@ -28,10 +26,6 @@ E move(int32_t x, int32_t y, int32_t dx, int32_t dy) {
 E enter(int32_t x, int32_t y, int32_t dx, int32_t dy) {
   return {EventKind::MouseEnter, {x, y, dx, dy}};
 }
-
-}  // namespace
-
-namespace {
 
 // The paced game: the count starts at 1 (the first picture) on every driver and moves once
 // per frame shown; a game that draws at each move draws every frame shown, and the window
@@ -46,38 +40,57 @@ void checkPaced(const Paced& paced, int32_t drawings) {
   EXPECT_EQ(paced.later, paced.settled) << "frames counted while nothing changed";
 }
 
-// The burst's events: the queue full, one close among keys of A.
-void checkBurst(const std::vector<InputEvent>& got) {
+// The burst's events: the queue full, one close among the key's.
+void checkBurst(const Action& burst, const std::vector<InputEvent>& got) {
   EXPECT_EQ(got.size(), kQueueCapacity);
   EXPECT_EQ(std::count(got.begin(), got.end(), only(EventKind::CloseRequest)), 1)
       << ::testing::PrintToString(got);
+  const int32_t code = burst.key.scancode;
   for (const InputEvent& e : got) {
     if (e.kind != EventKind::CloseRequest) {
-      EXPECT_TRUE(e == only(EventKind::KeyDown, kA, 'a') || e == only(EventKind::KeyUp, kA))
+      EXPECT_TRUE(e == only(EventKind::KeyDown, code, burst.typed[0]) ||
+                  e == only(EventKind::KeyUp, code))
           << ::testing::PrintToString(e);
     }
   }
 }
 
+// Why a runner skips a row, or nothing.
+std::string skipReason(Runner& runner, const Row& row, std::string& layout) {
+  if (layout != row.layout) {
+    if (!runner.setLayout(row.layout)) {
+      return std::string("no ") + row.layout + " layout here";
+    }
+    layout = row.layout;
+  }
+  for (const Step& step : row.steps) {
+    if (!runner.performs(step.action)) {
+      return "an action it cannot perform";
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 void runRows(Runner& runner) {
+  std::string layout = "us";
   // What the window said as it opened, with every failure: the first rows start from it.
   SCOPED_TRACE("opening: " + ::testing::PrintToString(runner.open(kOutsideX, kOutsideY)));
   for (const Row& row : rows()) {
-    if (std::any_of(row.steps.begin(), row.steps.end(),
-                    [&](const Step& step) { return !runner.performs(step.action); })) {
-      // Visible in the test's output; the rows after start alike.
-      std::printf("[ SKIPPED  ] row \"%s\": an action it cannot perform\n", row.name);
+    SCOPED_TRACE(row.name);
+    const std::string skipped = skipReason(runner, row, layout);
+    if (!skipped.empty()) {
+      // Visible in the test's output, and the row's keys only: the rows after start alike.
+      std::printf("[ SKIPPED  ] row \"%s\": %s\n", row.name, skipped.c_str());
       continue;
     }
-    SCOPED_TRACE(row.name);
     int32_t number = 0;
     for (const Step& step : row.steps) {
       SCOPED_TRACE("step " + std::to_string(++number));
       runner.perform(step.action);
       if (step.action.kind == Action::CloseAmidBurst) {
-        checkBurst(runner.events(kQueueCapacity));
+        checkBurst(step.action, runner.events(kQueueCapacity));
       } else if (step.action.kind == Action::PacedDrawing) {
         checkPaced(runner.pace(step.action.drawings), step.action.drawings);
         EXPECT_EQ(runner.events(0), step.expected);
@@ -86,30 +99,61 @@ void runRows(Runner& runner) {
       }
     }
   }
+  if (layout != "us") {
+    runner.setLayout("us");
+  }
 }
 
 void runOpening(Runner& runner, const Opening& opening) {
   SCOPED_TRACE(opening.name);
-  std::vector<InputEvent> before = runner.open(opening.x, opening.y);
-  ASSERT_EQ(gfxSetPointer(kWidth / 2, kHeight / 2, 0, -1), 0);
-  const std::vector<InputEvent> centred = runner.events(0);
-  before.insert(before.end(), centred.begin(), centred.end());
+  if (!runner.activates(opening.activation)) {
+    std::printf("[ SKIPPED  ] opening \"%s\": no such manager here\n", opening.name);
+    return;
+  }
+  constexpr int32_t kCentreX = kWidth / 2;
+  constexpr int32_t kCentreY = kHeight / 2;
+  std::vector<InputEvent> before = runner.open(opening.x, opening.y, opening.activation);
+  ASSERT_EQ(gfxSetPointer(kCentreX, kCentreY, 0, -1), 0);
+  const bool places = runner.placesPointer();
+  int32_t x = places ? kCentreX : opening.x;
+  int32_t y = places ? kCentreY : opening.y;
+  if (opening.activation == Activation::WhenAsked) {
+    // Nothing while the window is inactive, whatever the pointer does.
+    runner.perform({Action::MoveTo, kInactiveMoveX, kInactiveMoveY});
+    const std::vector<InputEvent> inactive = runner.events(0);
+    before.insert(before.end(), inactive.begin(), inactive.end());
+    EXPECT_EQ(before, std::vector<InputEvent>{}) << "before the activation";
+    before.clear();
+    x = kInactiveMoveX;
+    y = kInactiveMoveY;
+  }
+  runner.activate();
+  const std::vector<InputEvent> opened = runner.events(places ? 2 : 0);
+  before.insert(before.end(), opened.begin(), opened.end());
   bool entered = false;
-  for (const InputEvent& e : before) {
-    EXPECT_NE(e.kind, EventKind::MouseMove)
-        << "a move nobody made: " << ::testing::PrintToString(e);
-    if (e.kind == EventKind::MouseEnter) {
-      EXPECT_EQ(e.data[2], 0) << ::testing::PrintToString(e);
-      EXPECT_EQ(e.data[3], 0) << ::testing::PrintToString(e);
-      entered = true;
+  if (places) {
+    EXPECT_EQ(before, (std::vector{only(EventKind::FocusGained), enter(x, y, 0, 0)}));
+    entered = true;
+  } else {
+    for (const InputEvent& e : before) {
+      EXPECT_NE(e.kind, EventKind::MouseMove)
+          << "a move nobody made: " << ::testing::PrintToString(e);
+      if (e.kind == EventKind::MouseEnter) {
+        EXPECT_EQ(e.data[2], 0) << ::testing::PrintToString(e);
+        EXPECT_EQ(e.data[3], 0) << ::testing::PrintToString(e);
+        entered = true;
+      }
     }
   }
-  const int32_t x = (runner.placesPointer() ? kWidth / 2 : opening.x) + kNudgeX;
-  const int32_t y = (runner.placesPointer() ? kHeight / 2 : opening.y) + kNudgeY;
+  x += kNudgeX;
+  y += kNudgeY;
   runner.perform({Action::MoveTo, x, y});
-  EXPECT_EQ(runner.events(1),
-            std::vector{entered ? move(x, y, kNudgeX, kNudgeY) : enter(x, y, 0, 0)})
-      << "before: " << ::testing::PrintToString(before);
+  // Outside the drawing area (a pointer the page could not move in) the nudge is nothing.
+  const bool inside = x >= 0 && y >= 0 && x < kWidth && y < kHeight;
+  const std::vector<InputEvent> want = !inside   ? std::vector<InputEvent>{}
+                                       : entered ? std::vector{move(x, y, kNudgeX, kNudgeY)}
+                                                 : std::vector{enter(x, y, 0, 0)};
+  EXPECT_EQ(runner.events(want.size()), want) << "before: " << ::testing::PrintToString(before);
 }
 
 }  // namespace input_table

@@ -2,10 +2,13 @@
 // not C++ (the web driver's browser test):
 //
 //   {"width": W, "height": H, "outside": [x, y], "nudge": [dx, dy],
-//    "rows": [{"name": ..., "steps": [{"action": {"kind": "MoveTo", "x": .., "y": ..,
-//              "button": .., "key": "A", "modifiers": .., "taps": .., "drawings": ..},
+//    "inactiveMove": [x, y],
+//    "rows": [{"name": ..., "layout": "us", "steps": [{"action": {"kind": "MoveTo",
+//              "x": .., "y": .., "button": .., "key": {"scancode": .., "code": "KeyA"},
+//              "modifiers": .., "count": .., "typed": "a",
+//              "drawings": ..},
 //              "expected": [[kind, a, b, c, d], ...]}, ...]}, ...],
-//    "openings": [{"name": ..., "x": .., "y": ..}, ...]}
+//    "openings": [{"name": ..., "x": .., "y": .., "activation": "AtOnce"}, ...]}
 #include <cstdio>
 #include <string>
 
@@ -22,14 +25,28 @@ const char* kindName(input_table::Action::Kind kind) {
       return "Press";
     case Action::Release:
       return "Release";
+    case Action::DoubleClick:
+      return "DoubleClick";
     case Action::Tap:
       return "Tap";
+    case Action::PressKey:
+      return "PressKey";
+    case Action::ReleaseKey:
+      return "ReleaseKey";
     case Action::Deactivate:
       return "Deactivate";
     case Action::ActivatingClick:
       return "ActivatingClick";
+    case Action::SwitchAway:
+      return "SwitchAway";
+    case Action::SwitchBack:
+      return "SwitchBack";
     case Action::WindowMoved:
       return "WindowMoved";
+    case Action::Wheel:
+      return "Wheel";
+    case Action::MovesWhileBusy:
+      return "MovesWhileBusy";
     case Action::Close:
       return "Close";
     case Action::CloseAmidBurst:
@@ -40,7 +57,19 @@ const char* kindName(input_table::Action::Kind kind) {
   return "";
 }
 
-// Names in the table are plain ASCII without quotes or backslashes.
+const char* activationName(input_table::Activation activation) {
+  switch (activation) {
+    case input_table::Activation::AtOnce:
+      return "AtOnce";
+    case input_table::Activation::Late:
+      return "Late";
+    case input_table::Activation::WhenAsked:
+      return "WhenAsked";
+  }
+  return "";
+}
+
+// Texts in the table are UTF-8 without quotes, backslashes or control characters.
 std::string quoted(const char* text) {
   return std::string("\"") + text + "\"";
 }
@@ -49,21 +78,24 @@ std::string quoted(const char* text) {
 
 int main() {
   using namespace input_table;
-  std::printf("{\"width\": %d, \"height\": %d, \"outside\": [%d, %d], \"nudge\": [%d, %d],\n",
-              kWidth, kHeight, kOutsideX, kOutsideY, kNudgeX, kNudgeY);
+  std::printf(
+      "{\"width\": %d, \"height\": %d, \"outside\": [%d, %d], \"nudge\": [%d, %d], "
+      "\"inactiveMove\": [%d, %d],\n",
+      kWidth, kHeight, kOutsideX, kOutsideY, kNudgeX, kNudgeY, kInactiveMoveX, kInactiveMoveY);
   std::printf(" \"rows\": [");
   const char* rowSeparator = "";
   for (const Row& row : rows()) {
-    std::printf("%s\n  {\"name\": %s, \"steps\": [", rowSeparator, quoted(row.name).c_str());
+    std::printf("%s\n  {\"name\": %s, \"layout\": %s, \"steps\": [", rowSeparator,
+                quoted(row.name).c_str(), quoted(row.layout).c_str());
     const char* stepSeparator = "";
     for (const Step& step : row.steps) {
       const Action& a = step.action;
       std::printf(
           "%s\n   {\"action\": {\"kind\": \"%s\", \"x\": %d, \"y\": %d, \"button\": %d, "
-          "\"key\": \"%s\", \"modifiers\": %d, \"taps\": %d, \"drawings\": %d}, "
-          "\"expected\": [",
-          stepSeparator, kindName(a.kind), a.x, a.y, a.button, a.key == Key::A ? "A" : "Enter",
-          a.modifiers, a.taps, a.drawings);
+          "\"key\": {\"scancode\": %d, \"code\": %s}, \"modifiers\": %d, \"count\": %d, "
+          "\"typed\": %s, \"drawings\": %d}, \"expected\": [",
+          stepSeparator, kindName(a.kind), a.x, a.y, a.button, a.key.scancode,
+          quoted(a.key.code).c_str(), a.modifiers, a.count, quoted(a.typed).c_str(), a.drawings);
       const char* eventSeparator = "";
       for (const InputEvent& e : step.expected) {
         std::printf("%s[%d, %d, %d, %d, %d]", eventSeparator, e.kind, e.data[0], e.data[1],
@@ -79,8 +111,8 @@ int main() {
   std::printf("],\n \"openings\": [");
   const char* openingSeparator = "";
   for (const Opening& o : openings()) {
-    std::printf("%s{\"name\": %s, \"x\": %d, \"y\": %d}", openingSeparator, quoted(o.name).c_str(),
-                o.x, o.y);
+    std::printf("%s{\"name\": %s, \"x\": %d, \"y\": %d, \"activation\": \"%s\"}", openingSeparator,
+                quoted(o.name).c_str(), o.x, o.y, activationName(o.activation));
     openingSeparator = ", ";
   }
   std::printf("]}\n");

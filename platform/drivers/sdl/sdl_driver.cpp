@@ -18,6 +18,8 @@
 #include <SDL_mouse.h>
 #include <SDL_video.h>
 
+#include <optional>
+
 #include "platform/drivers/sdl/pointer_position.h"
 #include "platform/drivers/sdl/sdl_display_modes.h"
 #include "platform/drivers/sdl/sdl_test_hook.h"
@@ -62,12 +64,16 @@ class SdlDriver final : public Driver {
         const int toX = placement.windowX(request.x);
         const int toY = placement.windowY(request.y);
         const WindowBox box = windowOnScreen(window);
-        const ScreenPoint at = pointerPosition(window);
-        // Where the pointer is already, the warp moves nothing and nothing will report it.
-        // The input rules are the window side's; this task runs there, and tells them
-        // nothing that posts.
-        if (at.x != box.x + toX || at.y != box.y + toY) {
-          host_->input().pointerPlacedByEngine(request.x, request.y);
+        // Only the X server says where the pointer is (and SDL warps it only there): off
+        // X11 the input rules are told nothing, and the pointer's own arrival enters.
+        // Where it is already, the warp moves nothing and nothing will report it. The input
+        // rules are the window side's; this task runs there, its posts kept.
+        if (const std::optional<ScreenPoint> at = xlib::pointer(window)) {
+          if (at->x != box.x + toX || at->y != box.y + toY) {
+            host_->input().pointerPlacedByEngine(request.x, request.y);
+          } else {
+            host_->input().pointerPlacedByEngineWhereItIs(request.x, request.y, at->x, at->y);
+          }
         }
         SDL_WarpMouseInWindow(window, toX, toY);
       }

@@ -24,10 +24,12 @@ int32_t buttonBit(uint8_t sdlButton) {
   }
 }
 
-// Ctrl and Alt as the input rules count them; AltGr (SDL's Mode) is neither.
+// Ctrl and Alt as the input rules count them. AltGr is neither: SDL reports it as the right
+// Alt (on X11 with every layout that has one) or as Mode, and sends what it typed as text.
+// So only the left Alt makes a command, as the right one alone types on every driver.
 int32_t keyModifiers(Uint16 mod) {
   return ((mod & KMOD_CTRL) != 0 ? KeyModifier::Ctrl : 0) |
-         ((mod & KMOD_ALT) != 0 ? KeyModifier::Alt : 0);
+         ((mod & KMOD_LALT) != 0 ? KeyModifier::Alt : 0);
 }
 
 }  // namespace
@@ -67,6 +69,15 @@ void InputTranslator::pointerPlaced(int32_t x, int32_t y, bool inside) {
 }
 
 void InputTranslator::translate(const SDL_Event& event) {
+  // Releases wait while releases follow; the focus lost after them drops them.
+  if (!pendingReleases_.empty() && event.type != SDL_KEYUP) {
+    const bool focusLost =
+        event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+    if (!focusLost) {
+      passOnReleases();
+    }
+    pendingReleases_.clear();
+  }
   if (pendingKey_) {
     const PendingKey key = *pendingKey_;
     pendingKey_.reset();
@@ -115,7 +126,15 @@ void InputTranslator::translate(const SDL_Event& event) {
   }
 }
 
+void InputTranslator::passOnReleases() {
+  for (const int32_t scancode : pendingReleases_) {
+    input_.key(EventKind::KeyUp, scancode, 0);
+  }
+  pendingReleases_.clear();
+}
+
 void InputTranslator::flush() {
+  passOnReleases();
   if (pendingKey_) {
     input_.key(pendingKey_->kind, pendingKey_->scancode, controlCharacter(pendingKey_->key),
                pendingKey_->modifiers);
@@ -178,7 +197,7 @@ void InputTranslator::onKey(const SDL_KeyboardEvent& key) {
   }
   const int32_t scancode = pcScancode(key.keysym.scancode);
   if (key.type == SDL_KEYUP) {
-    input_.key(EventKind::KeyUp, scancode, 0);
+    pendingReleases_.push_back(scancode);
     return;
   }
   pendingKey_ = PendingKey{key.repeat != 0 ? EventKind::KeyRepeat : EventKind::KeyDown, scancode,

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/window/driver.h"
 
@@ -44,7 +45,9 @@ class InputTranslator {
   // Translates one event and hands what it means to the front end's input rules. A key
   // press is held back until the next event, which may be the text that it typed; a motion
   // too, since SDL reports leaving as a motion to the window's edge (clamped, not where the
-  // pointer went) followed by the leave. flush() ends a batch.
+  // pointer went) followed by the leave; key releases too, since SDL releases every key it
+  // holds just before it reports the focus lost, in an order of its own, and the input
+  // rules release them then in theirs (the same on every driver). flush() ends a batch.
   void translate(const SDL_Event& event);
   // Passes on a key press or motion still waiting. Call after the last event of a batch.
   void flush();
@@ -59,6 +62,7 @@ class InputTranslator {
     int32_t modifiers = 0;  // KeyModifier bits
   };
   void passOnMotion(const SDL_MouseMotionEvent& motion);
+  void passOnReleases();
 
   void onWindowEvent(const SDL_WindowEvent& window);
   void onButton(const SDL_MouseButtonEvent& button);
@@ -68,6 +72,7 @@ class InputTranslator {
   InputState& input_;
   std::optional<PendingKey> pendingKey_;
   std::optional<SDL_MouseMotionEvent> pendingMotion_;
+  std::vector<int32_t> pendingReleases_;  // scancodes of key releases, in order
   int32_t frameX(int32_t x) const { return placement_ ? placement_->frameX(x) : x; }
   int32_t frameY(int32_t y) const { return placement_ ? placement_->frameY(y) : y; }
 

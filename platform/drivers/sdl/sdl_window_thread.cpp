@@ -149,7 +149,8 @@ class WindowThread::Loop {
       }
       // A new surface or a lost picture is the window's own need: seen to at once.
       const bool due = frame_.refreshDue() || windowNeedsPicture();
-      if (!batch && !due) {
+      // A request served above may have told the input rules something to post.
+      if (!batch && !due && !owner_.host_->hasKept()) {
         continue;
       }
       if (presenter_.hasSurface()) {
@@ -448,6 +449,10 @@ void WindowThread::run(std::stop_token stop, WindowSettings settings,
     // However far the user or the manager enlarges it, its surface stays within the sizes
     // a frame may have.
     SDL_SetWindowMaximumSize(window.get(), kMaxWindowSide, kMaxWindowSide);
+  }
+  // Where the pointer rests as the window opens: a report of it there is no move.
+  if (const std::optional<ScreenPoint> at = xlib::pointer(window.get())) {
+    host_->input().pointerRestsAt(at->x, at->y);
   }
   placeInsideFrame(window.get(), place);
   SDL_RaiseWindow(window.get());

@@ -27,13 +27,14 @@
 // Implemented: a canvas of the frame's size, changed rows drawn with putImageData at most
 // every 10 ms while rows change and at once after a still spell; moves over the canvas (and outside
 // it while a button pressed on it is held), crossings, the page's focus, five buttons, double
-// clicks, both wheels (one step per wheel event), keys as PC set 1 scancodes from
-// KeyboardEvent.code with the code page 437 character from KeyboardEvent.key; the page's Close
-// button as the close request; the title as document.title; with WindowFlags::Gamepads,
-// pads in the standard mapping from navigator.getGamepads(), polled at each frame the
-// browser draws (a browser lists a pad only after its first button press, and only on a
-// secure page: https or localhost), and their rumble where the browser has
-// vibrationActuator (Chromium; not Firefox).
+// clicks, both wheels (deltas collected into steps of 120 pixels, a line or a page, the rest
+// kept), keys as PC set 1 scancodes from KeyboardEvent.code with the code page 437 character
+// from KeyboardEvent.key (AltGr and the right Alt type); the page's Close button as the close
+// request; the title as document.title; with WindowFlags::Gamepads, pads in the standard
+// mapping from navigator.getGamepads(), polled at each frame the browser draws (a browser
+// lists a pad only after its first button press, and only on a secure page: https or
+// localhost), and their rumble where the browser has vibrationActuator (Chromium; not
+// Firefox).
 // Not possible in a page:
 // - Moving the pointer: gfxSetPointer's position is ignored, so the engine's centring at start
 //   does nothing; the first move over the canvas reports where the pointer really is.
@@ -180,13 +181,13 @@ class WebDriver final : public Driver {
     }
     FrameBuffer& frame = host_->frame();
     const bool due = frame.refreshDue();
-    if (!due && input_.empty()) {
+    if (!due && !host_->hasKept()) {
       return untilNextRefresh();
     }
     if (!frame.tryLockForWindow()) {
       return kBusy;
     }
-    postPending();
+    host_->postKept();
     PixelRows rows;
     PixelRows converted;
     bool copied = true;
@@ -207,21 +208,21 @@ class WebDriver final : public Driver {
 
   void input(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d) {
     if (open_) {
-      input_.add(record, a, b, c, d);
+      input_.add(host_->input(), record, a, b, c, d);
       flushInput();
     }
   }
 
   void key(int32_t record, const char* code, const char* key, int32_t modifiers) {
     if (open_) {
-      input_.addKey(record, code, key, modifiers);
+      input_.addKey(host_->input(), record, code, key, modifiers);
       flushInput();
     }
   }
 
   void pad(int32_t record, int32_t index, int32_t a, double value, const char* id) {
     if (open_) {
-      input_.addPad(record, index, a, value, id);
+      input_.addPad(host_->input(), record, index, a, value, id);
       flushInput();
     }
   }
@@ -232,6 +233,9 @@ class WebDriver final : public Driver {
 
   void openOnMain() {
     open_ = true;
+    // The rules are told at once, without the frame's lock; what they make waits for it.
+    host_->keepPosts(true);
+    input_.reset();
     engine_web_page_open(width_, height_, title_.c_str(), vsync_ ? 1 : 0, gamepads_ ? 1 : 0);
     // The first picture, every row, while the engine's thread waits for open to return; the
     // engine's first drawing then wakes the page.
@@ -265,14 +269,11 @@ class WebDriver final : public Driver {
     }
     open_ = false;
     engine_web_page_close();
-    input_.clear();
+    host_->keepPosts(false);
   }
 
-  // Holding the frame's window lock.
-  void postPending() { input_.deliver(host_->input()); }
-
   void flushInput() {
-    if (input_.empty()) {
+    if (!host_->hasKept()) {
       return;
     }
     FrameBuffer& frame = host_->frame();
@@ -280,7 +281,7 @@ class WebDriver final : public Driver {
       engine_web_page_retry_soon();
       return;
     }
-    postPending();
+    host_->postKept();
     frame.unlockForWindow();
   }
 

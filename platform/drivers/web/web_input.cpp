@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace eng::web {
 
 namespace {
+
+// The page sends wheel deltas in thousandths, so that a touchpad's fractions of a pixel
+// add up.
+constexpr int64_t kMilli = 1000;
+constexpr int64_t kStep = int64_t{DomInput::kPixelsPerStep} * kMilli;
 
 bool isButtonBit(int32_t bit) {
   switch (bit) {
@@ -75,113 +81,97 @@ int32_t padAxisValue(int32_t axis, double value) {
   return static_cast<int32_t>(std::lround(v * (v < 0 ? -kPadAxisMin : kPadAxisMax)));
 }
 
-void DomInput::keep(const Record& record) {
-  const auto isClose = [](const Record& r) { return r.kind == DomRecord::Close; };
-  // As in the queue: one close waiting absorbs another, and a close is never the one to go.
-  if (isClose(record) && std::any_of(pending_.begin(), pending_.end(), isClose)) {
-    return;
-  }
-  if (pending_.size() >= kMaxPending) {
-    // At most one close waits, so a full buffer holds something else to drop.
-    pending_.erase(std::find_if_not(pending_.begin(), pending_.end(), isClose));
-  }
-  pending_.push_back(record);
+void DomInput::reset() {
+  rest_[0] = rest_[1] = 0;
 }
 
-void DomInput::add(int32_t record, int32_t a, int32_t b, int32_t c, int32_t d) {
-  keep({record, {a, b, c, d}, {}});
-}
-
-void DomInput::addKey(int32_t record, std::string_view code, std::string_view key,
-                      int32_t modifiers) {
-  const int32_t kind = eventKindOfKey(record);
-  if (kind == 0 || isSilentDomKey(code)) {
-    return;
+void DomInput::wheel(InputState& rules, int32_t mode, int32_t milliX, int32_t milliY) {
+  // A line or a page is a step; pixels count by the step's 120.
+  const int64_t scale = mode == DomDeltaMode::Pixel ? 1 : DomInput::kPixelsPerStep;
+  // The DOM's deltaY grows downwards, away from the forward turn.
+  rest_[0] += int64_t{milliX} * scale;
+  rest_[1] -= int64_t{milliY} * scale;
+  int32_t steps[2] = {0, 0};
+  for (int axis = 0; axis < 2; ++axis) {
+    // Whole steps go on, towards zero; the rest waits for the next delta.
+    steps[axis] = static_cast<int32_t>(rest_[axis] / kStep);
+    rest_[axis] -= int64_t{steps[axis]} * kStep;
   }
-  // A release types nothing.
-  const int32_t character = kind == EventKind::KeyUp ? 0 : domKeyCharacter(key);
-  keep({record, {domScancode(code), character, modifiers, 0}, {}});
+  rules.wheelTurned(steps[1], steps[0]);
 }
 
-void DomInput::addPad(int32_t record, int32_t index, int32_t a, double value, std::string_view id) {
+void DomInput::add(InputState& rules, int32_t record, int32_t a, int32_t b, int32_t c, int32_t d) {
   switch (record) {
-    case DomRecord::PadConnect:
-      keep({record, {index, 0, 0, 0}, std::string(id)});
+    case DomRecord::Move:
+      rules.pointerAt(a, b, c, d);
       break;
-    case DomRecord::PadDisconnect:
-      keep({record, {index, 0, 0, 0}, {}});
+    case DomRecord::Enter:
+    case DomRecord::Leave:
+      rules.pointerCrossed(record == DomRecord::Enter);
       break;
-    case DomRecord::PadButton:
-      if (padButtonOf(a) != 0) keep({record, {index, padButtonOf(a), value != 0 ? 1 : 0, 0}, {}});
+    case DomRecord::Focus:
+    case DomRecord::Blur:
+      rules.focusChanged(record == DomRecord::Focus);
       break;
-    case DomRecord::PadAxis:
-      if (a >= 0 && a < kPadAxes) keep({record, {index, a, padAxisValue(a, value), 0}, {}});
+    case DomRecord::ButtonDown:
+      if (isButtonBit(a)) {
+        // The page counts clicks in a row; every second one completes a double click.
+        rules.buttonPressed(a, b % 2 == 0);
+      }
+      break;
+    case DomRecord::ButtonUp:
+      // A release whose press the canvas never saw (made elsewhere on the page) is not its:
+      // the rules post releases only of what is held.
+      if (isButtonBit(a)) {
+        rules.buttonReleased(a);
+      }
+      break;
+    case DomRecord::Wheel:
+      wheel(rules, a, b, c);
+      break;
+    case DomRecord::Close:
+      rules.closeRequested();
       break;
     default:
       break;
   }
 }
 
-void DomInput::deliver(InputState& input) {
-  for (const Record& r : pending_) {
-    switch (r.kind) {
-      case DomRecord::Move:
-        input.pointerAt(r.data[0], r.data[1], r.data[2], r.data[3]);
-        break;
-      case DomRecord::Enter:
-      case DomRecord::Leave:
-        input.pointerCrossed(r.kind == DomRecord::Enter);
-        break;
-      case DomRecord::Focus:
-      case DomRecord::Blur:
-        input.focusChanged(r.kind == DomRecord::Focus);
-        break;
-      case DomRecord::ButtonDown:
-        if (isButtonBit(r.data[0])) {
-          // The page counts clicks in a row; every second one completes a double click.
-          input.buttonPressed(r.data[0], r.data[1] % 2 == 0);
-        }
-        break;
-      case DomRecord::ButtonUp:
-        // A release whose press the canvas never saw (made elsewhere on the page) is not its.
-        if (isButtonBit(r.data[0]) && (input.buttonsHeld() & r.data[0]) != 0) {
-          input.buttonReleased(r.data[0]);
-        }
-        break;
-      case DomRecord::WheelUp:
-      case DomRecord::WheelDown:
-        input.wheelTurned(r.kind == DomRecord::WheelUp ? 1 : -1, 0);
-        break;
-      case DomRecord::WheelRight:
-      case DomRecord::WheelLeft:
-        input.wheelTurned(0, r.kind == DomRecord::WheelRight ? 1 : -1);
-        break;
-      case DomRecord::Close:
-        input.closeRequested();
-        break;
-      case DomRecord::KeyDown:
-      case DomRecord::KeyUp:
-      case DomRecord::KeyRepeat:
-        input.key(eventKindOfKey(r.kind), r.data[0], r.data[1], r.data[2]);
-        break;
-      case DomRecord::PadConnect:
-        // The id tells the same pad again: browsers give it no serial.
-        input.pads().connected(r.data[0], r.text, r.text);
-        break;
-      case DomRecord::PadDisconnect:
-        input.pads().disconnected(r.data[0]);
-        break;
-      case DomRecord::PadButton:
-        input.pads().button(r.data[0], r.data[1], r.data[2] != 0);
-        break;
-      case DomRecord::PadAxis:
-        input.pads().axis(r.data[0], r.data[1], r.data[2]);
-        break;
-      default:
-        break;
-    }
+void DomInput::addKey(InputState& rules, int32_t record, std::string_view code,
+                      std::string_view key, int32_t modifiers) {
+  const int32_t kind = eventKindOfKey(record);
+  if (kind == 0 || isSilentDomKey(code)) {
+    return;
   }
-  pending_.clear();
+  // A release types nothing.
+  const int32_t character = kind == EventKind::KeyUp ? 0 : domKeyCharacter(key);
+  rules.key(kind, domScancode(code), character, modifiers);
+}
+
+void DomInput::addPad(InputState& rules, int32_t record, int32_t index, int32_t a, double value,
+                      std::string_view id) {
+  PadInput& pads = rules.pads();
+  switch (record) {
+    case DomRecord::PadConnect:
+      // The id tells the same pad again: browsers give it no serial.
+      pads.connected(index, std::string(id), std::string(id));
+      break;
+    case DomRecord::PadDisconnect:
+      pads.disconnected(index);
+      break;
+    case DomRecord::PadButton:
+      if (padButtonOf(a) != 0) {
+        pads.button(index, padButtonOf(a), value != 0);
+      }
+      break;
+    case DomRecord::PadAxis:
+      if (a >= 0 && a < kPadAxes) {
+        pads.axis(index, a, padAxisValue(a, value));
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace eng::web

@@ -16,14 +16,8 @@ constexpr LPARAM kWasDownBit = LPARAM{1} << 30;
 }  // namespace
 
 void MessageInput::keep(const Fact& fact) {
-  // The pointer is a state: a position waiting behind another move replaces it. The first
-  // position after anything else stays, since it may be the one that enters the window.
-  const size_t n = pending_.size();
-  if (fact.kind == Kind::At && n >= 2 && pending_[n - 1].kind == Kind::At &&
-      pending_[n - 2].kind == Kind::At) {
-    pending_.back() = fact;
-    return;
-  }
+  // Every position waits, as every move waits in the queue: a game drawing with the pointer
+  // gets each point. Positions are absolute, so one dropped from a full list loses no motion.
   if (pending_.size() >= kMaxPending) {
     const auto oldest = std::find_if(pending_.begin(), pending_.end(),
                                      [](const Fact& f) { return f.kind != Kind::Close; });
@@ -58,8 +52,19 @@ void MessageInput::pointerPlaced(int32_t x, int32_t y, bool inside) {
   keep({Kind::Placed, lastSeen_->x, lastSeen_->y, originX_ + x, originY_ + y, inside});
 }
 
+void MessageInput::pointerRestsAt(int32_t x, int32_t y) {
+  keep({Kind::Rests, x, y});
+}
+
 void MessageInput::pointerPlacedByEngine(int32_t x, int32_t y) {
   keep({Kind::PlacedByEngine, x, y});
+}
+
+void MessageInput::pointerPlacedByEngineWhereItIs(int32_t x, int32_t y, int32_t screenX,
+                                                  int32_t screenY) {
+  inside_ = true;
+  lastSeen_ = FramePoint{x, y};
+  keep({Kind::PlacedWhereItIs, x, y, screenX, screenY});
 }
 
 void MessageInput::pointerCrossed(bool inside) {
@@ -170,8 +175,14 @@ void MessageInput::deliver(InputState& input) {
       case Kind::Placed:
         input.pointerPlaced(f.a, f.b, f.c, f.d, f.flag);
         break;
+      case Kind::Rests:
+        input.pointerRestsAt(f.a, f.b);
+        break;
       case Kind::PlacedByEngine:
         input.pointerPlacedByEngine(f.a, f.b);
+        break;
+      case Kind::PlacedWhereItIs:
+        input.pointerPlacedByEngineWhereItIs(f.a, f.b, f.c, f.d);
         break;
       case Kind::Crossed:
         input.pointerCrossed(f.flag);

@@ -53,9 +53,13 @@ class MessageInput {
 
   // The platform put the pointer at client pixel (x, y), over the window or not.
   void pointerPlaced(int32_t x, int32_t y, bool inside);
+  // The pointer was at screen pixel (x, y) as the window opened (InputState::pointerRestsAt).
+  void pointerRestsAt(int32_t x, int32_t y);
   // The engine is moving the pointer to frame pixel (x, y) (gfxSetPointer), in order with
   // the messages around it.
   void pointerPlacedByEngine(int32_t x, int32_t y);
+  // ... and found it there already, at screen pixel (screenX, screenY): nothing will report it.
+  void pointerPlacedByEngineWhereItIs(int32_t x, int32_t y, int32_t screenX, int32_t screenY);
   // The pointer came over the client area, or left it (WM_MOUSELEAVE).
   void pointerCrossed(bool inside);
 
@@ -68,7 +72,20 @@ class MessageInput {
   void clear() { pending_.clear(); }
 
  private:
-  enum class Kind { At, Placed, PlacedByEngine, Crossed, Focus, Press, Release, Wheel, Key, Close };
+  enum class Kind {
+    At,
+    Rests,
+    Placed,
+    PlacedByEngine,
+    PlacedWhereItIs,
+    Crossed,
+    Focus,
+    Press,
+    Release,
+    Wheel,
+    Key,
+    Close
+  };
   struct Fact {
     Kind kind = Kind::At;
     int32_t a = 0;

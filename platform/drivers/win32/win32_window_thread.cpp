@@ -203,6 +203,9 @@ void WindowThread::run(std::stop_token stop, WindowRequest request,
   }
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&windowProcedure));
+  // Where the pointer rests as the window opens: a report of it there (the window appearing
+  // or activated under it, as Wine sends) is no move.
+  if (POINT resting{}; GetCursorPos(&resting)) input_.pointerRestsAt(resting.x, resting.y);
   FrameBuffer& frame = host_->frame();
   clientChanged();
   if ((request.flags & WindowFlags::Fullscreen) != 0) setFullscreen(true);
@@ -484,6 +487,8 @@ void WindowThread::applyPointer(const PointerRequest& request) {
       // move.
       PostMessageW(window_, WM_MOUSEMOVE, 0,
                    MAKELPARAM(placement.windowX(request.x), placement.windowY(request.y)));
+    } else {
+      input_.pointerPlacedByEngineWhereItIs(request.x, request.y, now.x, now.y);
     }
   }
   // The display count is this thread's: a hidden cursor is hidden over its window only.

@@ -18,10 +18,13 @@
   // Raw input records; the numbers are the driver's (web_input.h).
   const Record = {
     Move: 1, Enter: 2, Leave: 3, Focus: 4, Blur: 5, ButtonDown: 6, ButtonUp: 7,
-    WheelDown: 8, WheelUp: 9, WheelRight: 10, WheelLeft: 11, Close: 12,
-    KeyDown: 13, KeyUp: 14, KeyRepeat: 15,
-    PadConnect: 16, PadDisconnect: 17, PadButton: 18, PadAxis: 19,
+    Wheel: 8, Close: 9, KeyDown: 10, KeyUp: 11, KeyRepeat: 12,
+    PadConnect: 13, PadDisconnect: 14, PadButton: 15, PadAxis: 16,
   };
+  // Wheel deltas go over in thousandths (the driver collects them into steps), within what
+  // a record's word holds.
+  const kWheelScale = 1000;
+  const kMostWheelWord = 2000000000;
   // The standard mapping's buttons that are the engine's triggers, and the axis each is.
   const kTriggerButtons = new Map([[6, 4], [7, 5]]);
   // DOM MouseEvent.button to the engine's button bits: left, middle, right, back, forward.
@@ -55,6 +58,10 @@
   // The last pointer position handed over, in canvas and screen pixels: under the pointer
   // lock the browser reports only motion, and the position goes on from here.
   const pointer = { x: 0, y: 0, screenX: 0, screenY: 0 };
+  // Which Alt keys are down: only the left one makes a key a command. The right one is
+  // AltGr on many layouts, and alone it types, as on the desktop; a browser's altKey does
+  // not tell the two apart.
+  const altDown = { left: false, right: false };
   // Where the pointer was last seen on the page (client pixels) and whether over the canvas:
   // a browser sends no event when the page's layout moves the canvas under a still pointer,
   // so the crossing is worked out from here when the layout may have changed.
@@ -154,6 +161,12 @@
   function onButton(event) {
     const bit = kButtonBits[event.button] || 0;
     if (bit === 0) return;
+    // A button carries the pointer's position: a press or release where no move said the
+    // pointer was says it first.
+    if (!locked()) {
+      const [x, y] = canvasPoint(event);
+      if (x !== pointer.x || y !== pointer.y) onMove(event);
+    }
     if (event.type === "mousedown") {
       // A press over the canvas takes the keyboard, as clicking a desktop window does.
       if (event.target === canvas) {
@@ -167,13 +180,15 @@
     if (event.target === canvas) event.preventDefault();
   }
 
+  function wheelWord(delta) {
+    return Math.max(-kMostWheelWord, Math.min(kMostWheelWord, Math.round(delta * kWheelScale)));
+  }
+
   function onWheel(event) {
     event.preventDefault();
-    // One record per wheel event and direction: forward (up) and right count up.
-    if (event.deltaY < 0) send(Record.WheelUp);
-    if (event.deltaY > 0) send(Record.WheelDown);
-    if (event.deltaX > 0) send(Record.WheelRight);
-    if (event.deltaX < 0) send(Record.WheelLeft);
+    // The deltas as they are: the driver makes steps of them, keeping fractions, as the
+    // desktop does with a touchpad's small turns.
+    send(Record.Wheel, event.deltaMode, wheelWord(event.deltaX), wheelWord(event.deltaY));
   }
 
   function onKey(event) {
@@ -185,11 +200,14 @@
     }
     const kind = event.type === "keyup" ? Record.KeyUp
                : event.repeat ? Record.KeyRepeat : Record.KeyDown;
+    if (event.code === "AltLeft") altDown.left = kind !== Record.KeyUp;
+    if (event.code === "AltRight") altDown.right = kind !== Record.KeyUp;
     // Ctrl and Alt as the driver counts them (KeyModifier); AltGr, which some systems report
-    // as both, is neither: it types.
+    // as both, is neither: it types. Nor is the right Alt alone; an Alt the page did not see
+    // go down counts as the left.
     const altGraph = event.getModifierState("AltGraph");
-    const modifiers = altGraph ? 0
-                    : (event.ctrlKey ? kCtrl : 0) | (event.altKey ? kAlt : 0);
+    const alt = event.altKey && !(altDown.right && !altDown.left);
+    const modifiers = altGraph ? 0 : (event.ctrlKey ? kCtrl : 0) | (alt ? kAlt : 0);
     page.key(kind, event.code, event.key, modifiers);
   }
 
@@ -370,7 +388,11 @@
                      { attributes: true, childList: true, subtree: true, characterData: true });
       listeners.push(() => layout.disconnect());
       listen(window, "focus", () => send(Record.Focus));
-      listen(window, "blur", () => send(Record.Blur));
+      listen(window, "blur", () => {
+        // No key is released in a page without the focus: the driver releases them all.
+        altDown.left = altDown.right = false;
+        send(Record.Blur);
+      });
       listen(canvas, "mousedown", onButton);
       listen(window, "mouseup", onButton);
       listen(canvas, "contextmenu", (e) => e.preventDefault());

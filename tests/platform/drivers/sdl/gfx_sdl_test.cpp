@@ -143,14 +143,15 @@ TEST_F(SdlWindowTest, BadSizesOpenNothing) {
   EXPECT_FALSE(x.findWindow(kTitle));
 }
 
-TEST_F(SdlWindowTest, FirstMoveEntersWithoutMotionAndActivationIsReported) {
+// The window opening under the still pointer is no move of the pointer's: activation is
+// reported, and the first move enters without motion.
+TEST_F(SdlWindowTest, OpeningUnderAStillPointerIsNoMoveAndTheFirstMoveEnters) {
   openWindow();
-  ASSERT_FALSE(opening.empty());
-  EXPECT_EQ(opening.front().kind, EventKind::FocusGained);
+  EXPECT_EQ(opening, (std::vector{E{EventKind::FocusGained, {}}}));
   const int32_t cx = kScreen.width / 2 - box.x;
   const int32_t cy = kScreen.height / 2 - box.y;
-  EXPECT_NE(std::find(opening.begin(), opening.end(), E{EventKind::MouseEnter, {cx, cy, 0, 0}}),
-            opening.end());
+  input.moveTo(kScreen.width / 2 + 1, kScreen.height / 2);
+  EXPECT_EQ(next(2), (std::vector{E{EventKind::MouseEnter, {cx + 1, cy, 0, 0}}}));
 }
 
 TEST_F(SdlWindowTest, SetPointerMovesClampsAndCentres) {
@@ -193,6 +194,9 @@ TEST_F(SdlWindowTest, AltEnterIsAPlainKeyWithNoSwitch) {
 
 TEST_F(SdlWindowTest, InjectedInputArrivesAsInputEvents) {
   openWindow();
+  // Where the pointer rests, on the screen's middle: every click's position.
+  const int32_t kMidX = kScreen.width / 2 - box.x;
+  const int32_t kMidY = kScreen.height / 2 - box.y;
   const struct Case {
     const char* name;
     std::function<void(x11::XTestInput&)> inject;
@@ -227,21 +231,22 @@ TEST_F(SdlWindowTest, InjectedInputArrivesAsInputEvents) {
          in.click(1);
          in.click(1);
        },
-       {E{EventKind::ButtonDown, {MouseButton::Left}}, E{EventKind::ButtonUp, {MouseButton::Left}},
-        E{EventKind::DoubleClick, {MouseButton::Left}},
-        E{EventKind::ButtonUp, {MouseButton::Left}}}},
+       {E{EventKind::ButtonDown, {MouseButton::Left, kMidX, kMidY}},
+        E{EventKind::ButtonUp, {MouseButton::Left, kMidX, kMidY}},
+        E{EventKind::DoubleClick, {MouseButton::Left, kMidX, kMidY}},
+        E{EventKind::ButtonUp, {MouseButton::Left, kMidX, kMidY}}}},
       {"third click is a click again",
        [](auto& in) { in.click(1); },
-       {E{EventKind::ButtonDown, {MouseButton::Left}},
-        E{EventKind::ButtonUp, {MouseButton::Left}}}},
+       {E{EventKind::ButtonDown, {MouseButton::Left, kMidX, kMidY}},
+        E{EventKind::ButtonUp, {MouseButton::Left, kMidX, kMidY}}}},
       {"right button",
        [](auto& in) { in.click(3); },
-       {E{EventKind::ButtonDown, {MouseButton::Right}},
-        E{EventKind::ButtonUp, {MouseButton::Right}}}},
+       {E{EventKind::ButtonDown, {MouseButton::Right, kMidX, kMidY}},
+        E{EventKind::ButtonUp, {MouseButton::Right, kMidX, kMidY}}}},
       {"middle button",
        [](auto& in) { in.click(2); },
-       {E{EventKind::ButtonDown, {MouseButton::Middle}},
-        E{EventKind::ButtonUp, {MouseButton::Middle}}}},
+       {E{EventKind::ButtonDown, {MouseButton::Middle, kMidX, kMidY}},
+        E{EventKind::ButtonUp, {MouseButton::Middle, kMidX, kMidY}}}},
       {"wheel forward", [](auto& in) { in.wheel(1); }, {E{EventKind::Wheel, {1}}}},
       {"wheel back", [](auto& in) { in.wheel(-1); }, {E{EventKind::Wheel, {0}}}},
       {"wheel right",
@@ -353,7 +358,9 @@ TEST_F(SdlWindowTest, FullQueueDropsItsOldest) {
   }
 }
 
-TEST_F(SdlWindowTest, MovesAndWheelStepsWaitingUnpolledMerge) {
+// Below the queue's capacity every move and wheel step waits as its own event, the move
+// back where the one before started included; buttons carry the pointer's position.
+TEST_F(SdlWindowTest, MovesAndWheelStepsWaitingUnpolledAllArrive) {
   openWindow();
   input.moveTo(box.x + 50, box.y + 50);
   next(1);
@@ -371,11 +378,17 @@ TEST_F(SdlWindowTest, MovesAndWheelStepsWaitingUnpolledMerge) {
   EXPECT_EQ(next(1), std::vector<InputEvent>{}) << "posted while locked";
   gfxUnlock(0, -1);
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(next(10), (std::vector{E{EventKind::MouseMove, {57, 45, 7, -5}},
-                                   E{EventKind::ButtonDown, {MouseButton::Left}},
-                                   E{EventKind::ButtonUp, {MouseButton::Left}},
-                                   E{EventKind::MouseMove, {58, 45, 1, 0}},
-                                   E{EventKind::Wheel, {3}}, E{EventKind::HorizontalWheel, {-2}}}));
+  EXPECT_EQ(
+      next(20),
+      (std::vector{
+          E{EventKind::MouseMove, {52, 51, 2, 1}}, E{EventKind::MouseMove, {60, 40, 8, -11}},
+          E{EventKind::MouseMove, {57, 45, -3, 5}},
+          E{EventKind::ButtonDown, {MouseButton::Left, 57, 45}},
+          E{EventKind::ButtonUp, {MouseButton::Left, 57, 45}},
+          E{EventKind::MouseMove, {58, 45, 1, 0}}, E{EventKind::Wheel, {1}},
+          E{EventKind::Wheel, {2}}, E{EventKind::Wheel, {3}}, E{EventKind::HorizontalWheel, {-1}},
+          E{EventKind::HorizontalWheel, {-2}}, E{EventKind::MouseMove, {61, 43, 3, -2}},
+          E{EventKind::MouseMove, {58, 45, -3, 2}}}));
 }
 
 TEST_F(SdlWindowTest, TextAndLockedDrawingShowAfterRefresh) {
@@ -839,11 +852,12 @@ class SdlUnderWindowManagerTest : public ::testing::TestWithParam<Desk> {
   }
 
   // Opens the game's window with the pointer parked at the screen's centre, where the
-  // centred window's middle will be, and waits for the manager to have framed and focused
-  // it; the opening's events are kept.
+  // centred window's middle will be, and centres the pointer at once as engineStart does;
+  // waits for the manager to have framed and focused it; the opening's events are kept.
   void openGame(int32_t flags) {
     input.moveTo(screenCentre().x, screenCentre().y);
     ASSERT_EQ(gfxOpenWindow(kGameWidth, kGameHeight, 32, 1, flags, 0), 0);
+    ASSERT_EQ(gfxSetPointer(kGameWidth / 2, kGameHeight / 2, 0, -1), 0);
     ASSERT_NO_FATAL_FAILURE(awaitFramedWindow());
     box = x.geometry(window);
     opening = pollFor(kQuiet);
@@ -904,12 +918,10 @@ TEST_P(SdlUnderWindowManagerTest, FramedTitledCentredWithThePointerOnItsMiddle) 
   ASSERT_EQ(gfxSetPointer(kGameWidth / 2, kGameHeight / 2, 0, -1), 0);
   EXPECT_EQ(x.pointer(), (x11::Point{box.x + kGameWidth / 2, box.y + kGameHeight / 2}));
   EXPECT_EQ(x.pointer(), screenCentre());
-  ASSERT_FALSE(opening.empty());
-  EXPECT_EQ(opening.front(), (E{EventKind::FocusGained, {}}));
-  EXPECT_THAT(opening, ::testing::Contains(E{EventKind::MouseEnter, {320, 240, 0, 0}}));
-  // The manager framing and placing the window moved nothing on the screen.
-  EXPECT_THAT(opening, ::testing::Not(::testing::Contains(
-                           ::testing::Field(&InputEvent::kind, EventKind::MouseMove))));
+  // The centring is the pointer's first move; the manager framing and placing the window
+  // moved nothing on the screen.
+  EXPECT_EQ(opening, (std::vector{E{EventKind::FocusGained, {}},
+                                  E{EventKind::MouseEnter, {320, 240, 0, 0}}}));
 }
 
 // A game starts as engineStart does: the window opens and the pointer is centred on it at

@@ -122,9 +122,9 @@ TEST_F(InputTranslationTest, LeavingPostsLeaveAndDragOutsideStillMoves) {
             (std::vector<InputEvent>{K{EventKind::MouseLeave, {}}}));
   EXPECT_EQ(feed({button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1), motion(-9, 22),
                   button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1), motion(-12, 22)}),
-            (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left}},
+            (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left, -5, 20}},
                                      K{EventKind::MouseMove, {-9, 22, -19, 2}},
-                                     K{EventKind::ButtonUp, {MouseButton::Left}}}));
+                                     K{EventKind::ButtonUp, {MouseButton::Left, -9, 22}}}));
   EXPECT_EQ(feed({windowEvent(SDL_WINDOWEVENT_ENTER), motion(2, 3)}),
             (std::vector<InputEvent>{K{EventKind::MouseEnter, {2, 3, 11, -19}}}));
 }
@@ -141,10 +141,10 @@ TEST_F(InputTranslationTest, TheMotionOfALeaveIsNoMoveUnlessAButtonIsHeld) {
   held.motion.state = SDL_BUTTON_LMASK;
   EXPECT_EQ(feed({button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1), held,
                   windowEvent(SDL_WINDOWEVENT_LEAVE)}),
-            (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left}},
+            (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left, 4, 21}},
                                      K{EventKind::MouseMove, {-8, 25, -12, 4}}}));
   EXPECT_EQ(feed({button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1)}),
-            (std::vector<InputEvent>{K{EventKind::ButtonUp, {MouseButton::Left}},
+            (std::vector<InputEvent>{K{EventKind::ButtonUp, {MouseButton::Left, -8, 25}},
                                      K{EventKind::MouseLeave, {}}}));
 }
 
@@ -157,7 +157,6 @@ TEST_F(InputTranslationTest, ScaledFramePositionsMapBackAndMotionStaysOnTheScree
                   motion(960, 540)}),
             (std::vector<InputEvent>{K{EventKind::FocusGained, {}},
                                      K{EventKind::MouseEnter, {320, 240, 0, 0}}}));
-  // Each fed alone: moves waiting together would be merged.
   EXPECT_EQ(feed({motion(961, 540)}), (std::vector{K{EventKind::MouseMove, {320, 240, 1, 0}}}));
   EXPECT_EQ(feed({motion(962, 543)}), (std::vector{K{EventKind::MouseMove, {321, 241, 1, 3}}}));
   EXPECT_EQ(feed({motion(319, 59)}), (std::vector{K{EventKind::MouseMove, {-1, -1, -643, -484}}}));
@@ -180,28 +179,32 @@ TEST_F(InputTranslationTest, PointerPlacedByTheWindowSystemIsNoMove) {
 }
 
 // The first position the window learns, with a button held outside it, is only where the
-// pointer is: no motion to report yet.
+// pointer is: no motion to report yet. A button before any position says 0, 0.
 TEST_F(InputTranslationTest, FirstDragPositionOutsideIsNoMove) {
   translator.setWindowPosition(100, 50);
   EXPECT_EQ(feed({windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
                   button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1), motion(-7, 20),
                   button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1), motion(-5, 21)}),
             (std::vector<InputEvent>{K{EventKind::FocusGained, {}},
-                                     K{EventKind::ButtonDown, {MouseButton::Left}},
-                                     K{EventKind::ButtonDown, {MouseButton::Right}},
+                                     K{EventKind::ButtonDown, {MouseButton::Left, 0, 0}},
+                                     K{EventKind::ButtonDown, {MouseButton::Right, -7, 20}},
                                      K{EventKind::MouseMove, {-5, 21, 2, 1}}}));
 }
 
-TEST_F(InputTranslationTest, MotionCoalescesButNothingElseDoes) {
+// Every move waits in the queue as its own event, and a button carries where the pointer was.
+TEST_F(InputTranslationTest, EveryMoveWaitsAndButtonsCarryThePointer) {
   activeWithPointerAt10x20();
   for (const SDL_Event& e : {motion(11, 20), motion(12, 21), motion(15, 25)}) {
     translator.translate(e);
   }
   translator.translate(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1));
   translator.translate(motion(16, 25));
-  EXPECT_EQ(feed({}), (std::vector<InputEvent>{K{EventKind::MouseMove, {15, 25, 5, 5}},
-                                               K{EventKind::ButtonDown, {MouseButton::Right}},
-                                               K{EventKind::MouseMove, {16, 25, 1, 0}}}));
+  EXPECT_EQ(feed({}),
+            (std::vector<InputEvent>{K{EventKind::MouseMove, {11, 20, 1, 0}},
+                                     K{EventKind::MouseMove, {12, 21, 1, 1}},
+                                     K{EventKind::MouseMove, {15, 25, 3, 4}},
+                                     K{EventKind::ButtonDown, {MouseButton::Right, 15, 25}},
+                                     K{EventKind::MouseMove, {16, 25, 1, 0}}}));
 }
 
 TEST_F(InputTranslationTest, ButtonsMapAndEverySecondClickIsADoubleClick) {
@@ -230,7 +233,8 @@ TEST_F(InputTranslationTest, KeysTakeTheTextTheyTypedOrTheirControlCharacter) {
                 K{EventKind::KeyDown, {0x1E, 'A'}}, K{EventKind::KeyRepeat, {0x1E, 0x82}},
                 K{EventKind::KeyUp, {0x1E, 0}}, K{EventKind::KeyDown, {0x1C, 13}},
                 K{EventKind::KeyDown, {0x4B, 0}}, K{EventKind::KeyDown, {0x01, 27}}}));
-  // Ctrl and Alt make a key a command that types nothing; AltGr (Mode) still types.
+  // Ctrl and the left Alt make a key a command that types nothing; AltGr (Mode, or the right
+  // Alt, as SDL reports it on X11) still types.
   const auto held = [](SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
     SDL_Event e = key(SDL_KEYDOWN, scancode, sym);
     e.key.keysym.mod = mod;
@@ -239,10 +243,30 @@ TEST_F(InputTranslationTest, KeysTakeTheTextTheyTypedOrTheirControlCharacter) {
   EXPECT_EQ(feed({held(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), text("a"),
                   held(SDL_SCANCODE_A, SDLK_a, KMOD_RCTRL),
                   held(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
-                  held(SDL_SCANCODE_E, SDLK_e, KMOD_MODE), text("\xC3\xA9")}),
+                  held(SDL_SCANCODE_E, SDLK_e, KMOD_MODE), text("\xC3\xA9"),
+                  held(SDL_SCANCODE_Q, SDLK_q, KMOD_RALT), text("@")}),
             (std::vector<InputEvent>{
                 K{EventKind::KeyDown, {0x1E, 0}}, K{EventKind::KeyDown, {0x1E, 0}},
-                K{EventKind::KeyDown, {0x1C, 0}}, K{EventKind::KeyDown, {0x12, 0x82}}}));
+                K{EventKind::KeyDown, {0x1C, 0}}, K{EventKind::KeyDown, {0x12, 0x82}},
+                K{EventKind::KeyDown, {0x10, '@'}}}));
+}
+
+// SDL releases the keys it holds just before it says the focus went, in its own order (by
+// its scancodes); the input rules release them then in the order they went down, as on
+// every driver. A release that the focus loss does not follow is a release.
+TEST_F(InputTranslationTest, KeysHeldAsTheFocusGoesAreReleasedInTheOrderTheyWentDown) {
+  activeWithPointerAt10x20();
+  EXPECT_EQ(feed({key(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_q), text("q"),
+                  key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), text("a"),
+                  key(SDL_KEYDOWN, SDL_SCANCODE_E, SDLK_e), text("e"),
+                  key(SDL_KEYUP, SDL_SCANCODE_E, SDLK_e)}),
+            (std::vector<InputEvent>{
+                K{EventKind::KeyDown, {0x10, 'q'}}, K{EventKind::KeyDown, {0x1E, 'a'}},
+                K{EventKind::KeyDown, {0x12, 'e'}}, K{EventKind::KeyUp, {0x12, 0}}}));
+  EXPECT_EQ(feed({key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a), key(SDL_KEYUP, SDL_SCANCODE_Q, SDLK_q),
+                  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}),
+            (std::vector<InputEvent>{K{EventKind::KeyUp, {0x10, 0}}, K{EventKind::KeyUp, {0x1E, 0}},
+                                     K{EventKind::MouseLeave, {}}, K{EventKind::FocusLost, {}}}));
 }
 
 TEST_F(InputTranslationTest, WheelsCountFromZeroAndCloseButtonRequestsClose) {
@@ -254,7 +278,6 @@ TEST_F(InputTranslationTest, WheelsCountFromZeroAndCloseButtonRequestsClose) {
   SDL_Event left{};
   left.type = SDL_MOUSEWHEEL;
   left.wheel.x = -1;
-  // One at a time: steps waiting together merge in the queue.
   const std::pair<SDL_Event, InputEvent> steps[] = {
       {forward, K{EventKind::Wheel, {1}}},
       {forward, K{EventKind::Wheel, {2}}},

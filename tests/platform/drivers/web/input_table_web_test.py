@@ -12,9 +12,13 @@ headers: the page then runs the program without threads.
 PROGRAM writes the table as JSON. The same checks as the C++ runners' (input_table_check.cpp).
 What a page cannot do as a desktop does: it cannot move the pointer (the engine's centring
 leaves it where it is); it has no window manager, so another frame of the page taking the
-focus deactivates it, and the page gets the focus back before the click that activates it
-is dispatched, as a desktop gives it to the window clicked; the close is the page's close
-button pressed without moving the pointer there (a desktop's close comes from the manager).
+focus deactivates it (Alt+Tab too), the page gets the focus back before the click that
+activates it is dispatched, as a desktop gives it to the window clicked, and no manager
+activates it late; the close is the page's close button pressed without moving the pointer
+there (a desktop's close comes from the manager). Keys are sent as Chromium on Linux reports
+them on each layout: the physical key's code, the key value the layout types there, AltGr
+as the key AltGraph. Firefox's WebDriver input takes a key value only and gives it the code
+that value has on the us layout, so there the other layouts' rows are skipped.
 """
 import argparse
 import json
@@ -30,6 +34,7 @@ from browser import Browser, PageServer  # noqa: E402
 
 # Event kinds (include/engine/gfx.h).
 MOUSE_MOVE, MOUSE_ENTER, CLOSE_REQUEST, KEY_DOWN, KEY_UP = 4, 9, 13, 1, 2
+FOCUS_GAINED = 11
 # At most this many events wait in the game's queue.
 QUEUE_CAPACITY = 127
 # Longest wait for the events a step expects; only a bound for reporting a failure.
@@ -38,10 +43,9 @@ WAIT_SECONDS = 10.0
 QUIET_SECONDS = 0.25
 # The protocol's modifier bits, and the table's (input_table.h, Modifier).
 PROTOCOL_ALT, PROTOCOL_CTRL, PROTOCOL_SHIFT = 1, 2, 8
-TABLE_SHIFT, TABLE_CTRL, TABLE_ALT = 1, 2, 4
+TABLE_SHIFT, TABLE_CTRL, TABLE_ALT, TABLE_ALTGR = 1, 2, 4, 8
 # Page pixels around the canvas, more than the table goes outside the drawing area.
 PAGE_MARGIN = 100
-KEYS = {"A": ("KeyA", "a", "A"), "Enter": ("Enter", "Enter", "Enter")}
 
 ARGS = None
 
@@ -64,6 +68,8 @@ class ProbePage:
         self.pointer = (0, 0)  # page pixels
         self.buttons = 0       # protocol button mask held
         self.frame = None      # the other frame that takes the focus
+        self.layout = "us"
+        self.pressed = {}  # code: the value a key held went down with, for its release
         # Events of the opening, handed out with the first events() call. An earlier load's
         # last messages may come before it.
         lines = self.lines()
@@ -102,13 +108,28 @@ class ProbePage:
         self.pointer = (self.left + x, self.top + y)
         self.browser.mouse_move(*self.pointer, buttons=self.buttons)
 
-    def button(self, bit, pressed):
+    def button(self, bit, pressed, click_count=1):
         # The protocol's button mask has the table's bits (MouseButton) for these three.
         self.buttons = self.buttons | bit if pressed else self.buttons & ~bit
-        self.browser.mouse_button(*self.pointer, bit, pressed, buttons=self.buttons)
+        self.browser.mouse_button(*self.pointer, bit, pressed, click_count=click_count,
+                                  buttons=self.buttons)
 
-    def tap(self, key, modifiers):
-        code, plain, shifted = KEYS[key]
+    def double_click(self, bit):
+        # The second press counts two in a row, as a browser counts a quick second click
+        # (Firefox only within one chain of actions: the browser's double_click).
+        self.browser.double_click(*self.pointer, bit)
+
+    def key(self, code, value, pressed, text="", mask=0):
+        # A release is of the key as it went down (a client may need its value again).
+        if pressed:
+            self.pressed[code] = value
+        else:
+            value = self.pressed.pop(code, value) or value
+        self.browser.key(code, value, pressed, text=text if pressed else "", modifiers=mask)
+
+    def tap(self, key, typed, modifiers):
+        """The key at the physical place key["code"], typing `typed` on the page's layout,
+        with the table's modifiers held around it, as Chromium on Linux reports them."""
         held = []
         if modifiers & TABLE_SHIFT:
             held.append(("ShiftLeft", "Shift", PROTOCOL_SHIFT))
@@ -116,18 +137,23 @@ class ProbePage:
             held.append(("ControlLeft", "Control", PROTOCOL_CTRL))
         if modifiers & TABLE_ALT:
             held.append(("AltLeft", "Alt", PROTOCOL_ALT))
+        if modifiers & TABLE_ALTGR:
+            # A second Alt on us; AltGr elsewhere, which is no Alt for the page's modifiers.
+            held.append(("AltRight", "Alt", PROTOCOL_ALT) if self.layout == "us"
+                        else ("AltRight", "AltGraph", 0))
         mask = 0
         for name, value, bit in held:
             mask |= bit
-            self.browser.key(name, value, True, modifiers=mask)
-        value = shifted if modifiers & TABLE_SHIFT else plain
-        # A key types text only without Ctrl and Alt, as keyboards give it.
-        text = "" if modifiers & (TABLE_CTRL | TABLE_ALT) else ("\r" if key == "Enter" else value)
-        self.browser.key(code, value, True, text=text, modifiers=mask)
-        self.browser.key(code, value, False, modifiers=mask)
+            self.key(name, value, True, mask=mask)
+        # A key types text only without Ctrl and the left Alt, as keyboards give it; a dead
+        # key types none until the next key.
+        commands = modifiers & (TABLE_CTRL | TABLE_ALT)
+        text = "" if commands or typed == "Dead" else ("\r" if typed == "Enter" else typed)
+        self.key(key["code"], typed, True, text=text, mask=mask)
+        self.key(key["code"], typed, False, mask=mask)
         for name, value, bit in reversed(held):
             mask &= ~bit
-            self.browser.key(name, value, False, modifiers=mask)
+            self.key(name, value, False, mask=mask)
 
     def deactivate(self):
         self.browser.evaluate(
@@ -136,10 +162,27 @@ class ProbePage:
             " f.contentWindow.focus(); done(); };"
             " document.getElementById('bar').appendChild(f); })")
 
+    def switch_away(self):
+        # Alt+Tab goes to another program; a page sees its window lose the focus.
+        self.browser.evaluate(
+            "new Promise(done => { const f = document.getElementById('other');"
+            " if (f) { f.contentWindow.focus(); done(); return; }"
+            " const n = document.createElement('iframe'); n.id = 'other';"
+            " n.srcdoc = '<p>other</p>'; n.onload = () => { n.contentWindow.focus(); done(); };"
+            " document.getElementById('bar').appendChild(n); })")
+
+    def switch_back(self):
+        self.browser.evaluate("window.focus()")
+
     def activating_click(self, bit):
         self.browser.evaluate("window.focus()")
         self.button(bit, True)
         self.button(bit, False)
+
+    def wheel(self, right, forward, count):
+        # The table's units are a notch's 120ths; the page's pixels, with the DOM's y down.
+        for _ in range(count):
+            self.browser.wheel(*self.pointer, right, -forward)
 
     def move_canvas(self, dx, dy):
         # The page's layout moves the canvas under the still pointer, as a manager moves a
@@ -206,11 +249,17 @@ class InputTableWebTest(unittest.TestCase):
             page = ProbePage(browser, url, self.table["width"], self.table["height"])
             page.events(0)  # the opening's
             for row in self.table["rows"]:
+                if ARGS.browser == "firefox" and row["layout"] != "us":
+                    # Visible in the test's output, as the C++ runners say it.
+                    print(f"[ SKIPPED  ] row \"{row['name']}\": no {row['layout']} layout here",
+                          file=sys.stderr)
+                    continue
+                page.layout = row["layout"]  # the page reports what the layout types
                 for number, step in enumerate(row["steps"], 1):
                     with self.subTest(row=row["name"], step=number):
                         self.perform(page, step["action"])
                         if step["action"]["kind"] == "CloseAmidBurst":
-                            self.check_burst(page.events(QUEUE_CAPACITY))
+                            self.check_burst(step["action"], page.events(QUEUE_CAPACITY))
                         elif step["action"]["kind"] == "PacedDrawing":
                             self.check_paced(page.pace(step["action"]["drawings"]),
                                              step["action"]["drawings"])
@@ -221,6 +270,8 @@ class InputTableWebTest(unittest.TestCase):
 
     def test_openings(self):
         for opening in self.table["openings"]:
+            if opening["activation"] != "AtOnce":
+                continue  # a page has no window manager to activate it late
             with self.subTest(opening["name"]):
                 def body(url, browser):
                     # The pointer where the drawing area will be, before the program opens
@@ -239,8 +290,10 @@ class InputTableWebTest(unittest.TestCase):
                     nudge = self.table["nudge"]
                     x, y = opening["x"] + nudge[0], opening["y"] + nudge[1]
                     page.move_to(x, y)
-                    want = [MOUSE_MOVE, x, y, *nudge] if entered else [MOUSE_ENTER, x, y, 0, 0]
-                    self.assertEqual(page.events(1), [want], f"before: {before}")
+                    inside = 0 <= x < self.table["width"] and 0 <= y < self.table["height"]
+                    want = ([] if not inside else [[MOUSE_MOVE, x, y, *nudge]] if entered
+                            else [[MOUSE_ENTER, x, y, 0, 0]])
+                    self.assertEqual(page.events(len(want)), want, f"before: {before}")
                 self.run_page(body)
 
     def perform(self, page, action):
@@ -251,21 +304,40 @@ class InputTableWebTest(unittest.TestCase):
             page.button(action["button"], True)
         elif kind == "Release":
             page.button(action["button"], False)
+        elif kind == "DoubleClick":
+            page.double_click(action["button"])
         elif kind == "Tap":
-            page.tap(action["key"], action["modifiers"])
+            page.tap(action["key"], action["typed"], action["modifiers"])
+        elif kind == "PressKey":
+            page.key(action["key"]["code"], action["typed"], True, text=action["typed"])
+        elif kind == "ReleaseKey":
+            page.key(action["key"]["code"], action["typed"], False)
         elif kind == "Deactivate":
             page.deactivate()
+        elif kind == "SwitchAway":
+            page.switch_away()
+        elif kind == "SwitchBack":
+            page.switch_back()
         elif kind == "ActivatingClick":
             page.activating_click(action["button"])
         elif kind == "WindowMoved":
             page.move_canvas(action["x"], action["y"])
+        elif kind == "Wheel":
+            page.wheel(action["x"], action["y"], action["count"])
+        elif kind == "MovesWhileBusy":
+            page.set_busy(True)
+            x, y = page.pointer[0] - page.left, page.pointer[1] - page.top
+            for _ in range(action["count"]):
+                x, y = x + action["x"], y + action["y"]
+                page.move_to(x, y)
+            page.set_busy(False)
         elif kind == "Close":
             page.close()
         elif kind == "CloseAmidBurst":
             page.set_busy(True)
             page.close()
-            for _ in range(action["taps"]):
-                page.tap(action["key"], action["modifiers"])
+            for _ in range(action["count"]):
+                page.tap(action["key"], action["typed"], action["modifiers"])
             page.set_busy(False)
         elif kind == "PacedDrawing":
             pass  # pace(), in the check
@@ -283,12 +355,14 @@ class InputTableWebTest(unittest.TestCase):
                          f"{paced['last_colour']:#x}")
         self.assertEqual(paced["later"], paced["settled"], "frames counted while nothing changed")
 
-    def check_burst(self, events):
+    def check_burst(self, action, events):
         self.assertEqual(len(events), QUEUE_CAPACITY)
         self.assertEqual(events.count([CLOSE_REQUEST, 0, 0, 0, 0]), 1, events)
+        code = action["key"]["scancode"]
         for event in events:
             if event[0] != CLOSE_REQUEST:
-                self.assertIn(event, ([KEY_DOWN, 0x1E, ord("a"), 0, 0], [KEY_UP, 0x1E, 0, 0, 0]))
+                self.assertIn(event, ([KEY_DOWN, code, ord(action["typed"]), 0, 0],
+                                      [KEY_UP, code, 0, 0, 0]))
 
 
 if __name__ == "__main__":

@@ -1,14 +1,15 @@
 // DOM records told to the front end's input rules: no browser needed. The rules themselves
 // are the front end's; these cases check what the records mean and what the page's side
-// adds: double clicks from click counts, releases the canvas never saw, wheel directions,
-// keys, the close button, records kept while the frame is busy.
+// adds: double clicks from click counts, releases the canvas never saw, wheel deltas made
+// steps, keys, the close button, pad records. What waits while the frame is busy is the host's (the
+// queue's policy: event_queue_test.cpp).
 #include "platform/drivers/web/web_input.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/input_event_matchers.h"
@@ -34,15 +35,21 @@ class DomInputTest : public ::testing::Test {
  protected:
   std::vector<InputEvent> feed(std::initializer_list<Record> records) {
     for (const Record& r : records) {
-      input.add(r.kind, r.a, r.b, r.c, r.d);
+      input.add(rules, r.kind, r.a, r.b, r.c, r.d);
     }
-    return deliver();
+    return taken();
   }
 
-  std::vector<InputEvent> deliver() {
-    posted.clear();
-    input.deliver(rules);
-    return posted;
+  std::vector<InputEvent> key(int32_t record, std::string_view code, std::string_view key,
+                              int32_t modifiers = 0) {
+    input.addKey(rules, record, code, key, modifiers);
+    return taken();
+  }
+
+  std::vector<InputEvent> taken() {
+    std::vector<InputEvent> out;
+    out.swap(posted);
+    return out;
   }
 
   std::vector<InputEvent> posted;
@@ -66,7 +73,8 @@ TEST_F(DomInputTest, PointerCrossingsAndFocusReachTheRules) {
 }
 
 TEST_F(DomInputTest, EverySecondClickIsADoubleClickAndReleasesTheCanvasNeverSawAreDropped) {
-  EXPECT_EQ(feed({{DomRecord::ButtonDown, MouseButton::Middle, 1},
+  EXPECT_EQ(feed({move(4, 5),
+                  {DomRecord::ButtonDown, MouseButton::Middle, 1},
                   {DomRecord::ButtonDown, MouseButton::Extra1, 2},
                   {DomRecord::ButtonDown, MouseButton::Extra2, 3},
                   {DomRecord::ButtonUp, MouseButton::Extra2},
@@ -74,75 +82,83 @@ TEST_F(DomInputTest, EverySecondClickIsADoubleClickAndReleasesTheCanvasNeverSawA
                   {DomRecord::ButtonDown, MouseButton::Left, 4},
                   {DomRecord::ButtonDown, 3, 1},  // not one button
                   {DomRecord::ButtonUp, 3}}),
-            (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Middle}},
-                                     K{EventKind::DoubleClick, {MouseButton::Extra1}},
-                                     K{EventKind::ButtonDown, {MouseButton::Extra2}},
-                                     K{EventKind::ButtonUp, {MouseButton::Extra2}},
-                                     K{EventKind::DoubleClick, {MouseButton::Left}}}));
+            (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Middle, 4, 5}},
+                                     K{EventKind::DoubleClick, {MouseButton::Extra1, 4, 5}},
+                                     K{EventKind::ButtonDown, {MouseButton::Extra2, 4, 5}},
+                                     K{EventKind::ButtonUp, {MouseButton::Extra2, 4, 5}},
+                                     K{EventKind::DoubleClick, {MouseButton::Left, 4, 5}}}));
 }
 
 TEST_F(DomInputTest, KeysCarryScancodeAndTypedCharacterAndF10AndAltPostNothing) {
-  input.addKey(DomRecord::KeyDown, "KeyA", "A", 0);
-  input.addKey(DomRecord::KeyRepeat, "KeyE", "\xC3\xA9", 0);
-  input.addKey(DomRecord::KeyUp, "KeyA", "A", 0);
-  input.addKey(DomRecord::KeyDown, "Enter", "Enter", 0);
-  input.addKey(DomRecord::KeyDown, "ArrowLeft", "ArrowLeft", 0);
-  input.addKey(DomRecord::KeyDown, "KeyC", "c", KeyModifier::Ctrl);  // a command: no character
-  input.addKey(DomRecord::KeyDown, "KeyA", "a", KeyModifier::Alt);
-  input.addKey(DomRecord::KeyDown, "F10", "F10", 0);
-  input.addKey(DomRecord::KeyUp, "AltLeft", "Alt", KeyModifier::Alt);
-  input.addKey(DomRecord::Move, "KeyA", "a", 0);  // not a key record
-  input.addKey(DomRecord::KeyDown, "Escape", "Escape", 0);
-  EXPECT_EQ(deliver(),
-            (std::vector<InputEvent>{
-                K{EventKind::KeyDown, {0x1E, 'A'}}, K{EventKind::KeyRepeat, {0x12, 0x82}},
-                K{EventKind::KeyUp, {0x1E, 0}}, K{EventKind::KeyDown, {0x1C, 13}},
-                K{EventKind::KeyDown, {0x4B, 0}}, K{EventKind::KeyDown, {0x2E, 0}},
-                K{EventKind::KeyDown, {0x1E, 0}}, K{EventKind::KeyDown, {0x01, 27}}}));
-}
-
-TEST_F(DomInputTest, WheelStepsForwardAndRightCountUpAndTheCloseButtonRequestsClose) {
-  EXPECT_EQ(feed({{DomRecord::WheelUp},
-                  {DomRecord::WheelUp},
-                  {DomRecord::WheelDown},
-                  {DomRecord::WheelLeft},
-                  {DomRecord::WheelRight},
-                  {DomRecord::WheelRight},
-                  {DomRecord::Close}}),
-            (std::vector<InputEvent>{
-                K{EventKind::Wheel, {1}}, K{EventKind::Wheel, {2}}, K{EventKind::Wheel, {1}},
-                K{EventKind::HorizontalWheel, {-1}}, K{EventKind::HorizontalWheel, {0}},
-                K{EventKind::HorizontalWheel, {1}}, K{EventKind::CloseRequest, {}}}));
-}
-
-TEST_F(DomInputTest, RecordsWaitUntilDeliveredAndBeyondAQueueTheOldestGo) {
-  const int32_t total = static_cast<int32_t>(DomInput::kMaxPending) + 3;
-  for (int32_t i = 1; i <= total; ++i) {
-    input.add(DomRecord::WheelUp, 0, 0, 0, 0);
+  struct KeyCase {
+    int32_t record;
+    const char* code;
+    const char* key;
+    int32_t modifiers;
+    std::vector<InputEvent> posted;
+  };
+  const KeyCase cases[] = {
+      {DomRecord::KeyDown, "KeyA", "A", 0, {K{EventKind::KeyDown, {0x1E, 'A'}}}},
+      {DomRecord::KeyRepeat, "KeyA", "A", 0, {K{EventKind::KeyRepeat, {0x1E, 'A'}}}},
+      {DomRecord::KeyUp, "KeyA", "A", 0, {K{EventKind::KeyUp, {0x1E, 0}}}},
+      {DomRecord::KeyDown, "Enter", "Enter", 0, {K{EventKind::KeyDown, {0x1C, 13}}}},
+      {DomRecord::KeyDown, "ArrowLeft", "ArrowLeft", 0, {K{EventKind::KeyDown, {0x4B, 0}}}},
+      // A command: no character.
+      {DomRecord::KeyDown, "KeyC", "c", KeyModifier::Ctrl, {K{EventKind::KeyDown, {0x2E, 0}}}},
+      {DomRecord::KeyDown, "KeyQ", "q", KeyModifier::Alt, {K{EventKind::KeyDown, {0x10, 0}}}},
+      // What AltGr typed (the page passes no modifier for it), a dead key, a character
+      // outside code page 437.
+      {DomRecord::KeyDown, "KeyW", "@", 0, {K{EventKind::KeyDown, {0x11, '@'}}}},
+      {DomRecord::KeyDown, "Equal", "Dead", 0, {K{EventKind::KeyDown, {0x0D, 0}}}},
+      {DomRecord::KeyDown, "KeyE", "\xE2\x82\xAC", 0, {K{EventKind::KeyDown, {0x12, 0}}}},
+      {DomRecord::KeyDown, "F10", "F10", 0, {}},
+      {DomRecord::KeyUp, "AltLeft", "Alt", KeyModifier::Alt, {}},
+      {DomRecord::Move, "KeyA", "a", 0, {}},  // not a key record
+      // A repeat of a key that is not down (held as the page got the focus back) is its
+      // press; a release of one that is not down is nothing.
+      {DomRecord::KeyRepeat, "KeyR", "r", 0, {K{EventKind::KeyDown, {0x13, 'r'}}}},
+      {DomRecord::KeyUp, "KeyT", "t", 0, {}},
+      {DomRecord::KeyDown, "Escape", "Escape", 0, {K{EventKind::KeyDown, {0x01, 27}}}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.key);
+    EXPECT_EQ(key(c.record, c.code, c.key, c.modifiers), c.posted);
   }
-  EXPECT_FALSE(input.empty());
-  const std::vector<InputEvent> kept = deliver();
-  ASSERT_EQ(kept.size(), DomInput::kMaxPending);
-  EXPECT_EQ(kept.front(), (K{EventKind::Wheel, {1}}));  // the three first records went
-  EXPECT_EQ(kept.back(), (K{EventKind::Wheel, {static_cast<int32_t>(DomInput::kMaxPending)}}));
-  EXPECT_TRUE(input.empty());
-  EXPECT_EQ(deliver(), std::vector<InputEvent>{});
 }
 
-// The frame stays busy through a close and a burst of records: the close stays, and a second
-// one waiting with it is one request.
-TEST_F(DomInputTest, AFullBufferNeverDropsTheClose) {
-  constexpr int32_t kBurst = 260;
-  input.add(DomRecord::WheelUp, 0, 0, 0, 0);
-  input.add(DomRecord::Close, 0, 0, 0, 0);
-  for (int32_t i = 0; i < kBurst; ++i) {
-    input.add(i == kBurst / 2 ? DomRecord::Close : DomRecord::WheelUp, 0, 0, 0, 0);
+// Wheel deltas as the DOM gives them, collected into steps: 120 pixels, a line or a page
+// each, forward (deltaY up) and right counting up, the rest kept for the next delta.
+TEST_F(DomInputTest, WheelDeltasMakeStepsAndKeepTheirFractions) {
+  const auto wheel = [](int32_t mode, double x, double y) {
+    return Record{DomRecord::Wheel, mode, static_cast<int32_t>(x * 1000),
+                  static_cast<int32_t>(y * 1000)};
+  };
+  // A mouse's notches in pixels (-120 each, upwards): a step each.
+  EXPECT_EQ((feed({wheel(DomDeltaMode::Pixel, 0, -120), wheel(DomDeltaMode::Pixel, 0, -120)})),
+            (std::vector<InputEvent>{K{EventKind::Wheel, {1}}, K{EventKind::Wheel, {2}}}));
+  // One large event: as many steps, at once.
+  EXPECT_EQ(feed({wheel(DomDeltaMode::Pixel, 0, 1000)}), (std::vector{K{EventKind::Wheel, {-6}}}));
+  // 40 from the last one's rest, then a touchpad's small deltas: 23 of them take 115
+  // pixels more, the 24th passes a step, the rest stays.
+  std::vector<InputEvent> small;
+  for (int i = 0; i < 24; ++i) {
+    const std::vector<InputEvent> got = feed({wheel(DomDeltaMode::Pixel, 0, 3.5)});
+    small.insert(small.end(), got.begin(), got.end());
   }
-  const std::vector<InputEvent> kept = deliver();
-  ASSERT_EQ(kept.size(), DomInput::kMaxPending);
-  EXPECT_EQ(kept.front(), (K{EventKind::CloseRequest, {}}));
-  EXPECT_EQ(std::count(kept.begin(), kept.end(), K{EventKind::CloseRequest, {}}), 1);
-  EXPECT_EQ(kept.back(), (K{EventKind::Wheel, {static_cast<int32_t>(kept.size()) - 1}}));
+  EXPECT_EQ(small, (std::vector{K{EventKind::Wheel, {-7}}}));
+  // Lines and pages are steps; both axes at once. (From no fraction: a new window.)
+  input.reset();
+  EXPECT_EQ(feed({wheel(DomDeltaMode::Line, 2, -3), wheel(DomDeltaMode::Page, -1, 0)}),
+            (std::vector<InputEvent>{K{EventKind::Wheel, {-4}}, K{EventKind::HorizontalWheel, {2}},
+                                     K{EventKind::HorizontalWheel, {1}}}));
+  input.reset();
+  EXPECT_EQ(feed({wheel(DomDeltaMode::Pixel, 119, 0)}), std::vector<InputEvent>{});
+  EXPECT_EQ(feed({wheel(DomDeltaMode::Pixel, 1, 0)}),
+            (std::vector{K{EventKind::HorizontalWheel, {2}}}));
+}
+
+TEST_F(DomInputTest, TheCloseButtonRequestsClose) {
+  EXPECT_EQ(feed({{DomRecord::Close}}), (std::vector{K{EventKind::CloseRequest, {}}}));
 }
 
 // The browser's floats onto the engine's int16: each end its end, 0 stays 0, and what the
@@ -179,26 +195,20 @@ TEST(PadRecordsTest, BrowserValuesBecomeTheEnginesRange) {
 TEST_F(DomInputTest, PadRecordsReachThePadRules) {
   rules.pads().enable(true);
   feed({{DomRecord::Focus}});
-  input.addPad(DomRecord::PadConnect, 2, 0, 0, "Some Pad (STANDARD GAMEPAD)");
-  input.addPad(DomRecord::PadButton, 2, 12, 1, "");
-  input.addPad(DomRecord::PadButton, 2, 7, 1, "");  // a trigger's button: not a button here
-  input.addPad(DomRecord::PadAxis, 2, PadAxis::RightTrigger, 1.0, "");
-  input.addPad(DomRecord::PadAxis, 2, kPadAxes, 1.0, "");  // no such axis
-  input.addPad(DomRecord::PadDisconnect, 2, 0, 0, "");
-  EXPECT_EQ(deliver(), (std::vector<InputEvent>{
-                           K{EventKind::PadConnected, {0}},
-                           K{EventKind::PadButtonDown, {0, PadButton::DPadUp}},
-                           K{EventKind::PadAxisMotion, {0, PadAxis::RightTrigger, kPadAxisMax}},
-                           K{EventKind::PadAxisMotion, {0, PadAxis::RightTrigger, 0}},
-                           K{EventKind::PadButtonUp, {0, PadButton::DPadUp}},
-                           K{EventKind::PadDisconnected, {0}},
-                       }));
-}
-
-TEST_F(DomInputTest, ClearForgetsWaitingRecords) {
-  input.add(DomRecord::Close, 0, 0, 0, 0);
-  input.clear();
-  EXPECT_EQ(deliver(), std::vector<InputEvent>{});
+  input.addPad(rules, DomRecord::PadConnect, 2, 0, 0, "Some Pad (STANDARD GAMEPAD)");
+  input.addPad(rules, DomRecord::PadButton, 2, 12, 1, "");
+  input.addPad(rules, DomRecord::PadButton, 2, 7, 1, "");  // a trigger's button: not a button here
+  input.addPad(rules, DomRecord::PadAxis, 2, PadAxis::RightTrigger, 1.0, "");
+  input.addPad(rules, DomRecord::PadAxis, 2, kPadAxes, 1.0, "");  // no such axis
+  input.addPad(rules, DomRecord::PadDisconnect, 2, 0, 0, "");
+  EXPECT_EQ(taken(), (std::vector<InputEvent>{
+                         K{EventKind::PadConnected, {0}},
+                         K{EventKind::PadButtonDown, {0, PadButton::DPadUp}},
+                         K{EventKind::PadAxisMotion, {0, PadAxis::RightTrigger, kPadAxisMax}},
+                         K{EventKind::PadAxisMotion, {0, PadAxis::RightTrigger, 0}},
+                         K{EventKind::PadButtonUp, {0, PadButton::DPadUp}},
+                         K{EventKind::PadDisconnected, {0}},
+                     }));
 }
 
 }  // namespace

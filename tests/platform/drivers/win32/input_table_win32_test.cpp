@@ -1,11 +1,15 @@
 // The input table on the Win32 driver: a real window under Wine on the X server the test
 // script gives it (DISPLAY), input through SendInput and SetCursorPos as a user's hand gives
-// it to a Windows program, events as the game polls them.
+// it to a Windows program, events as the game polls them. Only the us layout and a manager
+// that activates at once (Wine's own): the other layouts are the X server's, which a Windows
+// program cannot set, and their rows here are skipped.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,7 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using input_table::Action;
-using input_table::Key;
 namespace Modifier = input_table::Modifier;
 
 constexpr const wchar_t* kTitle = L"input_table_probe";
@@ -72,12 +75,30 @@ void mouseButton(int32_t bit, bool down) {
   send(input);
 }
 
-void key(WORD virtualKey, WORD scancode, bool down) {
+void key(WORD virtualKey, WORD scancode, bool down, bool extended = false) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = virtualKey;
   input.ki.wScan = scancode;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
+  send(input);
+}
+
+// The table's physical key as Windows names it: its virtual key on the US layout, and its
+// scancode.
+void physicalKey(input_table::Key which, bool down) {
+  const auto scancode = static_cast<WORD>(which.scancode);
+  const WORD virtualKey = which.scancode == input_table::keys::kEnter.scancode
+                              ? WORD{VK_RETURN}
+                              : static_cast<WORD>(MapVirtualKeyW(scancode, MAPVK_VSC_TO_VK));
+  key(virtualKey, scancode, down);
+}
+
+void wheel(DWORD flag, int32_t units) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flag;
+  input.mi.mouseData = static_cast<DWORD>(units);
   send(input);
 }
 
@@ -90,7 +111,7 @@ class Win32Runner final : public input_table::Runner {
   }
   ~Win32Runner() override { closeOther(); }
 
-  std::vector<InputEvent> open(int32_t x, int32_t y) override {
+  std::vector<InputEvent> open(int32_t x, int32_t y, input_table::Activation) override {
     closeOther();
     window_services::reset();
     // The drawing area opens centred on the screen.
@@ -103,15 +124,28 @@ class Win32Runner final : public input_table::Runner {
     shownAtOpen_ = gfxFramesShown();
     window_ = FindWindowW(nullptr, kTitle);
     EXPECT_NE(window_, nullptr) << "no window titled input_table_probe";
-    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window_; })) << "never active";
+    activate();
     POINT origin{0, 0};
     ClientToScreen(window_, &origin);
     EXPECT_EQ(origin.x, areaX_);
     EXPECT_EQ(origin.y, areaY_);
     return poll(SIZE_MAX);
   }
+  void activate() override {
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == window_; })) << "never active";
+  }
 
   bool placesPointer() const override { return true; }
+  // Keys typed with AltGr wait for the Win32 driver's AltGr (branch win32), which tells the
+  // right Alt from the left. Moves while the game is busy: the driver's window thread waits
+  // for the frame meanwhile, and Windows (and Wine's server) keeps one pointer position for
+  // a thread that does not read its queue, so they come as one move, motion summed.
+  bool performs(const Action& a) const override {
+    return !(a.kind == Action::Tap && (a.modifiers & Modifier::AltGr) != 0) &&
+           a.kind != Action::MovesWhileBusy;
+  }
+  // The layout is the X server's, which a Windows program cannot set.
+  bool setLayout(const char* layout) override { return std::string_view(layout) == "us"; }
 
   void perform(const Action& a) override {
     switch (a.kind) {
@@ -124,14 +158,35 @@ class Win32Runner final : public input_table::Runner {
       case Action::Release:
         mouseButton(a.button, false);
         break;
+      case Action::DoubleClick:
+        for (int i = 0; i < 2; ++i) {
+          mouseButton(a.button, true);
+          mouseButton(a.button, false);
+        }
+        break;
       case Action::Tap:
         tap(a.key, a.modifiers);
+        break;
+      case Action::PressKey:
+        physicalKey(a.key, true);
+        break;
+      case Action::ReleaseKey:
+        physicalKey(a.key, false);
         break;
       case Action::Deactivate:
         // Another window takes the focus; the pointer stays over ours.
         openOther();
         EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == other_; }));
         break;
+      case Action::SwitchAway:
+      case Action::SwitchBack: {
+        // What Alt+Tab does, which a desktop's manager takes before any window sees it.
+        ASSERT_NE(other_, nullptr) << "no other window to switch to";
+        const HWND to = a.kind == Action::SwitchAway ? other_ : window_;
+        SetForegroundWindow(to);
+        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == to; }));
+        break;
+      }
       case Action::ActivatingClick:
         mouseButton(a.button, true);
         mouseButton(a.button, false);
@@ -151,17 +206,33 @@ class Win32Runner final : public input_table::Runner {
         })) << "the window did not move";
         break;
       }
+      case Action::Wheel:
+        for (int32_t i = 0; i < a.count; ++i) {
+          if (a.y != 0) wheel(MOUSEEVENTF_WHEEL, a.y);
+          if (a.x != 0) wheel(MOUSEEVENTF_HWHEEL, a.x);
+        }
+        break;
+      case Action::MovesWhileBusy: {
+        gfxLock();  // the game is busy: nothing is posted meanwhile
+        POINT at{};
+        GetCursorPos(&at);
+        for (int32_t i = 0; i < a.count; ++i) {
+          at.x += a.x;
+          at.y += a.y;
+          SetCursorPos(at.x, at.y);
+        }
+        settleAndUnlock();
+        break;
+      }
       case Action::Close:
         // What the close button sends.
         PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
       case Action::CloseAmidBurst:
-        gfxLock();  // the game is busy: nothing is posted meanwhile
+        gfxLock();
         PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
-        for (int32_t i = 0; i < a.taps; ++i) tap(a.key, a.modifiers);
-        std::this_thread::sleep_for(kBurstSettle);
-        gfxUnlock(0, -1);
-        std::this_thread::sleep_for(kBurstSettle);
+        for (int32_t i = 0; i < a.count; ++i) tap(a.key, a.modifiers);
+        settleAndUnlock();
         break;
       case Action::PacedDrawing:
         break;  // pace() runs it
@@ -184,24 +255,30 @@ class Win32Runner final : public input_table::Runner {
   std::vector<InputEvent> events(size_t expected) override { return poll(expected); }
 
  private:
-  static void tap(Key which, int32_t modifiers) {
+  static void settleAndUnlock() {
+    std::this_thread::sleep_for(kBurstSettle);
+    gfxUnlock(0, -1);
+    std::this_thread::sleep_for(kBurstSettle);
+  }
+
+  static void tap(input_table::Key which, int32_t modifiers) {
     struct Held {
       int32_t bit;
       WORD virtualKey;
       WORD scancode;
+      bool extended;
     };
-    const Held held[] = {{Modifier::Shift, VK_SHIFT, 0x2A},
-                         {Modifier::Ctrl, VK_CONTROL, 0x1D},
-                         {Modifier::Alt, VK_MENU, 0x38}};
+    const Held held[] = {{Modifier::Shift, VK_SHIFT, 0x2A, false},
+                         {Modifier::Ctrl, VK_CONTROL, 0x1D, false},
+                         {Modifier::Alt, VK_MENU, 0x38, false},
+                         {Modifier::AltGr, VK_RMENU, 0x38, true}};
     for (const Held& h : held) {
-      if ((modifiers & h.bit) != 0) key(h.virtualKey, h.scancode, true);
+      if ((modifiers & h.bit) != 0) key(h.virtualKey, h.scancode, true, h.extended);
     }
-    const WORD virtualKey = which == Key::A ? WORD{'A'} : WORD{VK_RETURN};
-    const WORD scancode = which == Key::A ? 0x1E : 0x1C;
-    key(virtualKey, scancode, true);
-    key(virtualKey, scancode, false);
+    physicalKey(which, true);
+    physicalKey(which, false);
     for (auto h = std::rbegin(held); h != std::rend(held); ++h) {
-      if ((modifiers & h->bit) != 0) key(h->virtualKey, h->scancode, false);
+      if ((modifiers & h->bit) != 0) key(h->virtualKey, h->scancode, false, h->extended);
     }
   }
 
@@ -257,9 +334,8 @@ TEST_P(InputTableWin32OpeningTest, UnderThePointer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, InputTableWin32OpeningTest,
-                         ::testing::ValuesIn(input_table::openings()), [](const auto& info) {
-                           return info.index == 0 ? "Centred" : "OffCentre";
-                         });
+                         ::testing::ValuesIn(input_table::openings()),
+                         [](const auto& info) { return input_table::testName(info.param); });
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,7 +38,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using input_table::Action;
-using input_table::Key;
 namespace Modifier = input_table::Modifier;
 
 // Wine learns the screen's size once per running prefix, from the display its session
@@ -50,6 +50,10 @@ using wine_probe::kStartWait;
 constexpr auto kBurstSettle = 1500ms;
 // Long enough for the probe to run its paced game and show its last drawing.
 constexpr auto kPaceWait = 30s;
+// A hand's pause between the clicks of a double click.
+constexpr auto kClickGap = 100ms;
+// Wheel units of one notch: the X server's core wheel has whole notches only.
+constexpr int32_t kNotch = 120;
 // Where the other program's window goes: far from the centred drawing area.
 constexpr x11::Rect kOtherPlace{10, 10, 120, 90};
 // Evdev keycodes (Xvfb's): a key's PC set 1 scancode + 8.
@@ -57,6 +61,7 @@ constexpr uint32_t kKeycodeOffset = 8;
 constexpr uint32_t kShiftL = 0x2A + kKeycodeOffset;
 constexpr uint32_t kControlL = 0x1D + kKeycodeOffset;
 constexpr uint32_t kAltL = 0x38 + kKeycodeOffset;
+constexpr uint32_t kAltR = 108;  // evdev's right Alt (AltGr where the layout has one)
 
 // The server and its manager for this process's tests, from first use to exit.
 struct Desktop {
@@ -77,7 +82,8 @@ class WineRunner final : public input_table::Runner {
            input_.available();
   }
 
-  std::vector<InputEvent> open(int32_t x, int32_t y) override {
+  // Wine's window is active as it opens, under openbox: the one opening that can be had.
+  std::vector<InputEvent> open(int32_t x, int32_t y, input_table::Activation) override {
     probe_.reset();
     other_.reset();
     // Wine centres the drawing area on its screen: there it will be.
@@ -100,14 +106,35 @@ class WineRunner final : public input_table::Runner {
     return probe_->events(0);
   }
 
+  void activate() override {
+    EXPECT_TRUE(x11::waitUntil([&] { return x11::activeWindow(x_) == window_; }));
+  }
+
   bool placesPointer() const override { return true; }
+
+  // The layout Wine's session started with only: Wine reads the X server's keyboard map as
+  // it starts (input_table_win32_test says so too).
+  bool setLayout(const char* layout) override { return std::string_view(layout) == "us"; }
 
   // A burst made while the game holds the frame: Wine reads a thread's X events only as it
   // looks at its messages, and the window thread waits for the frame meanwhile, so the
   // burst reaches the queue as the game polls, not all at once (input_table_win32_test runs
-  // the row with SendInput, whose messages are queued at once).
+  // the row with SendInput, whose messages are queued at once). Moves made while the game
+  // is busy likewise. The core wheel has whole notches only. Openbox's Alt+Tab from Wine's
+  // window left the focus where it was in 2 runs of 7 here, so that row is
+  // input_table_win32_test's alone.
   bool performs(const Action& action) const override {
-    return action.kind != Action::CloseAmidBurst;
+    switch (action.kind) {
+      case Action::Wheel:
+        return action.x % kNotch == 0 && action.y % kNotch == 0;
+      case Action::CloseAmidBurst:
+      case Action::MovesWhileBusy:
+      case Action::SwitchAway:
+      case Action::SwitchBack:
+        return false;
+      default:
+        return true;
+    }
   }
 
   void perform(const Action& a) override {
@@ -121,14 +148,29 @@ class WineRunner final : public input_table::Runner {
       case Action::Release:
         input_.release(xButton(a.button));
         break;
+      case Action::DoubleClick:
+        input_.click(xButton(a.button));
+        std::this_thread::sleep_for(kClickGap);
+        input_.click(xButton(a.button));
+        break;
       case Action::Tap:
         tap(a.key, a.modifiers);
+        break;
+      case Action::PressKey:
+        key(keycode(a.key), true);
+        break;
+      case Action::ReleaseKey:
+        key(keycode(a.key), false);
         break;
       case Action::Deactivate:
         // Another program's new window takes the focus; the pointer stays over ours.
         other_.emplace(x_, "other", kOtherPlace);
         EXPECT_TRUE(x11::waitUntil([&] { return x11::activeWindow(x_) == other_->window(); }));
         break;
+      case Action::SwitchAway:
+      case Action::SwitchBack:
+      case Action::MovesWhileBusy:
+        break;  // not performed here (performs)
       case Action::ActivatingClick:
         input_.click(xButton(a.button));
         break;
@@ -142,6 +184,12 @@ class WineRunner final : public input_table::Runner {
         })) << "the manager did not move the window";
         break;
       }
+      case Action::Wheel:
+        for (int32_t i = 0; i < a.count; ++i) {
+          input_.wheel(a.y / kNotch);
+          input_.horizontalWheel(a.x / kNotch);
+        }
+        break;
       case Action::Close:
         x_.sendDeleteWindow(window_);
         break;
@@ -150,7 +198,7 @@ class WineRunner final : public input_table::Runner {
         probe_->command("busy");  // the game is busy: nothing is posted meanwhile
         EXPECT_TRUE(probe_->waitForLine("busy", from, kEventWait));
         x_.sendDeleteWindow(window_);
-        for (int32_t i = 0; i < a.taps; ++i) {
+        for (int32_t i = 0; i < a.count; ++i) {
           tap(a.key, a.modifiers);
         }
         x_.sync();
@@ -207,17 +255,23 @@ class WineRunner final : public input_table::Runner {
     x_.sync();
   }
 
-  void tap(Key which, int32_t modifiers) {
+  static uint32_t keycode(input_table::Key which) {
+    return static_cast<uint32_t>(which.scancode) + kKeycodeOffset;
+  }
+
+  void tap(input_table::Key which, int32_t modifiers) {
     const struct {
       int32_t bit;
       uint32_t keycode;
-    } held[] = {{Modifier::Shift, kShiftL}, {Modifier::Ctrl, kControlL}, {Modifier::Alt, kAltL}};
+    } held[] = {{Modifier::Shift, kShiftL},
+                {Modifier::Ctrl, kControlL},
+                {Modifier::Alt, kAltL},
+                {Modifier::AltGr, kAltR}};
     for (const auto& h : held) {
       if ((modifiers & h.bit) != 0) key(h.keycode, true);
     }
-    const uint32_t keycode = (which == Key::A ? 0x1E : 0x1C) + kKeycodeOffset;
-    key(keycode, true);
-    key(keycode, false);
+    key(keycode(which), true);
+    key(keycode(which), false);
     for (auto h = std::rbegin(held); h != std::rend(held); ++h) {
       if ((modifiers & h->bit) != 0) key(h->keycode, false);
     }

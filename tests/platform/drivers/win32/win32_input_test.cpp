@@ -78,17 +78,18 @@ TEST_F(MessageInputTest, PositionsMapThroughTheFramesPlacement) {
             (std::vector<InputEvent>{K{EventKind::MouseEnter, {10, 5, 0, 0}},
                                      K{EventKind::MouseMove, {20, 15, 20, 20}}}));
   EXPECT_EQ(feed({{WM_LBUTTONDOWN}, move(-4, 31, false)}),
-            (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left}},
+            (std::vector<InputEvent>{K{EventKind::ButtonDown, {MouseButton::Left, 20, 15}},
                                      K{EventKind::MouseMove, {-2, 15, -45, 0}}}));
   ASSERT_TRUE(input.pointerInFrame());
   EXPECT_EQ(input.pointerInFrame()->x, -2);
 }
 
-// Moves waiting together count as the first and the last, so an entering one stays.
-TEST_F(MessageInputTest, MovesWaitingTogetherCountAsTheirFirstAndLast) {
+// Moves waiting together all wait: a game drawing with the pointer gets every point.
+TEST_F(MessageInputTest, MovesWaitingTogetherAllArrive) {
   EXPECT_EQ(feed({move(10, 10), move(11, 10), move(15, 12), move(20, 14)}),
-            (std::vector<InputEvent>{K{EventKind::MouseEnter, {10, 10, 0, 0}},
-                                     K{EventKind::MouseMove, {20, 14, 10, 4}}}));
+            (std::vector<InputEvent>{
+                K{EventKind::MouseEnter, {10, 10, 0, 0}}, K{EventKind::MouseMove, {11, 10, 1, 0}},
+                K{EventKind::MouseMove, {15, 12, 4, 2}}, K{EventKind::MouseMove, {20, 14, 5, 2}}}));
 }
 
 TEST_F(MessageInputTest, ButtonMessagesAndTheirDoubleClicks) {
@@ -157,8 +158,11 @@ const KeyCase kKeyCases[] = {
       {WM_KEYUP, 'A', keyBits(0x1E)}},
      {K{EventKind::KeyDown, {0x1E, 'a'}}, K{EventKind::KeyUp, {0x1E, 0}}}},
     {"RepeatFromTheWasDownBit",
-     {{WM_KEYDOWN, 'A', keyBits(0x1E, false, true)}, {WM_CHAR, 'A', keyBits(0x1E)}},
-     {K{EventKind::KeyRepeat, {0x1E, 'A'}}}},
+     {{WM_KEYDOWN, 'A', keyBits(0x1E)},
+      {WM_CHAR, 'a', keyBits(0x1E)},
+      {WM_KEYDOWN, 'A', keyBits(0x1E, false, true)},
+      {WM_CHAR, 'A', keyBits(0x1E)}},
+     {K{EventKind::KeyDown, {0x1E, 'a'}}, K{EventKind::KeyRepeat, {0x1E, 'A'}}}},
     {"ExtendedKeyCarriesTheCodeAfterItsPrefix",
      {{WM_KEYDOWN, VK_RIGHT, keyBits(0x4D, true)}, {WM_KEYUP, VK_RIGHT, keyBits(0x4D, true)}},
      {K{EventKind::KeyDown, {0x4D, 0}}, K{EventKind::KeyUp, {0x4D, 0}}}},
