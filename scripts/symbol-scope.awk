@@ -12,9 +12,16 @@ function reserved(id) {
   return id ~ /^__/ || id ~ /^_[A-Z]/
 }
 
+# The C library's formatted input and output, which mingw-w64's headers define inline with
+# C++ linkage (each use emits a weak copy); a game that defined one would clash with the C
+# library anyway.
+function cLibrary(id) {
+  return id ~ /^v?(s|f|sn)?(printf|scanf)$/
+}
+
 function classify(id) {
   if (id == "eng") return "eng"
-  if (reserved(id)) return "runtime"
+  if (reserved(id) || cLibrary(id)) return "runtime"
   if (id in api) return "api"
   for (p in patterns) if (id ~ patterns[p]) return "api"
   return "name " id
@@ -68,11 +75,16 @@ function encoding(t) {
   return name(t)
 }
 
-function scope(symbol) {
+function scope(symbol,    inner) {
   # Toolchain wrappers around a symbol of the program: DWARF's and mingw's references to it,
   # emscripten's JavaScript body of an EM_JS routine.
   if (symbol ~ /^DW\.ref\./) return scope(substr(symbol, 8))
-  if (symbol ~ /^\.refptr\./) return scope(substr(symbol, 9))
+  # mingw's reference stub to the platform's own data (FOLDERID_..., IID_...) defines nothing
+  # of ours: a C name there that is not the game API's is the platform's.
+  if (symbol ~ /^\.refptr\./) {
+    inner = scope(substr(symbol, 9))
+    return inner ~ /^name / && substr(symbol, 9) !~ /^_Z/ ? "runtime" : inner
+  }
   if (symbol ~ /^__em_js__/) return scope(substr(symbol, 10))
   if (symbol ~ /^_Z/) return encoding(substr(symbol, 3))
   # A C name: no namespace can hold it.
